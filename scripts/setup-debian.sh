@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Tamsel needs on Debian 12 (run as root).
+set -euo pipefail
+packages=(
+    g++ cmake ninja-build pkg-config          # the toolchain
+    qt6-base-dev qt6-base-dev-tools           # Qt 6 Core, Gui, Widgets, PrintSupport, Test
+    libgl-dev                                 # OpenGL headers that Qt's Gui headers include
+    fonts-wqy-microhei                        # a CJK font: every text of the program is Chinese
+    clang libclang-rt-14-dev                  # libFuzzer for the fuzz targets
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

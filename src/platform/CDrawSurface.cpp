@@ -1,0 +1,240 @@
+#include "CDrawSurface.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace {
+constexpr int kDashOn = 18;
+constexpr int kDashPeriod = 24;
+} // namespace
+
+bool CDrawSurface::Create(int width, int height)
+{
+    Release();
+    if (width <= 0 || height <= 0)
+        return false;
+    const auto count =
+        static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
+    // QImage addresses rows with an int byte stride and the whole image with qsizetype.
+    if (static_cast<unsigned long long>(width) * 4 > 0x7FFFFFFFull)
+        return false;
+    std::uint32_t* bits = new (std::nothrow) std::uint32_t[count];
+    if (!bits)
+        return false;
+    m_pBits.reset(bits);
+    m_nWidth = width;
+    m_nHeight = height;
+    std::fill_n(bits, count, 0xFFFFFFFFu);
+    m_pen = CPen{};
+    m_brush = CBrush{};
+    m_nPenX = m_nPenY = m_nDashPhase = 0;
+    return true;
+}
+
+void CDrawSurface::Release()
+{
+    m_pBits.reset();
+    m_nWidth = m_nHeight = 0;
+}
+
+CPen CDrawSurface::SelectPen(const CPen& pen)
+{
+    CPen previous = m_pen;
+    m_pen = pen;
+    return previous;
+}
+
+CBrush CDrawSurface::SelectBrush(const CBrush& brush)
+{
+    CBrush previous = m_brush;
+    m_brush = brush;
+    return previous;
+}
+
+void CDrawSurface::FillClipped(long long left, long long top, long long right, long long bottom,
+                               std::uint32_t pixel)
+{
+    left = std::max(left, 0LL);
+    top = std::max(top, 0LL);
+    right = std::min(right, static_cast<long long>(m_nWidth));
+    bottom = std::min(bottom, static_cast<long long>(m_nHeight));
+    if (left >= right || top >= bottom)
+        return;
+    for (long long y = top; y < bottom; ++y)
+        std::fill(m_pBits.get() + y * m_nWidth + left, m_pBits.get() + y * m_nWidth + right, pixel);
+}
+
+void CDrawSurface::PutPixel(long long x, long long y, std::uint32_t pixel)
+{
+    if (x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight)
+        m_pBits[y * m_nWidth + x] = pixel;
+}
+
+void CDrawSurface::Rectangle(int left, int top, int right, int bottom)
+{
+    if (IsNull() || right <= left || bottom <= top)
+        return;
+    FillClipped(left, top, right, bottom, PixelFromColor(m_brush.color));
+    const std::uint32_t pen = PixelFromColor(m_pen.color);
+    const int width = std::clamp(m_pen.width, 1, 2);
+    // A pen of width w is centred on the outermost ring: offsets -(w/2) .. (w-1)/2 inwards.
+    for (int k = -(width / 2); k <= (width - 1) / 2; ++k) {
+        const long long l = static_cast<long long>(left) + k, t = static_cast<long long>(top) + k;
+        const long long r = static_cast<long long>(right) - k,
+                        b = static_cast<long long>(bottom) - k;
+        if (r <= l || b <= t)
+            continue;
+        FillClipped(l, t, r, t + 1, pen);
+        FillClipped(l, b - 1, r, b, pen);
+        FillClipped(l, t, l + 1, b, pen);
+        FillClipped(r - 1, t, r, b, pen);
+    }
+}
+
+void CDrawSurface::Ellipse(int left, int top, int right, int bottom)
+{
+    if (IsNull() || right <= left || bottom <= top)
+        return;
+    const double cx = (static_cast<double>(left) + right) / 2.0;
+    const double cy = (static_cast<double>(top) + bottom) / 2.0;
+    const double rx = (static_cast<double>(right) - left) / 2.0;
+    const double ry = (static_cast<double>(bottom) - top) / 2.0;
+    const auto inside = [&](long long x, long long y) {
+        if (x < left || x >= right || y < top || y >= bottom)
+            return false;
+        const double u = (static_cast<double>(x) + 0.5 - cx) / rx;
+        const double v = (static_cast<double>(y) + 0.5 - cy) / ry;
+        return u * u + v * v <= 1.0;
+    };
+    const long long x0 = std::max<long long>(left, 0), x1 = std::min<long long>(right, m_nWidth);
+    const long long y0 = std::max<long long>(top, 0), y1 = std::min<long long>(bottom, m_nHeight);
+    const std::uint32_t fill = PixelFromColor(m_brush.color);
+    const std::uint32_t pen = PixelFromColor(m_pen.color);
+    for (long long y = y0; y < y1; ++y)
+        for (long long x = x0; x < x1; ++x) {
+            if (!inside(x, y))
+                continue;
+            const bool edge =
+                !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            m_pBits[y * m_nWidth + x] = edge ? pen : fill;
+        }
+}
+
+void CDrawSurface::MoveTo(int x, int y)
+{
+    m_nPenX = x;
+    m_nPenY = y;
+    m_nDashPhase = 0;
+}
+
+void CDrawSurface::LineTo(int x, int y)
+{
+    const long long x0 = m_nPenX, y0 = m_nPenY;
+    const long long dx = static_cast<long long>(x) - x0, dy = static_cast<long long>(y) - y0;
+    m_nPenX = x;
+    m_nPenY = y;
+    const long long adx = std::llabs(dx), ady = std::llabs(dy);
+    const long long steps = std::max(adx, ady);
+    if (IsNull() || steps == 0)
+        return;
+    const bool xMajor = adx >= ady;
+    const long long major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
+    const long long majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const long long minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const long long majorLimit = xMajor ? m_nWidth : m_nHeight;
+    const long long minorDelta = xMajor ? ady : adx;
+
+    // Step i covers major0 + i * majorStep; only steps whose major coordinate lies on the
+    // surface are visited, so a line of any length costs at most one pass over the surface.
+    long long first = 0, last = steps - 1;
+    if (majorStep > 0) {
+        first = std::max(first, -major0);
+        last = std::min(last, majorLimit - 1 - major0);
+    } else {
+        first = std::max(first, major0 - (majorLimit - 1));
+        last = std::min(last, major0);
+    }
+    const std::uint32_t pixel = PixelFromColor(m_pen.color);
+    const bool dashed = m_pen.style == PenStyle::Dash;
+    const bool wide = m_pen.width >= 2;
+    for (long long i = first; i <= last; ++i) {
+        if (dashed && (m_nDashPhase + i) % kDashPeriod >= kDashOn)
+            continue;
+        // Minor coordinate rounded to nearest, ties away from the start, in exact integers.
+        // 128-bit products: a clipped line may span the whole int range on both axes.
+        const long long minor =
+            minor0 + minorStep * static_cast<long long>((__int128(2) * i * minorDelta + steps) /
+                                                        (__int128(2) * steps));
+        const long long major = major0 + i * majorStep;
+        const long long px = xMajor ? major : minor, py = xMajor ? minor : major;
+        PutPixel(px, py, pixel);
+        if (wide)
+            PutPixel(xMajor ? px : px + 1, xMajor ? py + 1 : py, pixel);
+    }
+    m_nDashPhase = static_cast<int>((m_nDashPhase + steps) % kDashPeriod);
+}
+
+void CDrawSurface::SetPixel(int x, int y, COLORREF color)
+{
+    if (!IsNull())
+        PutPixel(x, y, PixelFromColor(color));
+}
+
+COLORREF CDrawSurface::GetPixel(int x, int y) const
+{
+    if (IsNull() || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
+        return 0xFFFFFFFFu;
+    return ColorFromPixel(m_pBits[static_cast<long long>(y) * m_nWidth + x]);
+}
+
+void CDrawSurface::TextOut(int x, int y, const QString& text)
+{
+    if (IsNull() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    QImage image = WritableImage();
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(painter.font());
+    painter.drawText(QPoint(x, y + metrics.ascent()), text);
+}
+
+void CDrawSurface::CopyFrom(const CDrawSurface& source)
+{
+    const int w = std::min(m_nWidth, source.m_nWidth), h = std::min(m_nHeight, source.m_nHeight);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(source.m_pBits.get() + static_cast<long long>(y) * source.m_nWidth, w,
+                    m_pBits.get() + static_cast<long long>(y) * m_nWidth);
+}
+
+void CDrawSurface::AndFrom(const CDrawSurface& source)
+{
+    const int w = std::min(m_nWidth, source.m_nWidth), h = std::min(m_nHeight, source.m_nHeight);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* __restrict in =
+            source.m_pBits.get() + static_cast<long long>(y) * source.m_nWidth;
+        std::uint32_t* __restrict out = m_pBits.get() + static_cast<long long>(y) * m_nWidth;
+        for (int x = 0; x < w; ++x)
+            out[x] &= in[x];
+    }
+}
+
+QImage CDrawSurface::Image() const
+{
+    if (IsNull())
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(m_pBits.get()), m_nWidth, m_nHeight,
+                  static_cast<qsizetype>(m_nWidth) * 4, QImage::Format_RGB32);
+}
+
+QImage CDrawSurface::WritableImage()
+{
+    if (IsNull())
+        return {};
+    return QImage(reinterpret_cast<uchar*>(m_pBits.get()), m_nWidth, m_nHeight,
+                  static_cast<qsizetype>(m_nWidth) * 4, QImage::Format_RGB32);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Colour.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+enum class PenStyle
+{
+    Solid,
+    Dash, // 18 pixels on, 6 off, continued from one line to the next until the next MoveTo
+};
+
+struct CPen
+{
+    PenStyle style = PenStyle::Solid;
+    int width = 1; // 1 or 2
+    COLORREF color = RGB(0, 0, 0);
+};
+
+struct CBrush
+{
+    COLORREF color = RGB(255, 255, 255);
+};
+
+// An off-screen raster of 32-bit pixels with pixel-exact drawing rules:
+// - a rectangle (l, t, r, b) covers l <= x < r, t <= y < b, filled with the brush, its
+//   outermost ring drawn with the pen (a two-pixel pen adds the ring just outside);
+// - an ellipse is inscribed in its rectangle, filled with the brush, outlined with the pen;
+// - a line covers its start and every pixel up to its end, the end excluded;
+// - anything outside the surface is clipped away, so no coordinate is ever out of bounds.
+// Pixels are laid out as QImage::Format_RGB32, so a QImage can wrap them without a copy.
+class CDrawSurface
+{
+public:
+    CDrawSurface() = default;
+    CDrawSurface(const CDrawSurface&) = delete;
+    CDrawSurface& operator=(const CDrawSurface&) = delete;
+    CDrawSurface(CDrawSurface&&) noexcept = default;
+    CDrawSurface& operator=(CDrawSurface&&) noexcept = default;
+
+    // Allocates a white surface of width x height pixels, resets pen and brush to a black
+    // one-pixel pen and a white brush. Fails (leaving the surface empty) when a side is not
+    // positive or the memory cannot be had.
+    bool Create(int width, int height);
+    void Release();
+    bool IsNull() const { return !m_pBits; }
+
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    std::uint32_t* Bits() { return m_pBits.get(); }
+    const std::uint32_t* Bits() const { return m_pBits.get(); }
+
+    CPen SelectPen(const CPen& pen);
+    CBrush SelectBrush(const CBrush& brush);
+    const CPen& Pen() const { return m_pen; }
+    const CBrush& Brush() const { return m_brush; }
+
+    void Rectangle(int left, int top, int right, int bottom);
+    void Ellipse(int left, int top, int right, int bottom);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    void SetPixel(int x, int y, COLORREF color);
+    COLORREF GetPixel(int x, int y) const; // 0xFFFFFFFF outside the surface
+    // Black text in the application's default font, transparent background, (x, y) the
+    // top-left corner of the text. Needs a QGuiApplication; without one nothing is drawn.
+    void TextOut(int x, int y, const QString& text);
+
+    // Block transfers at (0, 0) over the area both surfaces cover.
+    void CopyFrom(const CDrawSurface& source);
+    void AndFrom(const CDrawSurface& source);
+
+    // Views of the pixels without a copy; valid while the surface is neither released nor
+    // recreated.
+    QImage Image() const;
+    QImage WritableImage();
+
+private:
+    void FillClipped(long long left, long long top, long long right, long long bottom,
+                     std::uint32_t pixel);
+    void PutPixel(long long x, long long y, std::uint32_t pixel);
+
+    std::unique_ptr<std::uint32_t[]> m_pBits;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    CPen m_pen;
+    CBrush m_brush;
+    int m_nPenX = 0;
+    int m_nPenY = 0;
+    int m_nDashPhase = 0;
+};

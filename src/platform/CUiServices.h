@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Colour.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// Every modal thing the program shows goes through this interface: the program uses the Qt
+// implementation, tests install a scripted one so that no test ever blocks on a dialog.
+class CUiServices
+{
+public:
+    enum class Buttons
+    {
+        Ok,          // warning icon, a lone OK
+        YesNoCancel, // question icon
+    };
+    enum class Answer
+    {
+        Ok,
+        Yes,
+        No,
+        Cancel,
+    };
+
+    virtual ~CUiServices() = default;
+
+    // A message box captioned "Tamsel".
+    virtual Answer MessageBox(const QString& text, Buttons buttons = Buttons::Ok,
+                              QWidget* owner = nullptr) = 0;
+    // File dialogs take the filter in the form "文件类型(*.txt)|*.txt||"; an empty result means
+    // the user cancelled. The save dialog never asks before overwriting.
+    virtual QString GetSaveFileName(QWidget* owner, const QString& filter) = 0;
+    virtual QString GetOpenFileName(QWidget* owner, const QString& filter) = 0;
+    // The colour chooser with `initial` preselected; nothing when cancelled.
+    virtual std::optional<COLORREF> ChooseColor(QWidget* owner, COLORREF initial) = 0;
+    // The print dialog for `printer`; false when cancelled.
+    virtual bool ExecPrintDialog(QPrinter& printer, QWidget* owner) = 0;
+    virtual void OpenUrl(const QUrl& url) = 0;
+
+    static CUiServices& Instance();
+    // Installs `services` (not owned) for the whole process; null restores the Qt one.
+    static void SetInstance(CUiServices* services);
+};
+
+// Converts "name|pattern|name|pattern||" into the filter string of QFileDialog.
+QString QtFileFilter(const QString& filter);

@@ -1,0 +1,302 @@
+#include "CScriptedUiServices.h"
+#include "dialogs/CTSCtrl.h"
+#include "model/CCopyPage.h"
+#include "model/CTamselDoc.h"
+#include "platform/CDrawSurface.h"
+#include "platform/Random.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void SetCoefficients(CCopyPage& page, double a, double b, double c, double d, double e, double f)
+{
+    page.m_a = a;
+    page.m_b = b;
+    page.m_c = c;
+    page.m_d = d;
+    page.m_e = e;
+    page.m_f = f;
+}
+
+QList<int> IdsFromHead(const CTamselDoc& doc)
+{
+    QList<int> ids;
+    for (const CCopyPage* p = doc.m_pPageHead; p; p = p->m_pNext)
+        ids << p->m_nId;
+    return ids;
+}
+
+// Checks both directions of the list links.
+bool LinksConsistent(const CTamselDoc& doc)
+{
+    const CCopyPage* prev = nullptr;
+    for (const CCopyPage* p = doc.m_pPageHead; p; p = p->m_pNext) {
+        if (p->m_pPrev != prev)
+            return false;
+        prev = p;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        g_fCanvasZoom = 1.0f;
+        g_pHighlightPage = nullptr;
+        Random::Seed(42);
+    }
+
+    void newPagesNumberOnwardsWithRandomValues()
+    {
+        CCopyPage first;
+        CCopyPage second;
+        QCOMPARE(second.m_nId, first.m_nId + 1);
+        QCOMPARE(first.m_strName, u"IFS页"_s);
+        QVERIFY(!first.m_pNext && !first.m_pPrev);
+        QCOMPARE(first.m_nHitCode, int(HIT_NONE));
+        for (int i = 0; i < 2000; ++i) {
+            const CCopyPage page;
+            QVERIFY(page.m_e >= 0 && page.m_e <= 0.5);
+            QVERIFY(page.m_f >= 0 && page.m_f <= 0.5);
+            QCOMPARE(page.m_c, -page.m_b);
+            QVERIFY(std::abs(page.m_a) <= 0.5 * 599 / 600 && std::abs(page.m_d) <= 0.5 * 599 / 600);
+        }
+    }
+
+    void newPageFollowsTheFiveDraws()
+    {
+        Random::Seed(7);
+        const int r1 = Random::Next(), r2 = Random::Next(), r3 = Random::Next();
+        const int r4 = Random::Next(), r5 = Random::Next();
+        Random::Seed(7);
+        const CCopyPage page;
+        const double theta = (r1 % 360) / 180.0 * 3.1415926;
+        QCOMPARE(page.m_e, r4 * 0.5 / 32767.0);
+        QCOMPARE(page.m_f, r5 * 0.5 / 32767.0);
+        QCOMPARE(page.m_a, (r2 % 600) * (0.5 * std::cos(theta)) / 600.0);
+        QCOMPARE(page.m_d, (r3 % 600) * (0.5 * std::cos(theta)) / 600.0);
+        QCOMPARE(page.m_c, std::sin(theta));
+    }
+
+    void hitTest_data()
+    {
+        QTest::addColumn<float>("zoom");
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<int>("code");
+        QTest::newRow("bottom edge") << 1.0f << QPoint(500, 650) << int(HIT_INSIDE);
+        QTest::newRow("below the edge") << 1.0f << QPoint(500, 651) << int(HIT_NONE);
+        QTest::newRow("origin") << 1.0f << QPoint(700, 650) << int(HIT_ORIGIN);
+        QTest::newRow("centre") << 1.0f << QPoint(700, 350) << int(HIT_CENTER);
+        QTest::newRow("top middle") << 1.0f << QPoint(700, 50) << int(HIT_TOP_MIDDLE);
+        QTest::newRow("corner 19 px") << 1.0f << QPoint(1019, 650) << int(HIT_BOTTOM_RIGHT);
+        QTest::newRow("corner 20 px") << 1.0f << QPoint(1020, 650) << int(HIT_NONE);
+        QTest::newRow("bottom left") << 1.0f << QPoint(400, 650) << int(HIT_BOTTOM_LEFT);
+        QTest::newRow("top right") << 1.0f << QPoint(1000, 50) << int(HIT_TOP_RIGHT);
+        QTest::newRow("top left") << 1.0f << QPoint(400, 50) << int(HIT_TOP_LEFT);
+        QTest::newRow("zoom 2 bottom left") << 2.0f << QPoint(550, 650) << int(HIT_BOTTOM_LEFT);
+        QTest::newRow("zoom 2 top right") << 2.0f << QPoint(850, 350) << int(HIT_TOP_RIGHT);
+        QTest::newRow("zoom 0") << 0.0f << QPoint(700, 650) << int(HIT_NONE);
+    }
+    void hitTest()
+    {
+        QFETCH(float, zoom);
+        QFETCH(QPoint, point);
+        QFETCH(int, code);
+        g_fCanvasZoom = zoom;
+        CCopyPage page;
+        SetCoefficients(page, 1, 0, 0, 1, 0, 0);
+        QCOMPARE(page.HitTest(point.x(), point.y()), code != HIT_NONE);
+        QCOMPARE(page.m_nHitCode, code);
+    }
+
+    void hugeCoefficientsNeitherCrashNorHit()
+    {
+        CCopyPage page;
+        SetCoefficients(page, 1e300, -1e300, INFINITY, NAN, 1e20, -1e20);
+        QVERIFY(!page.HitTest(700, 650));
+        CDrawSurface surface;
+        QVERIFY(surface.Create(50, 50));
+        page.Draw(surface); // must stay defined and finish
+    }
+
+    void angles_data()
+    {
+        QTest::addColumn<double>("h");
+        QTest::addColumn<double>("k");
+        QTest::addColumn<double>("xAngle");
+        QTest::newRow("right") << 1.0 << 0.0 << 0.0;
+        QTest::newRow("up") << 0.0 << 1.0 << 90.0;
+        QTest::newRow("left") << -1.0 << 0.0 << 180.0;
+        QTest::newRow("down") << 0.0 << -1.0 << 270.0;
+        QTest::newRow("zero") << 0.0 << 0.0 << 0.0;
+        QTest::newRow("2,1") << 2.0 << 1.0 << 26.565051630228922;
+        QTest::newRow("diagonal") << 1.0 << 1.0 << 45.00000076761726;
+    }
+    void angles()
+    {
+        QFETCH(double, h);
+        QFETCH(double, k);
+        QFETCH(double, xAngle);
+        CCopyPage page;
+        // The x vector (a, c) = (h, k); the y vector is the x vector turned by a right angle,
+        // (b, d) = (-k, h), so both angles agree.
+        SetCoefficients(page, h, -k, k, h, 0.3, -0.2);
+        QCOMPARE(page.GetXAngle(), xAngle);
+        QCOMPARE(page.GetYAngle(), xAngle);
+    }
+
+    void fixedPointMarkAndHighlightPen()
+    {
+        CCopyPage page;
+        SetCoefficients(page, 0.3, 0.17, -0.11, 0.41, 0.05, -0.07);
+        CDrawSurface plain, highlighted;
+        QVERIFY(plain.Create(1400, 900));
+        QVERIFY(highlighted.Create(1400, 900));
+        page.Draw(plain);
+        g_pHighlightPage = &page;
+        page.Draw(highlighted);
+        // The cross of the mark is centred on (724, 725); its circle is filled white.
+        QCOMPARE(plain.GetPixel(724 - 10, 725), RGB(19, 19, 170));
+        QCOMPARE(plain.GetPixel(724 + 9, 725), RGB(19, 19, 170));
+        QCOMPARE(plain.GetPixel(724, 725 - 10), RGB(19, 19, 170));
+        int differing = 0;
+        for (int y = 0; y < 900; ++y)
+            for (int x = 0; x < 1400; ++x) {
+                const COLORREF p = plain.GetPixel(x, y), h = highlighted.GetPixel(x, y);
+                if (p != h) {
+                    ++differing;
+                    QCOMPARE(p, RGB(19, 19, 170));
+                    QCOMPARE(h, RGB(255, 125, 66));
+                }
+            }
+        QVERIFY(differing > 100);
+    }
+
+    void unitPageFramesTheSquare()
+    {
+        CCopyPage page;
+        SetCoefficients(page, 1, 0, 0, 1, 0, 0);
+        CDrawSurface s;
+        QVERIFY(s.Create(1200, 850));
+        page.Draw(s);
+        const COLORREF pen = RGB(19, 19, 170);
+        QCOMPARE(s.GetPixel(400, 650), pen);
+        QCOMPARE(s.GetPixel(999, 650), pen);
+        QCOMPARE(s.GetPixel(1000, 649), pen);
+        QCOMPARE(s.GetPixel(500, 50), pen);
+        QCOMPARE(s.GetPixel(400, 300), pen);
+        QCOMPARE(s.GetPixel(500, 300), RGB(255, 255, 255));
+    }
+
+    void documentAddsAtTheHead()
+    {
+        CScriptedUiServices ui;
+        CTamselDoc doc;
+        QSignalSpy updates(&doc, &CTamselDoc::viewsUpdateRequested);
+        doc.OnAddPage();
+        doc.OnAddPage();
+        doc.OnAddPage();
+        const int first = doc.m_pPageHead->m_pNext->m_pNext->m_nId;
+        QCOMPARE(IdsFromHead(doc), (QList<int>{first + 2, first + 1, first}));
+        QVERIFY(LinksConsistent(doc));
+        QVERIFY(!doc.m_pCurPage);
+        QVERIFY(doc.IsModified());
+        QCOMPARE(updates.size(), 6);
+    }
+
+    void deletePrefersTheNewerNeighbour_data()
+    {
+        QTest::addColumn<int>("current"); // position from the head
+        QTest::addColumn<QList<int>>("remaining");
+        QTest::addColumn<int>("newCurrent");
+        QTest::newRow("middle") << 1 << QList<int>{3, 1} << 3;
+        QTest::newRow("head") << 0 << QList<int>{2, 1} << 2;
+        QTest::newRow("tail") << 2 << QList<int>{3, 2} << 2;
+    }
+    void deletePrefersTheNewerNeighbour()
+    {
+        QFETCH(int, current);
+        QFETCH(QList<int>, remaining);
+        QFETCH(int, newCurrent);
+        CScriptedUiServices ui;
+        CTamselDoc doc;
+        for (int i = 0; i < 3; ++i)
+            doc.OnAddPage();
+        const int base = doc.m_pPageHead->m_nId - 3; // ids relative to the first page: 1, 2, 3
+        CCopyPage* page = doc.m_pPageHead;
+        for (int i = 0; i < current; ++i)
+            page = page->m_pNext;
+        doc.SelectPage(page);
+        g_pHighlightPage = page;
+        doc.OnDeletePage();
+        QList<int> ids;
+        for (int id : IdsFromHead(doc))
+            ids << id - base;
+        QCOMPARE(ids, remaining);
+        QVERIFY(LinksConsistent(doc));
+        QCOMPARE(doc.m_pCurPage->m_nId - base, newCurrent);
+        QVERIFY(!g_pHighlightPage);
+        QVERIFY(ui.messages.isEmpty());
+    }
+
+    void deletingTheLastPageThenAgainWarns()
+    {
+        CScriptedUiServices ui;
+        CTamselDoc doc;
+        doc.OnAddPage();
+        doc.SelectPage(doc.m_pPageHead);
+        doc.OnDeletePage();
+        QVERIFY(!doc.m_pPageHead && !doc.m_pCurPage);
+        QVERIFY(ui.messages.isEmpty());
+        doc.OnDeletePage();
+        QCOMPARE(ui.messages, QStringList{u"删除失败，原因是未选中任何页，无法删除。"_s});
+        QCOMPARE(ui.messageButtons.first(), CUiServices::Buttons::Ok);
+    }
+
+    void selectPageLoadsTheEditor()
+    {
+        CTamselDoc doc;
+        doc.OnAddPage();
+        CCopyPage* page = doc.m_pPageHead;
+        SetCoefficients(*page, 0, 0, -2, 1, 0.25, 0.5);
+        doc.SelectPage(nullptr);
+        QVERIFY(!doc.m_pCurPage);
+        doc.SelectPage(page);
+        QCOMPARE(doc.m_pCurPage, page);
+        const CTSCtrl& editor = *doc.m_pPageEditor;
+        QCOMPARE(editor.m_pDoc, &doc);
+        QCOMPARE(editor.m_dC, -2.0);
+        QCOMPARE(editor.m_dTransX, 0.25);
+        QCOMPARE(editor.m_dTransY, 0.5);
+        QCOMPARE(editor.m_dRotX, 270.0);
+        QCOMPARE(editor.m_dScaleX, 2.0);
+        QCOMPARE(editor.m_dScaleY, 1.0);
+        QVERIFY(!g_pHighlightPage);
+    }
+
+    void separateDocumentsShareTheCounter()
+    {
+        CTamselDoc one, two;
+        one.OnAddPage();
+        two.OnAddPage();
+        one.OnAddPage();
+        QCOMPARE(IdsFromHead(one).size(), 2);
+        QCOMPARE(IdsFromHead(two).size(), 1);
+        QVERIFY(IdsFromHead(one).first() > IdsFromHead(two).first());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModel)
+#include "test_model.moc"

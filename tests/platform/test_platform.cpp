@@ -1,0 +1,173 @@
+#include "platform/CDrawSurface.h"
+#include "platform/Random.h"
+
+#include <QTest>
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private:
+    static int CountColor(const CDrawSurface& s, COLORREF c)
+    {
+        int n = 0;
+        for (int y = 0; y < s.Height(); ++y)
+            for (int x = 0; x < s.Width(); ++x)
+                n += s.GetPixel(x, y) == c;
+        return n;
+    }
+
+private slots:
+    void rectangleCoversHalfOpenAreaWithPenRing()
+    {
+        CDrawSurface s;
+        QVERIFY(s.Create(6, 5));
+        s.SelectPen(CPen{PenStyle::Solid, 1, RGB(255, 0, 0)});
+        s.SelectBrush(CBrush{RGB(0, 0, 255)});
+        s.Rectangle(0, 0, 4, 3);
+        // 4 x 3 = 12 pixels: the ring of 10 in the pen colour, the inner 2 in the brush colour.
+        QCOMPARE(CountColor(s, RGB(255, 0, 0)), 10);
+        QCOMPARE(CountColor(s, RGB(0, 0, 255)), 2);
+        QCOMPARE(s.GetPixel(4, 0), RGB(255, 255, 255));
+        QCOMPARE(s.GetPixel(0, 3), RGB(255, 255, 255));
+        QCOMPARE(s.GetPixel(1, 1), RGB(0, 0, 255));
+    }
+
+    void twoPixelPenIsCentredOnTheEdge()
+    {
+        CDrawSurface s;
+        QVERIFY(s.Create(10, 10));
+        s.SelectPen(CPen{PenStyle::Solid, 2, RGB(1, 2, 3)});
+        s.SelectBrush(CBrush{RGB(9, 9, 9)});
+        s.Rectangle(2, 2, 8, 8);
+        QCOMPARE(s.GetPixel(1, 1), RGB(1, 2, 3));
+        QCOMPARE(s.GetPixel(2, 2), RGB(1, 2, 3));
+        QCOMPARE(s.GetPixel(3, 3), RGB(9, 9, 9));
+        QCOMPARE(s.GetPixel(8, 8), RGB(1, 2, 3));
+        QCOMPARE(s.GetPixel(9, 9), RGB(255, 255, 255));
+    }
+
+    void lineCoversStartButNotEnd_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::newRow("horizontal") << QPoint(1, 1) << QPoint(8, 1);
+        QTest::newRow("vertical up") << QPoint(3, 8) << QPoint(3, 0);
+        QTest::newRow("steep") << QPoint(0, 0) << QPoint(3, 9);
+        QTest::newRow("shallow leftwards") << QPoint(9, 2) << QPoint(0, 5);
+        QTest::newRow("diagonal") << QPoint(0, 9) << QPoint(9, 0);
+    }
+    void lineCoversStartButNotEnd()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        CDrawSurface s;
+        QVERIFY(s.Create(10, 10));
+        s.MoveTo(from.x(), from.y());
+        s.LineTo(to.x(), to.y());
+        QCOMPARE(s.GetPixel(from.x(), from.y()), RGB(0, 0, 0));
+        QCOMPARE(s.GetPixel(to.x(), to.y()), RGB(255, 255, 255));
+        const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+        QCOMPARE(CountColor(s, RGB(0, 0, 0)), steps);
+    }
+
+    void hugeLinesAreClippedNotWalked()
+    {
+        CDrawSurface s;
+        QVERIFY(s.Create(20, 20));
+        s.MoveTo(INT_MIN, 10);
+        s.LineTo(INT_MAX, 10);
+        QCOMPARE(CountColor(s, RGB(0, 0, 0)), 20);
+        s.MoveTo(INT_MIN, INT_MIN);
+        s.LineTo(INT_MAX, INT_MAX); // passes through the surface on the diagonal
+        QVERIFY(CountColor(s, RGB(0, 0, 0)) > 20);
+    }
+
+    void dashedPenLeavesGaps()
+    {
+        CDrawSurface s;
+        QVERIFY(s.Create(60, 1));
+        s.SelectPen(CPen{PenStyle::Dash, 1, RGB(0, 0, 0)});
+        s.MoveTo(0, 0);
+        s.LineTo(60, 0);
+        QCOMPARE(s.GetPixel(17, 0), RGB(0, 0, 0));
+        QCOMPARE(s.GetPixel(18, 0), RGB(255, 255, 255));
+        QCOMPARE(s.GetPixel(24, 0), RGB(0, 0, 0));
+        QCOMPARE(CountColor(s, RGB(0, 0, 0)), 18 + 18 + 12);
+    }
+
+    void ellipseIsInscribed()
+    {
+        CDrawSurface s;
+        QVERIFY(s.Create(12, 12));
+        s.SelectBrush(CBrush{RGB(0, 255, 0)});
+        s.Ellipse(1, 1, 11, 11);
+        QCOMPARE(s.GetPixel(6, 6), RGB(0, 255, 0));
+        QCOMPARE(s.GetPixel(1, 6), RGB(0, 0, 0));
+        QCOMPARE(s.GetPixel(1, 1), RGB(255, 255, 255)); // corners of the box stay clear
+        QCOMPARE(s.GetPixel(11, 6), RGB(255, 255, 255));
+    }
+
+    void pixelOutsideChangesNothingAndSelectReturnsPrevious()
+    {
+        CDrawSurface s;
+        QVERIFY(s.Create(3, 3));
+        s.SetPixel(-1, 0, RGB(0, 0, 0));
+        s.SetPixel(3, 1, RGB(0, 0, 0));
+        s.SetPixel(1, INT_MAX, RGB(0, 0, 0));
+        QCOMPARE(CountColor(s, RGB(255, 255, 255)), 9);
+        const CPen first{PenStyle::Solid, 1, RGB(1, 1, 1)};
+        QCOMPARE(s.SelectPen(first).color, RGB(0, 0, 0));
+        QCOMPARE(s.SelectPen(CPen{}).color, RGB(1, 1, 1));
+        QCOMPARE(s.SelectBrush(CBrush{RGB(5, 5, 5)}).color, RGB(255, 255, 255));
+    }
+
+    void andTransferIsBitwise()
+    {
+        CDrawSurface a, b;
+        QVERIFY(a.Create(2, 1));
+        QVERIFY(b.Create(2, 1));
+        a.SetPixel(0, 0, RGB(0xF0, 0x0F, 0xAA));
+        b.SetPixel(0, 0, RGB(0x3C, 0xFF, 0x0F));
+        a.AndFrom(b);
+        QCOMPARE(a.GetPixel(0, 0), RGB(0x30, 0x0F, 0x0A));
+        QCOMPARE(a.GetPixel(1, 0), RGB(255, 255, 255)); // white is neutral
+        a.CopyFrom(b);
+        QCOMPARE(a.GetPixel(0, 0), RGB(0x3C, 0xFF, 0x0F));
+    }
+
+    void impossibleSizesAreRefused()
+    {
+        CDrawSurface s;
+        QVERIFY(!s.Create(0, 10));
+        QVERIFY(!s.Create(-5, 10));
+        QVERIFY(!s.Create(2000000000, 2000000000));
+        QVERIFY(s.IsNull());
+        s.Rectangle(0, 0, 5, 5); // drawing on an empty surface does nothing
+    }
+
+    void generatorHasCRuntimeSemantics()
+    {
+        Random::Seed(1);
+        // The first values of the C runtime's rand() after srand(1).
+        QCOMPARE(Random::Next(), 41);
+        QCOMPARE(Random::Next(), 18467);
+        QCOMPARE(Random::Next(), 6334);
+        Random::Seed(12345);
+        const int first = Random::Next();
+        Random::Seed(12345);
+        QCOMPARE(Random::Next(), first);
+        for (int i = 0; i < 100000; ++i) {
+            const int v = Random::Next();
+            QVERIFY(v >= 0 && v <= 32767);
+        }
+        const auto jump = Random::JumpOf(4);
+        const std::uint32_t state = Random::g_nState;
+        for (int i = 0; i < 4; ++i)
+            Random::Next();
+        QCOMPARE(Random::g_nState, state * jump.mul + jump.add);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "test_platform.moc"

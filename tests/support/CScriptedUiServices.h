@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/CUiServices.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+#include <deque>
+#include <optional>
+
+// UI services for tests: every dialog answers from a script and is recorded, nothing blocks.
+// Install it for a test's lifetime; it uninstalls itself when destroyed.
+class CScriptedUiServices : public CUiServices
+{
+public:
+    CScriptedUiServices() { CUiServices::SetInstance(this); }
+    ~CScriptedUiServices() override { CUiServices::SetInstance(nullptr); }
+
+    Answer MessageBox(const QString& text, Buttons buttons, QWidget*) override
+    {
+        messages << text;
+        messageButtons << buttons;
+        return Take(answers, buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+    }
+    QString GetSaveFileName(QWidget*, const QString& filter) override
+    {
+        fileFilters << filter;
+        return Take(fileNames, QString());
+    }
+    QString GetOpenFileName(QWidget*, const QString& filter) override
+    {
+        fileFilters << filter;
+        return Take(fileNames, QString());
+    }
+    std::optional<COLORREF> ChooseColor(QWidget*, COLORREF initial) override
+    {
+        colorInitials << initial;
+        return Take(colors, std::optional<COLORREF>());
+    }
+    bool ExecPrintDialog(QPrinter&, QWidget*) override
+    {
+        ++printDialogs;
+        return Take(printAnswers, false);
+    }
+    void OpenUrl(const QUrl& url) override { urls << url; }
+
+    // Scripted answers, taken from the front; when a queue is empty the dialog is "cancelled".
+    std::deque<Answer> answers;
+    std::deque<QString> fileNames; // "" cancels
+    std::deque<std::optional<COLORREF>> colors;
+    std::deque<bool> printAnswers;
+
+    // What was shown.
+    QStringList messages;
+    QList<Buttons> messageButtons;
+    QStringList fileFilters;
+    QList<COLORREF> colorInitials;
+    int printDialogs = 0;
+    QList<QUrl> urls;
+
+private:
+    template <typename T, typename D> static T Take(std::deque<T>& queue, D fallback)
+    {
+        if (queue.empty())
+            return fallback;
+        T value = queue.front();
+        queue.pop_front();
+        return value;
+    }
+};
