@@ -1,18 +1,15 @@
-#include "platform/Random.h"
+#include "app/CTamselApp.h"
 
 #include <QApplication>
-#include <QLabel>
-
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    Random::Seed(static_cast<std::uint32_t>(std::time(nullptr)));
-    QLabel window(u"Tamsel基础版1.0"_s);
-    window.setWindowTitle(u"Tamsel基础版1.0"_s);
-    window.showMaximized();
+    QGuiApplication::setDesktopFileName(u"tamsel"_s);
+    CTamselApp theApp;
+    if (!theApp.InitInstance(QApplication::arguments()))
+        return 1;
     return app.exec();
 }

@@ -1,8 +1,13 @@
 #include "CTamselDoc.h"
 
 #include "CCopyPage.h"
+#include "CDocumentFile.h"
 #include "dialogs/CTSCtrl.h"
 #include "platform/CUiServices.h"
+#include "platform/CommandIds.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -10,10 +15,21 @@ float g_fImageZoom = 1.0f;
 float g_fCanvasZoom = 1.0f;
 float g_fPointDensity = 1.0f;
 
-CTamselDoc::CTamselDoc() : m_pPageEditor(std::make_unique<CTSCtrl>())
+namespace {
+const QString kUntitled = u"无标题"_s;
+} // namespace
+
+CTamselDoc::CTamselDoc() : m_pPageEditor(std::make_unique<CTSCtrl>()), m_strTitle(kUntitled)
 {
     m_pPageEditor->m_pDoc = this;
     g_fPointDensity = 1.0f;
+    MapCommands(this, {
+                          {IDC_ADD_PAGE, &CTamselDoc::OnAddPage},
+                          {IDC_DELETE_PAGE, &CTamselDoc::OnDeletePage},
+                          {ID_FILE_SAVE, &CTamselDoc::OnFileSave},
+                          {ID_FILE_SAVE_AS, &CTamselDoc::OnFileSaveAs},
+                          {ID_FILE_CLOSE, &CTamselDoc::OnFileClose},
+                      });
 }
 
 CTamselDoc::~CTamselDoc()
@@ -97,4 +113,105 @@ void CTamselDoc::OnDeletePage()
     delete page;
     SetModifiedFlag();
     UpdateAllViews();
+}
+
+void CTamselDoc::SetPathName(const QString& path)
+{
+    m_strPathName = QFileInfo(path).absoluteFilePath();
+    m_strTitle = QFileInfo(path).fileName();
+    emit pathNameChanged(m_strPathName);
+}
+
+void CTamselDoc::OnNewDocument()
+{
+    DeleteAllPages();
+    m_strPathName.clear();
+    m_strTitle = kUntitled;
+    SetModifiedFlag(false);
+    UpdateAllViews();
+}
+
+bool CTamselDoc::OnOpenDocument(const QString& path)
+{
+    QList<CDocumentFile::Coefficients> pages;
+    QString error;
+    if (!CDocumentFile::Read(path, pages, error)) {
+        CUiServices::Instance().MessageBox(
+            u"无法打开文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    DeleteAllPages();
+    // Pages go in at the head: the last line first, so that the first line ends up the head.
+    for (auto it = pages.crbegin(); it != pages.crend(); ++it) {
+        auto* page = new CCopyPage;
+        page->m_a = (*it)[0];
+        page->m_b = (*it)[1];
+        page->m_c = (*it)[2];
+        page->m_d = (*it)[3];
+        page->m_e = (*it)[4];
+        page->m_f = (*it)[5];
+        AddPage(page);
+    }
+    SetPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CTamselDoc::OnSaveDocument(const QString& path)
+{
+    QString error;
+    if (!CDocumentFile::Write(path, m_pPageHead, error)) {
+        CUiServices::Instance().MessageBox(
+            u"无法保存文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CTamselDoc::SaveModified()
+{
+    if (!IsModified())
+        return true;
+    switch (CUiServices::Instance().MessageBox(u"是否保存对 %1 的更改?"_s.arg(m_strTitle),
+                                               CUiServices::Buttons::YesNoCancel)) {
+    case CUiServices::Answer::Yes:
+        return DoSave(m_strPathName);
+    case CUiServices::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTamselDoc::DoSave(const QString& path)
+{
+    QString target = path;
+    if (target.isEmpty()) {
+        target = CUiServices::Instance().GetSaveFileName(nullptr, CDocumentFile::DialogFilter());
+        if (target.isEmpty())
+            return false;
+        if (QFileInfo(target).suffix().isEmpty())
+            target += u".ifst"_s;
+    }
+    if (!OnSaveDocument(target))
+        return false;
+    SetPathName(target);
+    return true;
+}
+
+void CTamselDoc::OnFileSave()
+{
+    DoSave(m_strPathName);
+}
+
+void CTamselDoc::OnFileSaveAs()
+{
+    DoSave(QString());
+}
+
+void CTamselDoc::OnFileClose()
+{
+    if (SaveModified())
+        emit documentClosing();
 }

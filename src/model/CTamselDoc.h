@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CCmdTarget.h"
 #include "platform/Colour.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ extern float g_fPointDensity;
 
 // One IFS document: the page list (newest first), the current page, the canvas size its view
 // reports, the settings record and the page editor. Views follow it through updateAllViews().
-class CTamselDoc : public QObject
+class CTamselDoc : public QObject, public CCmdTarget
 {
     Q_OBJECT
 
@@ -38,6 +39,25 @@ public:
     // Commands.
     void OnAddPage();
     void OnDeletePage();
+
+    // The document file (".ifst"), its title and the question before unsaved pages are lost.
+    QString GetTitle() const { return m_strTitle; }
+    QString GetPathName() const { return m_strPathName; }
+    void SetPathName(const QString& path);
+    // Empties the document in place: no pages, no current page, untitled, unmodified. The
+    // settings record stays as it is.
+    void OnNewDocument();
+    // Reads a document file into this (empty) document; on failure tells the user and keeps
+    // the document as it was.
+    bool OnOpenDocument(const QString& path);
+    bool OnSaveDocument(const QString& path);
+    // Asks "是否保存对 … 的更改?" when modified; false when the user cancels or the save fails.
+    bool SaveModified();
+    // Saves under `path`, or under a name the user chooses when `path` is empty.
+    bool DoSave(const QString& path);
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFileClose();
 
     int m_nCanvasWidth = 800;
     int m_nCanvasHeight = 600;
@@ -64,9 +84,14 @@ public:
 signals:
     void viewsUpdateRequested();
     void modifiedChanged(bool modified);
+    void pathNameChanged(const QString& path);
+    // The document was allowed to close: its frame closes with it.
+    void documentClosing();
 
 private:
     void DeleteAllPages();
 
     bool m_bModified = false;
+    QString m_strTitle;
+    QString m_strPathName;
 };

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -89,4 +90,9 @@ bool CQtUiServices::ExecPrintDialog(QPrinter& printer, QWidget* owner)
 void CQtUiServices::OpenUrl(const QUrl& url)
 {
     QDesktopServices::openUrl(url);
+}
+
+int CQtUiServices::ExecDialog(QDialog& dialog)
+{
+    return dialog.exec();
 }

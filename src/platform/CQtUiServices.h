@@ -12,4 +12,5 @@ public:
     std::optional<COLORREF> ChooseColor(QWidget* owner, COLORREF initial) override;
     bool ExecPrintDialog(QPrinter& printer, QWidget* owner) override;
     void OpenUrl(const QUrl& url) override;
+    int ExecDialog(QDialog& dialog) override;
 };

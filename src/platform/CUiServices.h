@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -42,6 +43,8 @@ public:
     // The print dialog for `printer`; false when cancelled.
     virtual bool ExecPrintDialog(QPrinter& printer, QWidget* owner) = 0;
     virtual void OpenUrl(const QUrl& url) = 0;
+    // Runs one of the program's own modal dialogs; returns its QDialog result code.
+    virtual int ExecDialog(QDialog& dialog) = 0;
 
     static CUiServices& Instance();
     // Installs `services` (not owned) for the whole process; null restores the Qt one.

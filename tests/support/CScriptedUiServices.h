@@ -2,11 +2,13 @@
 
 #include "platform/CUiServices.h"
 
+#include <QDialog>
 #include <QList>
 #include <QStringList>
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 // UI services for tests: every dialog answers from a script and is recorded, nothing blocks.
@@ -44,12 +46,20 @@ public:
         return Take(printAnswers, false);
     }
     void OpenUrl(const QUrl& url) override { urls << url; }
+    int ExecDialog(QDialog& dialog) override
+    {
+        dialogTitles << dialog.windowTitle();
+        return dialogHandler ? dialogHandler(dialog) : int(QDialog::Rejected);
+    }
 
     // Scripted answers, taken from the front; when a queue is empty the dialog is "cancelled".
     std::deque<Answer> answers;
     std::deque<QString> fileNames; // "" cancels
     std::deque<std::optional<COLORREF>> colors;
     std::deque<bool> printAnswers;
+    // Plays the user's part in a modal dialog (fills fields, presses buttons) and returns the
+    // result; without one every dialog is rejected at once.
+    std::function<int(QDialog&)> dialogHandler;
 
     // What was shown.
     QStringList messages;
@@ -58,6 +68,7 @@ public:
     QList<COLORREF> colorInitials;
     int printDialogs = 0;
     QList<QUrl> urls;
+    QStringList dialogTitles;
 
 private:
     template <typename T, typename D> static T Take(std::deque<T>& queue, D fallback)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDialog>
+
+// The about box: the program's icon, its name with the version and a notice line.
+class CAboutDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};

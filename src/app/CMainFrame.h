@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/CCmdTarget.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <memory>
+
+class CTamselApp;
+class CTamselDoc;
+class CTamselView;
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+// The top-level window of one document: menu, toolbar, console bar, status bar and the canvas
+// view. Every command from the menu, the keys, the toolbar or the console bar enters here and
+// is offered to the view, the document, the frame and the application, in that order.
+class CMainFrame : public QMainWindow, public CCmdTarget
+{
+    Q_OBJECT
+
+public:
+    // The first frame of the application is its main window; every later one is secondary.
+    CMainFrame(CTamselApp& app, std::unique_ptr<CTamselDoc> pDoc, bool bMainWindow);
+    ~CMainFrame() override;
+
+    CTamselDoc* GetActiveDocument() const { return m_pDocument.get(); }
+    CTamselView* GetActiveView() const { return m_pView; }
+    bool IsMainWindow() const { return m_bMainWindow; }
+    QToolBar* GetToolBar() const { return m_pToolBar; }
+    QToolBar* GetConsoleBar() const { return m_pConsoleBar; }
+
+    bool OnCmdMsg(int nID) override;
+    bool HasCommandHandler(int nID) const override;
+    // Enables each command's item, button and control exactly when its route has a handler,
+    // and sets the bar toggles' check marks.
+    void UpdateCommandUI();
+    // Closes the window without asking anything: its document has already agreed.
+    void DestroyWindow();
+
+    // Commands of the frame.
+    void OnViewToolBar();
+    void OnViewStatusBar();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // The bars have no toggles besides the View menu's.
+    QMenu* createPopupMenu() override { return nullptr; }
+
+private:
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateConsoleBar();
+    void CreateStatusBar();
+    void CreateAccelerators();
+    QAction* AddCommand(QMenu* menu, int nID, const QString& text, const QString& prompt = {},
+                        const QString& tip = {});
+    void UpdateRecentFileMenu();
+    void UpdateIndicators();
+
+    CTamselApp& m_app;
+    const bool m_bMainWindow;
+    bool m_bClosing = false;
+    std::unique_ptr<CTamselDoc> m_pDocument;
+    CTamselView* m_pView = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QToolBar* m_pConsoleBar = nullptr;
+    QMenu* m_pFileMenu = nullptr;
+    QAction* m_pRecentSeparator = nullptr;
+    QList<QAction*> m_recentActions;
+    QLabel* m_pIndicators[3] = {};
+    QHash<int, QAction*> m_commandActions;
+};

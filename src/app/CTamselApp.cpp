@@ -1,0 +1,172 @@
+#include "CTamselApp.h"
+
+#include "CAboutDlg.h"
+#include "CMainFrame.h"
+#include "model/CDocumentFile.h"
+#include "model/CTamselDoc.h"
+#include "platform/CUiServices.h"
+#include "platform/CommandIds.h"
+#include "platform/Random.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+
+CTamselApp::CTamselApp()
+{
+    // The resources live in the static core library, whose initialiser the linker would drop.
+    Q_INIT_RESOURCE(tamsel);
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 256})
+        icon.addFile(u":/icons/hicolor/%1x%1/apps/tamsel.png"_s.arg(size));
+    QApplication::setWindowIcon(icon);
+    MapCommands(this, {
+                          {ID_APP_ABOUT, &CTamselApp::OnAppAbout},
+                          {ID_FILE_NEW_FRAME, &CTamselApp::OnFileNewFrame},
+                          {ID_FILE_NEW, &CTamselApp::OnFileNew},
+                          {ID_FILE_OPEN, &CTamselApp::OnFileOpen},
+                          {ID_APP_EXIT, &CTamselApp::OnAppExit},
+                      });
+    for (int nID = ID_FILE_MRU_FILE1; nID <= ID_FILE_MRU_LAST; ++nID)
+        MapCommand(nID, [this, nID] { OnOpenRecentFile(nID - ID_FILE_MRU_FILE1); });
+}
+
+CTamselApp::~CTamselApp()
+{
+    const QList<CMainFrame*> frames = m_frames;
+    m_frames.clear();
+    for (CMainFrame* frame : frames) {
+        disconnect(frame, nullptr, this, nullptr);
+        delete frame;
+    }
+}
+
+bool CTamselApp::InitInstance(const QStringList& arguments)
+{
+    // The first argument that is no switch names a document.
+    QString path;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].startsWith(u'-')) {
+            path = arguments[i];
+            break;
+        }
+    }
+    if (path.isEmpty())
+        OnFileNew();
+    else if (!OpenDocumentFile(path))
+        return false;
+    // Seeded only now that the first document exists.
+    Random::Seed(static_cast<std::uint32_t>(std::time(nullptr)));
+    m_pMainWnd->showMaximized();
+    return true;
+}
+
+std::unique_ptr<CTamselDoc> CTamselApp::CreateDocument()
+{
+    auto doc = std::make_unique<CTamselDoc>();
+    connect(doc.get(), &CTamselDoc::pathNameChanged, this,
+            [this](const QString& path) { m_recentFileList.Add(path); });
+    return doc;
+}
+
+CMainFrame* CTamselApp::CreateFrame(std::unique_ptr<CTamselDoc> pDoc)
+{
+    const bool bMainWindow = !m_pMainWnd;
+    auto* frame = new CMainFrame(*this, std::move(pDoc), bMainWindow);
+    m_frames.append(frame);
+    connect(frame, &QObject::destroyed, this, [this, frame] { OnFrameDestroyed(frame); });
+    // The main window is shown by the start-up, every other frame at once.
+    if (bMainWindow)
+        m_pMainWnd = frame;
+    else
+        frame->show();
+    return frame;
+}
+
+void CTamselApp::OnFrameDestroyed(CMainFrame* frame)
+{
+    m_frames.removeOne(frame);
+    if (frame != m_pMainWnd)
+        return;
+    // The main window has closed: every other frame goes with it, and so does the program.
+    m_pMainWnd = nullptr;
+    for (CMainFrame* other : std::as_const(m_frames))
+        other->DestroyWindow();
+    QCoreApplication::quit();
+}
+
+CMainFrame* CTamselApp::OpenDocumentFile(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (CMainFrame* frame : std::as_const(m_frames)) {
+        if (frame->GetActiveDocument()->GetPathName() == absolute) {
+            frame->raise();
+            frame->activateWindow();
+            return frame;
+        }
+    }
+    std::unique_ptr<CTamselDoc> doc = CreateDocument();
+    if (!doc->OnOpenDocument(absolute))
+        return nullptr;
+    return CreateFrame(std::move(doc));
+}
+
+bool CTamselApp::CanCloseFrame(CMainFrame* frame)
+{
+    if (frame != m_pMainWnd)
+        return frame->GetActiveDocument()->SaveModified();
+    const QList<CMainFrame*> frames = m_frames;
+    return std::all_of(frames.cbegin(), frames.cend(),
+                       [](CMainFrame* each) { return each->GetActiveDocument()->SaveModified(); });
+}
+
+void CTamselApp::OnAppAbout()
+{
+    CAboutDlg dialog(QApplication::activeWindow());
+    CUiServices::Instance().ExecDialog(dialog);
+}
+
+void CTamselApp::OnFileNewFrame()
+{
+    CreateFrame(CreateDocument());
+}
+
+void CTamselApp::OnFileNew()
+{
+    auto* frame = qobject_cast<CMainFrame*>(QApplication::activeWindow());
+    if (!frame) {
+        CreateFrame(CreateDocument());
+        return;
+    }
+    CTamselDoc* doc = frame->GetActiveDocument();
+    if (doc->SaveModified())
+        doc->OnNewDocument();
+}
+
+void CTamselApp::OnFileOpen()
+{
+    const QString path = CUiServices::Instance().GetOpenFileName(QApplication::activeWindow(),
+                                                                 CDocumentFile::DialogFilter());
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+void CTamselApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->close();
+}
+
+void CTamselApp::OnOpenRecentFile(int index)
+{
+    if (index < 0 || index >= m_recentFileList.Paths().size())
+        return;
+    const QString path = m_recentFileList.Paths()[index];
+    // A file that can no longer be opened leaves the list.
+    if (!OpenDocumentFile(path))
+        m_recentFileList.Remove(index);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/CCmdTarget.h"
+#include "platform/CKeyLockState.h"
+#include "platform/CRecentFileList.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class CMainFrame;
+class CTamselDoc;
+
+// The application: starts the program, owns the frames (one per document; the first is the
+// main window) and handles the application's commands.
+class CTamselApp : public QObject, public CCmdTarget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kRecentFiles = 4;
+
+    CTamselApp();
+    ~CTamselApp() override;
+
+    // The start-up: the first document (the one named on the command line, else an untitled
+    // one) in the main window, the generator seeded from the clock, the main window shown
+    // maximised. False when the named document cannot be opened: the program then ends.
+    bool InitInstance(const QStringList& arguments);
+
+    CMainFrame* GetMainWnd() const { return m_pMainWnd; }
+    const QList<CMainFrame*>& GetFrames() const { return m_frames; }
+    CRecentFileList& RecentFiles() { return m_recentFileList; }
+    CKeyLockState& KeyLocks() { return m_keyLocks; }
+
+    // Opens a document file in a frame of its own, or brings up the frame that already holds
+    // it; null when it cannot be read (the user has been told).
+    CMainFrame* OpenDocumentFile(const QString& path);
+    // Whether `frame` may close: the main window asks about every modified document of every
+    // frame (cancel keeps all of them open), a secondary frame about its own document.
+    bool CanCloseFrame(CMainFrame* frame);
+
+    // Commands.
+    void OnAppAbout();
+    void OnFileNewFrame();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppExit();
+    void OnOpenRecentFile(int index);
+
+private:
+    std::unique_ptr<CTamselDoc> CreateDocument();
+    CMainFrame* CreateFrame(std::unique_ptr<CTamselDoc> pDoc);
+    void OnFrameDestroyed(CMainFrame* frame);
+
+    CKeyLockState m_keyLocks;
+    CRecentFileList m_recentFileList{kRecentFiles};
+    QList<CMainFrame*> m_frames;
+    CMainFrame* m_pMainWnd = nullptr;
+};

@@ -1,0 +1,219 @@
+#include "CTamselView.h"
+
+#include "model/CCopyPage.h"
+#include "model/CTamselDoc.h"
+#include "platform/CommandIds.h"
+#include "platform/DialogItems.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+
+#include <charconv>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "%g" in the C locale, whatever locale the process runs in.
+QString FormatG(double value)
+{
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+// Restores a surface's pen and brush when a drawing routine ends.
+class CSelectionGuard
+{
+public:
+    CSelectionGuard(CDrawSurface& surface, const CPen& pen, const CBrush& brush)
+        : m_surface(surface), m_pen(surface.SelectPen(pen)), m_brush(surface.SelectBrush(brush))
+    {
+    }
+    ~CSelectionGuard()
+    {
+        m_surface.SelectPen(m_pen);
+        m_surface.SelectBrush(m_brush);
+    }
+    CSelectionGuard(const CSelectionGuard&) = delete;
+    CSelectionGuard& operator=(const CSelectionGuard&) = delete;
+
+private:
+    CDrawSurface& m_surface;
+    CPen m_pen;
+    CBrush m_brush;
+};
+
+constexpr CBrush kWhite{RGB(255, 255, 255)};
+
+} // namespace
+
+CTamselView::CTamselView(CTamselDoc* pDoc, QWidget* parent)
+    : QWidget(parent), m_brArea{RGB(200, 220, 180)}, m_penAxis{PenStyle::Solid, 1, RGB(255, 0, 0)},
+      m_penGrid{PenStyle::Dash, 1, RGB(252, 157, 154)}, m_penBorder{PenStyle::Solid, 1,
+                                                                    RGB(19, 19, 70)},
+      m_pDocument(pDoc)
+{
+    // Every pixel comes from the composition buffer: nothing to erase first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    if (m_pDocument)
+        connect(m_pDocument, &CTamselDoc::viewsUpdateRequested, this, &CTamselView::OnUpdate);
+    MapCommands(this, {
+                          {IDC_SHOW_EFFECT, &CTamselView::OnShowEffect},
+                      });
+}
+
+CTamselView::~CTamselView() = default;
+
+std::array<CTamselView::GridLabel, 5> CTamselView::GridLabels(float zoom)
+{
+    const float half = 0.5f * zoom;
+    const float minusHalf = -0.5f * zoom;
+    return {{
+        {QPoint(697, 655), QString::number(0)},
+        {QPoint(997, 655), FormatG(half)},
+        {QPoint(703, 50), FormatG(zoom)},
+        {QPoint(703, 350), FormatG(half)},
+        {QPoint(392, 655), FormatG(minusHalf)},
+    }};
+}
+
+void CTamselView::DrawGrid()
+{
+    if (!m_pDocument)
+        return;
+    m_pEditor = m_pDocument->m_pPageEditor.get();
+    const int w = m_pDocument->m_nCanvasWidth, h = m_pDocument->m_nCanvasHeight;
+    {
+        CSelectionGuard guard(m_dcBackground, CPen{}, CBrush{RGB(192, 192, 192)});
+        m_dcBackground.Rectangle(0, 0, w, h);
+        m_dcBackground.SelectBrush(m_brArea);
+        m_dcBackground.Rectangle(200, 0, 1200, 850);
+        m_dcBackground.SelectPen(m_penAxis);
+        static constexpr int kAxes[][4] = {
+            {700, 50, 700, 650},   {400, 50, 400, 650}, {1000, 50, 1000, 650},
+            {400, 350, 1000, 350}, {400, 50, 1000, 50}, {400, 650, 1000, 650},
+        };
+        for (const auto& line : kAxes) {
+            m_dcBackground.MoveTo(line[0], line[1]);
+            m_dcBackground.LineTo(line[2], line[3]);
+        }
+    }
+    {
+        CSelectionGuard guard(m_dcGrid, CPen{}, kWhite);
+        m_dcGrid.Rectangle(0, 0, w, h);
+        m_dcGrid.SelectPen(m_penGrid);
+        for (int k = 150; k <= 650; k += 100) {
+            m_dcGrid.MoveTo(k + 350, 50);
+            m_dcGrid.LineTo(k + 350, 650);
+            m_dcGrid.MoveTo(400, k);
+            m_dcGrid.LineTo(1000, k);
+        }
+        for (const GridLabel& label : GridLabels(g_fCanvasZoom))
+            m_dcGrid.TextOut(label.pos.x(), label.pos.y(), label.text);
+    }
+}
+
+void CTamselView::DrawFrames()
+{
+    if (!m_pDocument)
+        return;
+    CSelectionGuard guard(m_dcFrames, m_penBorder, kWhite);
+    m_dcFrames.Rectangle(0, 0, m_pDocument->m_nCanvasWidth, m_pDocument->m_nCanvasHeight);
+    for (const CCopyPage* page = m_pDocument->m_pPageHead; page; page = page->m_pNext)
+        page->Draw(m_dcFrames);
+}
+
+bool CTamselView::Compose()
+{
+    if (!m_pDocument)
+        return false;
+    m_pDragPage = m_pDocument->m_pCurPage;
+    if (m_dcCompose.IsNull())
+        return false;
+    if (m_pDocument->m_bBackgroundDirty) {
+        m_pDocument->m_bBackgroundDirty = 0;
+        DrawGrid();
+    }
+    DrawFrames();
+    m_renderer.RenderPreview(m_dcPreview, *m_pDocument);
+    m_dcCompose.CopyFrom(m_dcBackground);
+    m_dcCompose.AndFrom(m_dcPreview);
+    m_dcCompose.AndFrom(m_dcGrid);
+    m_dcCompose.AndFrom(m_dcFrames);
+    if (m_bShowEffect) {
+        m_renderer.RenderEffect(m_dcEffect, *m_pDocument, true);
+        m_dcCompose.CopyFrom(m_dcEffect);
+    }
+    return true;
+}
+
+void CTamselView::OnDraw(QPainter* pDC)
+{
+    if (Compose())
+        CopyComposition(*pDC);
+}
+
+void CTamselView::CopyComposition(QPainter& painter) const
+{
+    QImage image = m_dcCompose.Image();
+    image.setDevicePixelRatio(devicePixelRatioF());
+    painter.drawImage(QPointF(0, 0), image);
+}
+
+void CTamselView::OnUpdate()
+{
+    RedrawNow();
+}
+
+void CTamselView::RedrawNow()
+{
+    m_bComposePending = true;
+    // Paints synchronously when the window is on screen; otherwise the composition waits for
+    // the next paint.
+    repaint();
+}
+
+void CTamselView::OnShowEffect()
+{
+    const auto* box =
+        qobject_cast<const QAbstractButton*>(DialogItems::GetDlgItem(window(), IDC_SHOW_EFFECT));
+    m_bShowEffect = box && box->isChecked() ? 1 : 0;
+}
+
+void CTamselView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_bComposePending) {
+        m_bComposePending = false;
+        OnDraw(&painter);
+    } else {
+        // An exposure: the composition buffer still shows the document.
+        CopyComposition(painter);
+    }
+}
+
+void CTamselView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const qreal ratio = devicePixelRatioF();
+    OnSize(qRound(width() * ratio), qRound(height() * ratio));
+}
+
+void CTamselView::OnSize(int cx, int cy)
+{
+    if (cx <= 0 || cy <= 0 || !m_pDocument)
+        return;
+    m_pDocument->m_nCanvasWidth = cx;
+    m_pDocument->m_nCanvasHeight = cy;
+    for (CDrawSurface* layer :
+         {&m_dcBackground, &m_dcPreview, &m_dcFrames, &m_dcCompose, &m_dcGrid, &m_dcEffect}) {
+        if (layer->Create(cx, cy))
+            layer->Rectangle(0, 0, cx, cy);
+    }
+    DrawGrid();
+    // The window repaints after a size change; that paint composes the new layers.
+    m_bComposePending = true;
+}

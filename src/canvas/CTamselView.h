@@ -1,0 +1,87 @@
+#pragma once
+
+#include "canvas/CAttractorRenderer.h"
+#include "platform/CCmdTarget.h"
+#include "platform/CDrawSurface.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class CCopyPage;
+class CTSCtrl;
+class CTamselDoc;
+
+// The canvas of one document. It is composed from six off-screen layers of the client size:
+// background, preview, grid and frames are ANDed together (white is neutral on all but the
+// bottom one), and the effect, when shown, replaces everything. The composition reaches the
+// screen as one copy of the composition buffer, so the window never shows a half-drawn canvas.
+class CTamselView : public QWidget, public CCmdTarget
+{
+    Q_OBJECT
+
+public:
+    struct GridLabel
+    {
+        QPoint pos; // top-left corner of the text
+        QString text;
+    };
+
+    explicit CTamselView(CTamselDoc* pDoc, QWidget* parent = nullptr);
+    ~CTamselView() override;
+
+    CTamselDoc* GetDocument() const { return m_pDocument; }
+
+    // The five value labels of the grid at canvas zoom `zoom`: the origin, the ends of the x
+    // axis and the top and middle of the y axis, from the single-precision products.
+    static std::array<GridLabel, 5> GridLabels(float zoom);
+
+    // Redraws the background layer and the grid layer.
+    void DrawGrid();
+    // Redraws the frames layer.
+    void DrawFrames();
+    // Composes the canvas and copies it to pDC at (0, 0); without layers nothing happens.
+    void OnDraw(QPainter* pDC);
+    // The document changed: compose and show the canvas at once.
+    void OnUpdate();
+    // Composes once and puts the result on screen before returning: the repaint that a mouse
+    // movement or an update notice asks for.
+    void RedrawNow();
+
+    // Command 1018: takes the check state of the frame's "显示效果" box.
+    void OnShowEffect();
+
+    CDrawSurface m_dcBackground;
+    CDrawSurface m_dcPreview;
+    CDrawSurface m_dcFrames;
+    CDrawSurface m_dcCompose;
+    CDrawSurface m_dcGrid;
+    CDrawSurface m_dcEffect;
+    CBrush m_brArea;
+    CPen m_penAxis;
+    CPen m_penGrid;
+    CPen m_penBorder;
+    // Drag state of the mouse editing.
+    CCopyPage* m_pDragPage = nullptr;
+    int m_nDragHit = 0;
+    QPoint m_ptLast;
+    int m_bShowEffect = 0;
+    CTSCtrl* m_pEditor = nullptr;
+    CAttractorRenderer m_renderer;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnSize(int cx, int cy);
+    // Steps of OnDraw before the copy; false when there is nothing to compose.
+    bool Compose();
+    void CopyComposition(QPainter& painter) const;
+
+    CTamselDoc* m_pDocument;
+    // Set when the composition buffer no longer shows the document: the next paint composes.
+    bool m_bComposePending = true;
+};

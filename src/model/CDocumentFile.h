@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+
+class CCopyPage;
+
+// The ".ifst" document file: UTF-8 text, one page per line in page-list order (head first),
+// the coefficients a, b, c, d, e, f separated by commas, each with 17 significant digits so that
+// every value reads back exactly. Reading is all or nothing: a file that is not such text gives
+// an error and no pages.
+class CDocumentFile
+{
+public:
+    // a, b, c, d, e, f of one page.
+    using Coefficients = std::array<double, 6>;
+
+    // Larger files are refused instead of being read into memory.
+    static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+
+    // The filter of the open and save dialogs.
+    static QString DialogFilter();
+
+    static QByteArray Format(const CCopyPage* head);
+    // Parses the text of a document file; on failure returns false and a message in `error`.
+    static bool Parse(const QByteArray& text, QList<Coefficients>& pages, QString& error);
+
+    // Writes the file through a temporary file renamed over the target only when complete.
+    static bool Write(const QString& path, const CCopyPage* head, QString& error);
+    static bool Read(const QString& path, QList<Coefficients>& pages, QString& error);
+};
