@@ -45,12 +45,13 @@ public:
     void OnViewToolBar();
     void OnViewStatusBar();
 
+    // The bars have no toggles besides the View menu's.
+    QMenu* createPopupMenu() override { return nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // The bars have no toggles besides the View menu's.
-    QMenu* createPopupMenu() override { return nullptr; }
 
 private:
     void CreateMenus();

@@ -1,0 +1,691 @@
+#include "CScriptedUiServices.h"
+#include "app/CMainFrame.h"
+#include "app/CTamselApp.h"
+#include "canvas/CTamselView.h"
+#include "model/CCopyPage.h"
+#include "model/CTamselDoc.h"
+#include "platform/CRecentFileList.h"
+#include "platform/DialogItems.h"
+#include "platform/Random.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <ctime>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct MenuItem
+{
+    QString text; // empty: a separator
+    int nID;
+};
+
+QList<MenuItem> ItemsOf(const QMenu* menu)
+{
+    QList<MenuItem> items;
+    for (const QAction* action : menu->actions())
+        items.append({action->isSeparator() ? QString() : action->text(), action->data().toInt()});
+    return items;
+}
+
+QMenu* MenuOf(CMainFrame* frame, const QString& title)
+{
+    for (QAction* action : frame->menuBar()->actions())
+        if (action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+// The menu item of a command, found as a person finds it: by walking the menus.
+QAction* ItemOf(CMainFrame* frame, int nID)
+{
+    for (QAction* top : frame->menuBar()->actions())
+        for (QAction* action : top->menu()->actions())
+            if (!action->isSeparator() && action->data().toInt() == nID)
+                return action;
+    return nullptr;
+}
+
+// Picks a command from the menu: opens the pop-up (which updates the items) and triggers it.
+void Choose(CMainFrame* frame, int nID)
+{
+    QAction* action = ItemOf(frame, nID);
+    QVERIFY2(action, qPrintable(QString::number(nID)));
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu()->actions().contains(action))
+            emit top->menu()->aboutToShow();
+    QVERIFY(action->isEnabled());
+    action->trigger();
+}
+
+QAbstractButton* ConsoleControl(CMainFrame* frame, int nID)
+{
+    return qobject_cast<QAbstractButton*>(DialogItems::GetDlgItem(frame->GetConsoleBar(), nID));
+}
+
+QToolButton* ToolBarButton(CMainFrame* frame, int nID)
+{
+    for (QAction* action : frame->GetToolBar()->actions())
+        if (action->data().toInt() == nID)
+            return qobject_cast<QToolButton*>(frame->GetToolBar()->widgetForAction(action));
+    return nullptr;
+}
+
+int PageCount(const CTamselDoc* doc)
+{
+    int n = 0;
+    for (const CCopyPage* p = doc->m_pPageHead; p; p = p->m_pNext)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class TestFrame : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CScriptedUiServices> m_ui;
+    std::unique_ptr<CTamselApp> m_app;
+    QTemporaryDir m_dir;
+
+    CMainFrame* Main() const { return m_app->GetMainWnd(); }
+    void Start(const QStringList& arguments = {u"tamsel"_s})
+    {
+        m_app = std::make_unique<CTamselApp>();
+        QVERIFY(m_app->InitInstance(arguments));
+        QVERIFY(QTest::qWaitForWindowActive(Main()));
+    }
+    CMainFrame* NewFrame()
+    {
+        const auto before = m_app->GetFrames();
+        Choose(Main(), 57613);
+        for (CMainFrame* frame : m_app->GetFrames())
+            if (!before.contains(frame))
+                return frame;
+        return nullptr;
+    }
+    QString WriteDocument(const QString& name, const QByteArray& text)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+        return path;
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        QSettings(u"应用程序向导生成的本地应用程序"_s, u"Tamsel"_s).clear();
+        m_ui = std::make_unique<CScriptedUiServices>();
+    }
+    void cleanup()
+    {
+        m_app.reset();
+        m_ui.reset();
+    }
+
+    void startsWithOneMaximisedUntitledWindow()
+    {
+        const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+        Start();
+        const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+        QCOMPARE(m_app->GetFrames().size(), 1);
+        QVERIFY(Main()->IsMainWindow());
+        QVERIFY(Main()->isMaximized());
+        QCOMPARE(Main()->windowTitle(), u"Tamsel基础版1.0"_s);
+        QCOMPARE(Main()->GetActiveDocument()->GetTitle(), u"无标题"_s);
+        QCOMPARE(Main()->GetActiveDocument()->m_pPageHead, nullptr);
+        // The generator is seeded from the clock once the first document exists.
+        QVERIFY(Random::g_nState == before || Random::g_nState == after);
+        QVERIFY(Main()->acceptDrops());
+    }
+
+    void menusHoldEveryItemWithItsCommand_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QList<MenuItem>>("items");
+        QTest::newRow("file") << u"文件(&F)"_s
+                              << QList<MenuItem>{{u"新建框架(&F)"_s, 57613},
+                                                 {u"新建(&N)\tCtrl+N"_s, 57600},
+                                                 {u"打开(&O)...\tCtrl+O"_s, 57601},
+                                                 {u"保存(&S)\tCtrl+S"_s, 57603},
+                                                 {u"另存为(&A)..."_s, 57604},
+                                                 {{}, 0},
+                                                 {u"打印(&P)...\tCtrl+P"_s, 57607},
+                                                 {u"打印预览(&V)"_s, 57609},
+                                                 {u"打印设置(&R)..."_s, 57606},
+                                                 {{}, 0},
+                                                 {u"最近的文件"_s, 57616},
+                                                 {{}, 0},
+                                                 {u"退出(&X)"_s, 57665}};
+        QTest::newRow("edit") << u"编辑(&E)"_s
+                              << QList<MenuItem>{{u"撤消(&U)\tCtrl+Z"_s, 57643},
+                                                 {{}, 0},
+                                                 {u"剪切(&T)\tCtrl+X"_s, 57635},
+                                                 {u"复制(&C)\tCtrl+C"_s, 57634},
+                                                 {u"粘贴(&P)\tCtrl+V"_s, 57637}};
+        QTest::newRow("view") << u"视图(&V)"_s
+                              << QList<MenuItem>{{u"工具栏(&T)"_s, 59392},
+                                                 {u"状态栏(&S)"_s, 59393}};
+        QTest::newRow("help") << u"帮助(&H)"_s << QList<MenuItem>{{u"关于 Tamsel(&A)..."_s, 57664}};
+        QTest::newRow("settings") << u"设置"_s << QList<MenuItem>{{u"图片设置"_s, 32772}};
+    }
+    void menusHoldEveryItemWithItsCommand()
+    {
+        QFETCH(QString, title);
+        QFETCH(QList<MenuItem>, items);
+        Start();
+        const QMenu* menu = MenuOf(Main(), title);
+        QVERIFY(menu);
+        const QList<MenuItem> shown = ItemsOf(menu);
+        QCOMPARE(shown.size(), items.size());
+        for (int i = 0; i < items.size(); ++i) {
+            QCOMPARE(shown[i].text, items[i].text);
+            QCOMPARE(shown[i].nID, items[i].nID);
+        }
+        QStringList titles;
+        for (const QAction* action : Main()->menuBar()->actions())
+            titles << action->text();
+        QCOMPARE(titles, (QStringList{u"文件(&F)"_s, u"编辑(&E)"_s, u"视图(&V)"_s, u"帮助(&H)"_s,
+                                      u"设置"_s}));
+    }
+
+    void promptsAndTooltips_data()
+    {
+        QTest::addColumn<int>("nID");
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("new") << 57600 << u"创建新文档"_s << u"新建"_s;
+        QTest::newRow("open") << 57601 << u"打开现有文档"_s << u"打开"_s;
+        QTest::newRow("save") << 57603 << u"保存活动文档"_s << u"保存"_s;
+        QTest::newRow("cut") << 57635 << u"剪切所选内容，将其放入剪贴板"_s << u"剪切"_s;
+        QTest::newRow("copy") << 57634 << u"复制所选内容，将其放入剪贴板"_s << u"复制"_s;
+        QTest::newRow("paste") << 57637 << u"插入剪贴板内容"_s << u"粘贴"_s;
+        QTest::newRow("print") << 57607 << u"打印活动文档"_s << u"打印"_s;
+        QTest::newRow("about") << 57664 << u"显示程序信息、版本号和版权信息"_s << u"关于"_s;
+    }
+    void promptsAndTooltips()
+    {
+        QFETCH(int, nID);
+        QFETCH(QString, prompt);
+        QFETCH(QString, tip);
+        Start();
+        QToolButton* button = ToolBarButton(Main(), nID);
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), tip);
+        QVERIFY(!button->icon().isNull());
+        // The prompt shows while the pointer is over the button, "就绪" again when it leaves.
+        QTest::mouseMove(Main()->GetActiveView());
+        QTRY_COMPARE(Main()->statusBar()->currentMessage(), QString());
+        QTest::mouseMove(button);
+        QTRY_COMPARE(Main()->statusBar()->currentMessage(), prompt);
+        QTest::mouseMove(Main()->GetActiveView());
+        QTRY_COMPARE(Main()->statusBar()->currentMessage(), QString());
+    }
+
+    void toolBarHoldsTenEntriesInOrder()
+    {
+        Start();
+        QList<int> entries;
+        for (const QAction* action : Main()->GetToolBar()->actions())
+            entries << (action->isSeparator() ? 0 : action->data().toInt());
+        QCOMPARE(entries,
+                 (QList<int>{57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 57664}));
+    }
+
+    void statusBarShowsReadyAndTheLockKeys()
+    {
+        Start();
+        const auto labels = Main()->statusBar()->findChildren<QLabel*>();
+        QStringList texts;
+        for (const QLabel* label : labels)
+            texts << label->text();
+        QCOMPARE(texts, (QStringList{u"就绪"_s, QString(), QString(), QString()}));
+        QTest::keyClick(Main()->windowHandle(), Qt::Key_CapsLock);
+        QCOMPARE(labels[1]->text(), u"CAP"_s);
+        QTest::keyClick(Main()->windowHandle(), Qt::Key_ScrollLock);
+        QTest::keyClick(Main()->windowHandle(), Qt::Key_NumLock);
+        QCOMPARE(labels[2]->text(), u"NUM"_s);
+        QCOMPARE(labels[3]->text(), u"SCRL"_s);
+        QTest::keyClick(Main()->windowHandle(), Qt::Key_CapsLock);
+        QCOMPARE(labels[1]->text(), QString());
+    }
+
+    void consoleBarReadsLeftToRight()
+    {
+        Start();
+        QStringList texts;
+        for (QAction* action : Main()->GetConsoleBar()->actions()) {
+            const QWidget* widget = Main()->GetConsoleBar()->widgetForAction(action);
+            if (const auto* label = qobject_cast<const QLabel*>(widget))
+                texts << label->text();
+            else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+                texts << button->text() + u'/' + QString::number(DialogItems::GetDlgCtrlID(button));
+        }
+        QCOMPARE(texts,
+                 (QStringList{u"控制台"_s, u"增加页/1000"_s, u"编辑页/1015"_s, u"删除页/1001"_s,
+                              u"导入IFS/1021"_s, u"保存IFS/1020"_s, u"导出图片/1019"_s,
+                              u"显示效果/1018"_s, u"官网/1023"_s, u"在线帮助/1025"_s}));
+        QVERIFY(qobject_cast<QCheckBox*>(ConsoleControl(Main(), 1018)));
+        QVERIFY(!ConsoleControl(Main(), 1018)->isChecked());
+        // The tab order is the order of the console bar's template.
+        const int order[] = {1000, 1001, 1015, 1018, 1019, 1020, 1021, 1023, 1025};
+        for (int i = 1; i < 9; ++i)
+            QCOMPARE(ConsoleControl(Main(), order[i - 1])->nextInFocusChain(),
+                     ConsoleControl(Main(), order[i]));
+    }
+
+    void commandsAreEnabledExactlyWhenHandled()
+    {
+        Start();
+        for (int nID : {57643, 57635, 57634, 57637}) {
+            emit MenuOf(Main(), u"编辑(&E)"_s)->aboutToShow();
+            QVERIFY(!ItemOf(Main(), nID)->isEnabled());
+        }
+        for (int nID : {57635, 57634, 57637})
+            QVERIFY(!ToolBarButton(Main(), nID)->isEnabled());
+        for (int nID : {57600, 57601, 57603, 57604, 57613, 57664, 57665, 59392, 59393})
+            QVERIFY2(ItemOf(Main(), nID)->isEnabled(), qPrintable(QString::number(nID)));
+        for (int nID : {57680, 57681, 57643})
+            QVERIFY(!Main()->HasCommandHandler(nID));
+        // The empty document's page buttons work; the check box is never disabled.
+        QVERIFY(ConsoleControl(Main(), 1000)->isEnabled());
+        QVERIFY(ConsoleControl(Main(), 1001)->isEnabled());
+        QVERIFY(ConsoleControl(Main(), 1018)->isEnabled());
+        for (int nID : {1015, 1019, 1020, 1021, 1023, 1025})
+            QCOMPARE(ConsoleControl(Main(), nID)->isEnabled(), Main()->HasCommandHandler(nID));
+        QVERIFY(!ItemOf(Main(), 57616)->isEnabled()); // no recent files yet
+    }
+
+    void keysOfUnhandledCommandsDoNothing()
+    {
+        Start();
+        CTamselDoc* doc = Main()->GetActiveDocument();
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        for (const QKeySequence& keys :
+             {QKeySequence(u"Ctrl+Z"_s), QKeySequence(u"Ctrl+X"_s), QKeySequence(u"Ctrl+C"_s),
+              QKeySequence(u"Ctrl+V"_s), QKeySequence(u"Shift+Del"_s), QKeySequence(u"F6"_s)})
+            QTest::keySequence(Main(), keys);
+        QCOMPARE(PageCount(doc), 1);
+        QVERIFY(m_ui->messages.isEmpty());
+        // A handled command's key does its work: Ctrl+N asks about the unsaved page.
+        m_ui->answers = {CUiServices::Answer::No};
+        QTest::keySequence(Main(), QKeySequence(u"Ctrl+N"_s));
+        QCOMPARE(m_ui->messages, QStringList{u"是否保存对 无标题 的更改?"_s});
+        QCOMPARE(PageCount(doc), 0);
+    }
+
+    void consoleButtonsWorkOnTheLiveCanvas()
+    {
+        Start();
+        CTamselDoc* doc = Main()->GetActiveDocument();
+        CTamselView* view = Main()->GetActiveView();
+        // A canvas large enough for every random page.
+        Main()->setWindowState(Qt::WindowNoState);
+        Main()->resize(1500, 1200);
+        QTRY_VERIFY(view->width() >= 1400);
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        QCOMPARE(PageCount(doc), 2);
+        QVERIFY(doc->IsModified());
+        // Both frames are on the canvas at once: every pixel of each, drawn alone, is drawn on
+        // the view's frames layer.
+        QCOMPARE(view->m_dcFrames.Width(), doc->m_nCanvasWidth);
+        for (const CCopyPage* page = doc->m_pPageHead; page; page = page->m_pNext) {
+            CDrawSurface alone;
+            QVERIFY(alone.Create(view->m_dcFrames.Width(), view->m_dcFrames.Height()));
+            page->Draw(alone);
+            int drawn = 0, missing = 0;
+            for (int y = 1; y < alone.Height() - 1; ++y)
+                for (int x = 1; x < alone.Width() - 1; ++x) {
+                    if (alone.GetPixel(x, y) == RGB(255, 255, 255))
+                        continue;
+                    ++drawn;
+                    missing += view->m_dcFrames.GetPixel(x, y) == RGB(255, 255, 255);
+                }
+            QVERIFY(drawn > 0);
+            QCOMPARE(missing, 0);
+        }
+        QTest::mouseClick(ConsoleControl(Main(), 1001), Qt::LeftButton);
+        QCOMPARE(m_ui->messages, QStringList{u"删除失败，原因是未选中任何页，无法删除。"_s});
+        doc->SelectPage(doc->m_pPageHead);
+        QTest::mouseClick(ConsoleControl(Main(), 1001), Qt::LeftButton);
+        QCOMPARE(PageCount(doc), 1);
+    }
+
+    void eachFrameHasItsOwnDocumentAndConsoleBar()
+    {
+        Start();
+        CMainFrame* second = NewFrame();
+        CMainFrame* third = NewFrame();
+        QVERIFY(second && third);
+        QCOMPARE(m_app->GetFrames().size(), 3);
+        QVERIFY(!second->IsMainWindow() && !third->IsMainWindow());
+        QVERIFY(!second->acceptDrops());
+        QCOMPARE(second->windowTitle(), u"Tamsel基础版1.0"_s);
+        QVERIFY(second->GetActiveDocument() != Main()->GetActiveDocument());
+        // The secondary frame's File menu ends with "关闭" instead of "退出(&X)".
+        QCOMPARE(ItemsOf(MenuOf(second, u"文件(&F)"_s)).last().text, u"关闭"_s);
+        QCOMPARE(ItemsOf(MenuOf(second, u"文件(&F)"_s)).last().nID, 57602);
+        QCOMPARE(ItemOf(second, 57602)->statusTip(), u"关闭活动文档"_s);
+        QCOMPARE(ItemsOf(MenuOf(Main(), u"文件(&F)"_s)).last().text, u"退出(&X)"_s);
+
+        QTest::mouseClick(ConsoleControl(second, 1000), Qt::LeftButton);
+        QCOMPARE(PageCount(second->GetActiveDocument()), 1);
+        QCOMPARE(PageCount(Main()->GetActiveDocument()), 0);
+        QCOMPARE(PageCount(third->GetActiveDocument()), 0);
+    }
+
+    void showEffectBoxActsOnItsOwnFramesView()
+    {
+        Start();
+        CMainFrame* second = NewFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(second));
+        QTest::mouseClick(ConsoleControl(second, 1000), Qt::LeftButton);
+        QTest::mouseClick(ConsoleControl(second, 1000), Qt::LeftButton);
+        CTamselView* view = second->GetActiveView();
+        const QImage before = view->m_dcCompose.Image().copy();
+
+        QTest::mouseClick(ConsoleControl(second, 1018), Qt::LeftButton);
+        QVERIFY(ConsoleControl(second, 1018)->isChecked());
+        QCOMPARE(view->m_bShowEffect, 1);
+        QCOMPARE(Main()->GetActiveView()->m_bShowEffect, 0);
+        // Ticking alone changes nothing on the canvas until the next repaint.
+        QCOMPARE(view->m_dcCompose.Image(), before);
+        second->GetActiveDocument()->UpdateAllViews();
+        QCOMPARE(view->m_dcCompose.GetPixel(5, 5), second->GetActiveDocument()->m_clrBackground);
+
+        QTest::mouseClick(ConsoleControl(Main(), 1018), Qt::LeftButton);
+        QCOMPARE(Main()->GetActiveView()->m_bShowEffect, 1);
+        QTest::mouseClick(ConsoleControl(second, 1018), Qt::LeftButton);
+        QCOMPARE(view->m_bShowEffect, 0);
+        QCOMPARE(Main()->GetActiveView()->m_bShowEffect, 1);
+    }
+
+    void viewMenuTogglesTheBars()
+    {
+        Start();
+        emit MenuOf(Main(), u"视图(&V)"_s)->aboutToShow();
+        QVERIFY(ItemOf(Main(), 59392)->isChecked());
+        QVERIFY(ItemOf(Main(), 59393)->isChecked());
+        Choose(Main(), 59392);
+        QVERIFY(Main()->GetToolBar()->isHidden());
+        QVERIFY(Main()->GetConsoleBar()->isVisible());
+        QVERIFY(!ItemOf(Main(), 59392)->isChecked());
+        Choose(Main(), 59393);
+        QVERIFY(Main()->statusBar()->isHidden());
+        QVERIFY(!ItemOf(Main(), 59393)->isChecked());
+        Choose(Main(), 59392);
+        Choose(Main(), 59393);
+        QVERIFY(Main()->GetToolBar()->isVisible());
+        QVERIFY(Main()->statusBar()->isVisible());
+        QVERIFY(ItemOf(Main(), 59392)->isChecked() && ItemOf(Main(), 59393)->isChecked());
+        QVERIFY(Main()->createPopupMenu() == nullptr);
+    }
+
+    void newCommandEmptiesTheActiveDocumentOnly()
+    {
+        Start();
+        CMainFrame* second = NewFrame();
+        second->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QTest::mouseClick(ConsoleControl(second, 1000), Qt::LeftButton);
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        second->GetActiveDocument()->m_clrPen = RGB(9, 8, 7);
+
+        m_ui->answers = {CUiServices::Answer::Cancel};
+        Choose(second, 57600);
+        QCOMPARE(PageCount(second->GetActiveDocument()), 1);
+
+        m_ui->answers = {CUiServices::Answer::No};
+        Choose(second, 57600);
+        QCOMPARE(PageCount(second->GetActiveDocument()), 0);
+        QVERIFY(!second->GetActiveDocument()->IsModified());
+        QCOMPARE(second->GetActiveDocument()->m_clrPen, RGB(9, 8, 7));
+        QCOMPARE(PageCount(Main()->GetActiveDocument()), 1);
+        QCOMPARE(m_app->GetFrames().size(), 2);
+    }
+
+    void newCommandWithYesSavesFirst()
+    {
+        Start();
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        const QString path = m_dir.filePath(u"saved first.ifst"_s);
+        m_ui->answers = {CUiServices::Answer::Yes};
+        m_ui->fileNames = {path};
+        Choose(Main(), 57600);
+        QCOMPARE(PageCount(Main()->GetActiveDocument()), 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count('\n'), 1);
+        QCOMPARE(Main()->GetActiveDocument()->GetTitle(), u"无标题"_s);
+    }
+
+    void saveAndOpenThroughTheMenu()
+    {
+        Start();
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        const QString path = m_dir.filePath(u"menu.ifst"_s);
+        m_ui->fileNames = {path};
+        QTest::keySequence(Main(), QKeySequence(u"Ctrl+S"_s));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!Main()->GetActiveDocument()->IsModified());
+
+        // Opening the document that is open brings up its frame; another file gets a frame.
+        m_ui->fileNames = {path};
+        Choose(Main(), 57601);
+        QCOMPARE(m_app->GetFrames().size(), 1);
+        const QString other = m_dir.filePath(u"other.ifst"_s);
+        QFile::copy(path, other);
+        m_ui->fileNames = {other};
+        Choose(Main(), 57601);
+        QCOMPARE(m_app->GetFrames().size(), 2);
+        CMainFrame* opened = m_app->GetFrames().last();
+        QVERIFY(!opened->IsMainWindow());
+        QCOMPARE(opened->GetActiveDocument()->GetTitle(), u"other.ifst"_s);
+        QCOMPARE(PageCount(opened->GetActiveDocument()), 2);
+        QCOMPARE(m_ui->fileFilters.last(), u"Tamsel Files (*.ifst)|*.ifst|所有文件(*.*)|*.*||"_s);
+    }
+
+    void openingABadFileOpensNothing()
+    {
+        Start();
+        m_ui->fileNames = {WriteDocument(u"bad.ifst"_s, "GIF89a\x01\x02")};
+        Choose(Main(), 57601);
+        QCOMPARE(m_app->GetFrames().size(), 1);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(m_ui->messages[0].contains(u"bad.ifst"_s));
+    }
+
+    void recentFilesKeepFourAndReopen()
+    {
+        Start();
+        QStringList paths;
+        for (int i = 1; i <= 5; ++i)
+            paths << WriteDocument(u"recent%1.ifst"_s.arg(i), "0.5,0,0,0.5,0,0\n");
+        for (const QString& path : paths) {
+            m_ui->fileNames = {path};
+            Choose(Main(), 57601);
+        }
+        QSettings settings(u"应用程序向导生成的本地应用程序"_s, u"Tamsel"_s);
+        settings.beginGroup(u"Recent File List"_s);
+        QCOMPARE(settings.childKeys(),
+                 (QStringList{u"File1"_s, u"File2"_s, u"File3"_s, u"File4"_s}));
+        QCOMPARE(settings.value(u"File1"_s).toString(), paths[4]);
+        QCOMPARE(settings.value(u"File4"_s).toString(), paths[1]);
+
+        emit MenuOf(Main(), u"文件(&F)"_s)->aboutToShow();
+        QAction* second = ItemOf(Main(), 57617);
+        QVERIFY(second && second->isEnabled());
+        QVERIFY(second->text().startsWith(u"&2 "_s));
+        // An entry whose document is open brings up its frame.
+        const int frames = m_app->GetFrames().size();
+        second->trigger();
+        QCOMPARE(m_app->GetFrames().size(), frames);
+        // Once closed, it opens in a new frame; a file that has gone leaves the list.
+        const auto holding = [&](const QString& path) {
+            for (CMainFrame* frame : m_app->GetFrames())
+                if (frame->GetActiveDocument()->GetPathName() == path)
+                    return frame;
+            return static_cast<CMainFrame*>(nullptr);
+        };
+        holding(paths[3])->DestroyWindow();
+        QTRY_COMPARE(m_app->GetFrames().size(), frames - 1);
+        emit MenuOf(Main(), u"文件(&F)"_s)->aboutToShow();
+        ItemOf(Main(), 57617)->trigger();
+        QCOMPARE(m_app->GetFrames().size(), frames);
+        QCOMPARE(m_app->RecentFiles().Paths().first(), paths[3]);
+        holding(paths[3])->DestroyWindow();
+        QTRY_COMPARE(m_app->GetFrames().size(), frames - 1);
+        QFile::remove(paths[3]);
+        emit MenuOf(Main(), u"文件(&F)"_s)->aboutToShow();
+        ItemOf(Main(), 57616)->trigger();
+        QCOMPARE(m_app->GetFrames().size(), frames - 1);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_app->RecentFiles().Paths().size(), 3);
+        QVERIFY(!m_app->RecentFiles().Paths().contains(paths[3]));
+    }
+
+    void displayNamesAreShortened_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short") << u"/home/a/x.ifst"_s << u"/home/a/x.ifst"_s;
+        QTest::newRow("middle left out")
+            << u"/home/someone/documents/fractals/fern.ifst"_s << u"/.../fractals/fern.ifst"_s;
+        QTest::newRow("name only") << u"/home/a/an extremely long fractal document name.ifst"_s
+                                   << u"an extremely long fractal document name.ifst"_s;
+    }
+    void displayNamesAreShortened()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QCOMPARE(CRecentFileList::GetDisplayName(path), shown);
+    }
+
+    void closingASecondaryFrameAsksAboutItsDocumentOnly()
+    {
+        Start();
+        CMainFrame* second = NewFrame();
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        QTest::mouseClick(ConsoleControl(second, 1000), Qt::LeftButton);
+        m_ui->answers = {CUiServices::Answer::Cancel};
+        Choose(second, 57602);
+        QTest::qWait(0);
+        QCOMPARE(m_app->GetFrames().size(), 2);
+        m_ui->answers = {CUiServices::Answer::No};
+        QVERIFY(second->close());
+        QTRY_COMPARE(m_app->GetFrames().size(), 1);
+        QCOMPARE(m_ui->messages.size(), 2);
+        QCOMPARE(PageCount(Main()->GetActiveDocument()), 1);
+    }
+
+    void closeItemClosesTheSecondaryFrame()
+    {
+        Start();
+        CMainFrame* second = NewFrame();
+        Choose(second, 57602);
+        QTRY_COMPARE(m_app->GetFrames().size(), 1);
+        QVERIFY(m_ui->messages.isEmpty()); // nothing unsaved, nothing asked
+    }
+
+    void closingTheMainWindowAsksAboutEveryDocumentFirst()
+    {
+        Start();
+        CMainFrame* second = NewFrame();
+        CMainFrame* third = NewFrame();
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        QTest::mouseClick(ConsoleControl(third, 1000), Qt::LeftButton);
+        // Cancel at the second question: everything stays open.
+        m_ui->answers = {CUiServices::Answer::No, CUiServices::Answer::Cancel};
+        QVERIFY(!Main()->close());
+        QTest::qWait(0);
+        QCOMPARE(m_app->GetFrames().size(), 3);
+        QCOMPARE(m_ui->messages.size(), 2);
+        QVERIFY(second->isVisible() && third->isVisible());
+
+        m_ui->answers = {CUiServices::Answer::No, CUiServices::Answer::No};
+        Choose(Main(), 57665);
+        QTRY_COMPARE(m_app->GetFrames().size(), 0);
+        QCOMPARE(m_ui->messages.size(), 4);
+        QCOMPARE(m_app->GetMainWnd(), nullptr);
+    }
+
+    void droppedFilesOpenAsDocuments()
+    {
+        Start();
+        const QString path =
+            WriteDocument(u"dropped.ifst"_s, "0.5,0,0,0.5,0,0\n0.5,0,0,0.5,0.25,0\n");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = Main()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Main(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Main(), &drop);
+        QCOMPARE(m_app->GetFrames().size(), 2);
+        QCOMPARE(PageCount(m_app->GetFrames().last()->GetActiveDocument()), 2);
+    }
+
+    void documentOnTheCommandLineOpensInTheMainWindow()
+    {
+        const QString path = WriteDocument(u"argument.ifst"_s, "0.5,0,0,0.5,0,0\n");
+        Start({u"tamsel"_s, path});
+        QCOMPARE(m_app->GetFrames().size(), 1);
+        QCOMPARE(Main()->GetActiveDocument()->GetTitle(), u"argument.ifst"_s);
+        QCOMPARE(PageCount(Main()->GetActiveDocument()), 1);
+    }
+
+    void unreadableDocumentOnTheCommandLineEndsTheStart()
+    {
+        CTamselApp app;
+        QVERIFY(!app.InitInstance({u"tamsel"_s, m_dir.filePath(u"absent.ifst"_s)}));
+        QCOMPARE(app.GetFrames().size(), 0);
+        QCOMPARE(m_ui->messages.size(), 1);
+    }
+
+    void aboutBoxShowsTheProgramsTexts()
+    {
+        Start();
+        QStringList texts;
+        m_ui->dialogHandler = [&texts](QDialog& dialog) {
+            for (const QLabel* label : dialog.findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            QPushButton* ok = dialog.findChild<QPushButton*>();
+            texts << ok->text();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return dialog.result();
+        };
+        Choose(Main(), 57664);
+        QCOMPARE(m_ui->dialogTitles, QStringList{u"关于 Tamsel"_s});
+        QCOMPARE(texts.size(), 3);
+        QCOMPARE(texts[0], u"TamselIFS基础版，1.0.20221030"_s);
+        QVERIFY(texts[1].contains(u"2022.10.30"_s));
+        QCOMPARE(texts[2], u"确定"_s);
+    }
+};
+
+QTEST_MAIN(TestFrame)
+#include "test_frame.moc"

@@ -1,0 +1,284 @@
+#include "CScriptedUiServices.h"
+#include "canvas/CTamselView.h"
+#include "model/CCopyPage.h"
+#include "model/CTamselDoc.h"
+#include "platform/Random.h"
+
+#include <QPainter>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr COLORREF kGrey = RGB(192, 192, 192);
+constexpr COLORREF kArea = RGB(200, 220, 180);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGridPen = RGB(252, 157, 154);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+CCopyPage* AddPage(CTamselDoc& doc, double a, double b, double c, double d, double e, double f)
+{
+    auto* page = new CCopyPage;
+    page->m_a = a;
+    page->m_b = b;
+    page->m_c = c;
+    page->m_d = d;
+    page->m_e = e;
+    page->m_f = f;
+    doc.AddPage(page);
+    return page;
+}
+
+// Three half-size maps towards the corners (-0.5, 0), (0.5, 0) and (0, 1) of the square.
+void AddSierpinski(CTamselDoc& doc)
+{
+    AddPage(doc, 0.5, 0, 0, 0.5, -0.25, 0);
+    AddPage(doc, 0.5, 0, 0, 0.5, 0.25, 0);
+    AddPage(doc, 0.5, 0, 0, 0.5, 0, 0.5);
+}
+
+int CountDark(const CDrawSurface& surface, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const COLORREF c = surface.GetPixel(x, y);
+            n += GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128;
+        }
+    return n;
+}
+
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CScriptedUiServices> m_ui;
+    std::unique_ptr<CTamselDoc> m_doc;
+    std::unique_ptr<CTamselView> m_view;
+
+    // A view of 1300 x 900 pixels on screen, composed once.
+    void ShowView()
+    {
+        m_view = std::make_unique<CTamselView>(m_doc.get());
+        m_view->resize(1300, 900);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    COLORREF Composed(int x, int y) const { return m_view->m_dcCompose.GetPixel(x, y); }
+
+private slots:
+    void init()
+    {
+        g_fCanvasZoom = 1.0f;
+        g_pHighlightPage = nullptr;
+        Random::Seed(11);
+        m_ui = std::make_unique<CScriptedUiServices>();
+        m_doc = std::make_unique<CTamselDoc>();
+    }
+    void cleanup()
+    {
+        m_view.reset();
+        m_doc.reset();
+        m_ui.reset();
+    }
+
+    void layersFollowTheClientSize()
+    {
+        ShowView();
+        QCOMPARE(m_doc->m_nCanvasWidth, 1300);
+        QCOMPARE(m_doc->m_nCanvasHeight, 900);
+        for (const CDrawSurface* layer :
+             {&m_view->m_dcBackground, &m_view->m_dcPreview, &m_view->m_dcFrames,
+              &m_view->m_dcCompose, &m_view->m_dcGrid, &m_view->m_dcEffect}) {
+            QCOMPARE(layer->Width(), 1300);
+            QCOMPARE(layer->Height(), 900);
+        }
+        m_view->resize(700, 500);
+        QCOMPARE(m_doc->m_nCanvasWidth, 700);
+        QCOMPARE(m_view->m_dcGrid.Width(), 700);
+        QCOMPARE(m_view->m_dcEffect.Height(), 500);
+        // The drawing area stays where it was and is cut off by the smaller client area.
+        m_view->RedrawNow();
+        QCOMPARE(Composed(250, 400), kArea);
+        QCOMPARE(Composed(150, 400), kGrey);
+    }
+
+    void composedCanvasAtKnownPixels()
+    {
+        ShowView();
+        QCOMPARE(Composed(100, 100), kGrey);           // client area left of the drawing area
+        QCOMPARE(Composed(1250, 100), kGrey);          // and right of it
+        QCOMPARE(Composed(1250, 880), kGrey);          // and below it
+        QCOMPARE(Composed(250, 700), kArea);           // drawing area
+        QCOMPARE(Composed(200, 400), RGB(0, 0, 0));    // its outline
+        QCOMPARE(Composed(450, 50), kRed);             // top of the square, no grid line there
+        QCOMPARE(Composed(400, 300), kRed);            // left side of the square
+        QCOMPARE(Composed(700, 200), kRed & kGridPen); // y axis under a dash of the grid
+        QCOMPARE(Composed(700, 70), kRed);             // and in a gap of the dashes
+        QCOMPARE(Composed(500, 60), kArea & kGridPen); // a dash inside the square
+        QCOMPARE(Composed(1000, 60), kRed & kGridPen); // right side, also a grid line
+    }
+
+    void frameOnTheRedSquareShowsTheirAnd()
+    {
+        AddPage(*m_doc, 1, 0, 0, 1, 0, 0);
+        CDrawSurface alone;
+        QVERIFY(alone.Create(1300, 900));
+        m_doc->m_pPageHead->Draw(alone);
+        const COLORREF pen = alone.GetPixel(400, 300);
+        QVERIFY(pen != kWhite);
+        ShowView();
+        // The frame lies exactly on the square: left side and top.
+        QCOMPARE(Composed(400, 300), kRed & pen);
+        QCOMPARE(Composed(450, 50), kRed & pen);
+        QVERIFY(Composed(400, 300) != kRed && Composed(400, 300) != pen);
+    }
+
+    void previewShowsBehindTheFrames()
+    {
+        AddSierpinski(*m_doc);
+        ShowView();
+        int green = 0;
+        for (int y = 60; y < 640; ++y)
+            for (int x = 410; x < 990; ++x) {
+                const COLORREF c = Composed(x, y);
+                green += GetGValue(c) > GetRValue(c) + 60 && GetGValue(c) > GetBValue(c) + 60;
+            }
+        QVERIFY2(green > 1000, qPrintable(QString::number(green)));
+    }
+
+    void effectReplacesEverything()
+    {
+        AddSierpinski(*m_doc);
+        ShowView();
+        m_view->m_bShowEffect = 1;
+        m_view->RedrawNow();
+        const COLORREF background = m_doc->m_clrBackground, pen = m_doc->m_clrPen;
+        int points = 0, others = 0;
+        for (int y = 1; y < 899; ++y)
+            for (int x = 1; x < 1299; ++x) {
+                const COLORREF c = Composed(x, y);
+                points += c == pen;
+                others += c != pen && c != background;
+            }
+        QCOMPARE(others, 0);
+        QVERIFY(points > 1000);
+        QCOMPARE(Composed(100, 100), background);
+        // Where the attractor has no points the square and the grid are gone too.
+        QCOMPARE(Composed(1000, 60), background);
+
+        m_view->m_bShowEffect = 0;
+        m_view->RedrawNow();
+        QCOMPARE(Composed(100, 100), kGrey);
+    }
+
+    void gridLabels_data()
+    {
+        QTest::addColumn<float>("zoom");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("1") << 1.0f << QStringList{u"0"_s, u"0.5"_s, u"1"_s, u"0.5"_s, u"-0.5"_s};
+        QTest::newRow("2") << 2.0f << QStringList{u"0"_s, u"1"_s, u"2"_s, u"1"_s, u"-1"_s};
+        QTest::newRow("0.3") << 0.3f
+                             << QStringList{u"0"_s, u"0.15"_s, u"0.3"_s, u"0.15"_s, u"-0.15"_s};
+    }
+    void gridLabels()
+    {
+        QFETCH(float, zoom);
+        QFETCH(QStringList, texts);
+        const auto labels = CTamselView::GridLabels(zoom);
+        QStringList shown;
+        for (const auto& label : labels)
+            shown << label.text;
+        QCOMPARE(shown, texts);
+        QCOMPARE(labels[0].pos, QPoint(697, 655));
+        QCOMPARE(labels[1].pos, QPoint(997, 655));
+        QCOMPARE(labels[2].pos, QPoint(703, 50));
+        QCOMPARE(labels[3].pos, QPoint(703, 350));
+        QCOMPARE(labels[4].pos, QPoint(392, 655));
+    }
+
+    void labelsAreDrawnOnTheGridLayer()
+    {
+        ShowView();
+        // Text below the left end of the x axis; nothing dark where no label is.
+        QVERIFY(CountDark(m_view->m_dcGrid, QRect(392, 655, 20, 14)) > 0);
+        QCOMPARE(CountDark(m_view->m_dcGrid, QRect(500, 655, 20, 14)), 0);
+        QVERIFY(CountDark(m_view->m_dcCompose, QRect(392, 655, 20, 14)) > 0);
+    }
+
+    void gridRedrawsOnlyWhenFlagged()
+    {
+        ShowView();
+        const QImage before = m_view->m_dcGrid.Image().copy();
+        g_fCanvasZoom = 0.3f;
+        m_view->RedrawNow();
+        QCOMPARE(m_view->m_dcGrid.Image(), before);
+
+        m_doc->m_bBackgroundDirty = 1;
+        m_view->RedrawNow();
+        QCOMPARE(m_doc->m_bBackgroundDirty, 0);
+        QVERIFY(m_view->m_dcGrid.Image() != before);
+    }
+
+    void updateNoticeComposesOnceAndShowsIt()
+    {
+        AddSierpinski(*m_doc);
+        ShowView();
+        CPaintCounter counter;
+        m_view->installEventFilter(&counter);
+        Random::Seed(5);
+        m_doc->UpdateAllViews();
+        // One paint, at once, and one preview's worth of draws from the generator: 20 warm-up
+        // steps, then a map and three colour draws per point.
+        QCOMPARE(counter.count, 1);
+        const Random::Jump jump = Random::JumpOf(20 + 4 * CAttractorRenderer::kPreviewPoints);
+        QCOMPARE(Random::g_nState, 5u * jump.mul + jump.add);
+        // What is on screen is the composition buffer.
+        QImage screen = m_view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(screen, m_view->m_dcCompose.Image());
+    }
+
+    void dragStateFollowsTheCurrentPage()
+    {
+        CCopyPage* page = AddPage(*m_doc, 0.5, 0, 0, 0.5, 0, 0);
+        ShowView();
+        m_doc->SelectPage(page);
+        m_view->RedrawNow();
+        QCOMPARE(m_view->m_pDragPage, page);
+        QCOMPARE(m_view->m_pEditor, m_doc->m_pPageEditor.get());
+    }
+
+    void withoutLayersNothingIsDrawn()
+    {
+        CTamselView view(m_doc.get());
+        QImage target(20, 20, QImage::Format_RGB32);
+        target.fill(Qt::blue);
+        QPainter painter(&target);
+        view.OnDraw(&painter);
+        painter.end();
+        QCOMPARE(target.pixelColor(5, 5), QColor(Qt::blue));
+    }
+};
+
+QTEST_MAIN(TestView)
+#include "test_view.moc"

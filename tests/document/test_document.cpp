@@ -1,0 +1,295 @@
+#include "CScriptedUiServices.h"
+#include "model/CCopyPage.h"
+#include "model/CDocumentFile.h"
+#include "model/CTamselDoc.h"
+#include "platform/Random.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Coefficients = CDocumentFile::Coefficients;
+
+CCopyPage* AddPage(CTamselDoc& doc, const Coefficients& v)
+{
+    auto* page = new CCopyPage;
+    page->m_a = v[0];
+    page->m_b = v[1];
+    page->m_c = v[2];
+    page->m_d = v[3];
+    page->m_e = v[4];
+    page->m_f = v[5];
+    doc.AddPage(page);
+    return page;
+}
+
+QList<Coefficients> PagesFromHead(const CTamselDoc& doc)
+{
+    QList<Coefficients> pages;
+    for (const CCopyPage* p = doc.m_pPageHead; p; p = p->m_pNext)
+        pages.append({p->m_a, p->m_b, p->m_c, p->m_d, p->m_e, p->m_f});
+    return pages;
+}
+
+// Bitwise equality, so that NaN compares equal to itself and -0 differs from 0.
+bool SameBits(const QList<Coefficients>& x, const QList<Coefficients>& y)
+{
+    return x.size() == y.size() &&
+           (x.isEmpty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(Coefficients)) == 0);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CScriptedUiServices> m_ui;
+    QTemporaryDir m_dir;
+
+private slots:
+    void init()
+    {
+        Random::Seed(3);
+        g_pHighlightPage = nullptr;
+        m_ui = std::make_unique<CScriptedUiServices>();
+    }
+    void cleanup() { m_ui.reset(); }
+
+    void linesHoldSeventeenDigitsHeadFirst()
+    {
+        CTamselDoc doc;
+        AddPage(doc, {0.1, 0.2, 0.3, 1.0 / 3, -2.5e-7, 1e300});
+        AddPage(doc, {1, 0, 0, 1, 0, 0});
+        QByteArray expected;
+        for (const Coefficients& page : PagesFromHead(doc)) {
+            QStringList fields;
+            for (double v : page)
+                fields << QString::asprintf("%.17g", v);
+            expected += fields.join(u',').toUtf8() + '\n';
+        }
+        QCOMPARE(CDocumentFile::Format(doc.m_pPageHead), expected);
+        QVERIFY(expected.startsWith("1,0,0,1,0,0\n0.10000000000000001,"));
+    }
+
+    void roundTripKeepsEveryBitAndTheOrder_data()
+    {
+        QTest::addColumn<QList<Coefficients>>("pages");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("empty") << QList<Coefficients>{};
+        QTest::newRow("one page") << QList<Coefficients>{{0.5, -0.25, 0.25, 0.5, 0.125, 0.75}};
+        QTest::newRow("awkward decimals") << QList<Coefficients>{
+            {0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3, -1.0 / 7},
+            {1e-300, -4.9e-324, 1.7976931348623157e308, -0.0, 0, 123456789.123}};
+        QTest::newRow("not finite")
+            << QList<Coefficients>{{inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1, 2, 3}};
+    }
+    void roundTripKeepsEveryBitAndTheOrder()
+    {
+        QFETCH(QList<Coefficients>, pages);
+        const QString path = m_dir.filePath(u"round trip.ifst"_s);
+        CTamselDoc source;
+        for (auto it = pages.crbegin(); it != pages.crend(); ++it)
+            AddPage(source, *it);
+        QVERIFY(SameBits(PagesFromHead(source), pages));
+        QVERIFY(source.OnSaveDocument(path));
+        QVERIFY(!source.IsModified());
+
+        CTamselDoc opened;
+        const int counterBefore = g_nPageCounter;
+        QVERIFY(opened.OnOpenDocument(path));
+        QVERIFY(SameBits(PagesFromHead(opened), pages));
+        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(!opened.IsModified());
+        QCOMPARE(opened.m_pCurPage, nullptr);
+        QCOMPARE(opened.GetTitle(), u"round trip.ifst"_s);
+        QCOMPARE(opened.GetPathName(), QFileInfo(path).absoluteFilePath());
+        // New pages with new numbers, the head being the newest.
+        if (opened.m_pPageHead)
+            QCOMPARE(opened.m_pPageHead->m_nId, counterBefore + pages.size());
+    }
+
+    void readerAcceptsOrdinaryTextVariants_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("no final line end") << QByteArray("1,2,3,4,5,6") << 1;
+        QTest::newRow("CRLF") << QByteArray("1,2,3,4,5,6\r\n7,8,9,10,11,12\r\n") << 2;
+        QTest::newRow("blank lines") << QByteArray("\n1,2,3,4,5,6\n\n  \n") << 1;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "1,2,3,4,5,6\n")
+                                         << 1;
+        QTest::newRow("blanks around") << QByteArray(" 1 , +2,3e0,\t4,5,-6 \n") << 1;
+        QTest::newRow("empty file") << QByteArray() << 0;
+    }
+    void readerAcceptsOrdinaryTextVariants()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, pages);
+        QList<Coefficients> read;
+        QString error;
+        QVERIFY2(CDocumentFile::Parse(text, read, error), qPrintable(error));
+        QCOMPARE(read.size(), pages);
+        if (pages)
+            QCOMPARE(read[0][5], text.contains("-6") ? -6.0 : 6.0);
+    }
+
+    void readerRefusesWhatIsNotADocument_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("five numbers") << QByteArray("1,2,3,4,5\n");
+        QTest::newRow("seven numbers") << QByteArray("1,2,3,4,5,6,7\n");
+        QTest::newRow("trailing comma") << QByteArray("1,2,3,4,5,6,\n");
+        QTest::newRow("empty field") << QByteArray("1,,3,4,5,6\n");
+        QTest::newRow("trailing text") << QByteArray("1,2,3,4,5,6x\n");
+        QTest::newRow("words") << QByteArray("a,b,c,d,e,f\n");
+        QTest::newRow("IFS text file") << QByteArray("0.500000,0.000000,0.000000,0.500000,0,0;\n");
+        QTest::newRow("good then bad") << QByteArray("1,2,3,4,5,6\nhello\n");
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    }
+    void readerRefusesWhatIsNotADocument()
+    {
+        QFETCH(QByteArray, text);
+        QList<Coefficients> read{{1, 1, 1, 1, 1, 1}};
+        QString error;
+        QVERIFY(!CDocumentFile::Parse(text, read, error));
+        QVERIFY(read.isEmpty());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void badFileOpensNothingAndSaysSo()
+    {
+        const QString path = m_dir.filePath(u"picture.ifst"_s);
+        WriteFile(path, QByteArray("\x89PNG\r\n\x1a\n", 8));
+        CTamselDoc doc;
+        AddPage(doc, {0.5, 0, 0, 0.5, 0, 0});
+        doc.SetModifiedFlag(false);
+        QVERIFY(!doc.OnOpenDocument(path));
+        QCOMPARE(PagesFromHead(doc).size(), 1);
+        QCOMPARE(doc.GetTitle(), u"无标题"_s);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(m_ui->messages[0].contains(u"picture.ifst"_s));
+        QCOMPARE(m_ui->messageButtons[0], CUiServices::Buttons::Ok);
+
+        QVERIFY(!doc.OnOpenDocument(m_dir.filePath(u"missing.ifst"_s)));
+        QCOMPARE(m_ui->messages.size(), 2);
+    }
+
+    void failedWriteKeepsTheOldFileAndTheModifiedFlag()
+    {
+        const QString path = m_dir.filePath(u"kept.ifst"_s);
+        WriteFile(path, "1,2,3,4,5,6\n");
+        CTamselDoc doc;
+        AddPage(doc, {0.5, 0, 0, 0.5, 0, 0});
+        QVERIFY(!doc.OnSaveDocument(m_dir.filePath(u"no such folder/x.ifst"_s)));
+        QVERIFY(doc.IsModified());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("1,2,3,4,5,6\n"));
+    }
+
+    void saveQuestion_data()
+    {
+        QTest::addColumn<CUiServices::Answer>("answer");
+        QTest::addColumn<bool>("mayDiscard");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("yes") << CUiServices::Answer::Yes << true << true;
+        QTest::newRow("no") << CUiServices::Answer::No << true << false;
+        QTest::newRow("cancel") << CUiServices::Answer::Cancel << false << false;
+    }
+    void saveQuestion()
+    {
+        QFETCH(CUiServices::Answer, answer);
+        QFETCH(bool, mayDiscard);
+        QFETCH(bool, saved);
+        const QString path = m_dir.filePath(u"question.ifst"_s);
+        QFile::remove(path);
+        CTamselDoc doc;
+        QVERIFY(doc.SaveModified()); // unmodified: no question
+        QVERIFY(m_ui->messages.isEmpty());
+        AddPage(doc, {0.5, 0, 0, 0.5, 0, 0});
+        m_ui->answers = {answer};
+        m_ui->fileNames = {m_dir.filePath(u"question"_s)}; // ".ifst" is added
+        QCOMPARE(doc.SaveModified(), mayDiscard);
+        QCOMPARE(m_ui->messages, QStringList{u"是否保存对 无标题 的更改?"_s});
+        QCOMPARE(m_ui->messageButtons[0], CUiServices::Buttons::YesNoCancel);
+        QCOMPARE(QFile::exists(path), saved);
+        QCOMPARE(doc.IsModified(), !saved);
+        if (saved) {
+            QCOMPARE(m_ui->fileFilters,
+                     QStringList{u"Tamsel Files (*.ifst)|*.ifst|所有文件(*.*)|*.*||"_s});
+            QCOMPARE(doc.GetTitle(), u"question.ifst"_s);
+        }
+    }
+
+    void cancelledSaveDialogKeepsTheDocumentOpen()
+    {
+        CTamselDoc doc;
+        AddPage(doc, {0.5, 0, 0, 0.5, 0, 0});
+        m_ui->answers = {CUiServices::Answer::Yes};
+        QVERIFY(!doc.SaveModified()); // the save dialog is cancelled
+        QVERIFY(doc.IsModified());
+    }
+
+    void saveUsesTheKnownPathWithoutAsking()
+    {
+        const QString path = m_dir.filePath(u"known.ifst"_s);
+        CTamselDoc doc;
+        AddPage(doc, {0.5, 0, 0, 0.5, 0, 0});
+        QSignalSpy named(&doc, &CTamselDoc::pathNameChanged);
+        m_ui->fileNames = {path};
+        QVERIFY(doc.OnCmdMsg(57604)); // save as
+        QCOMPARE(named.size(), 1);
+        AddPage(doc, {0.25, 0, 0, 0.25, 0, 0});
+        QVERIFY(doc.OnCmdMsg(57603)); // save
+        QCOMPARE(m_ui->fileFilters.size(), 1);
+        QVERIFY(!doc.IsModified());
+        QList<Coefficients> read;
+        QString error;
+        QVERIFY(CDocumentFile::Read(path, read, error));
+        QCOMPARE(read.size(), 2);
+    }
+
+    void newDocumentEmptiesButKeepsTheSettings()
+    {
+        CTamselDoc doc;
+        doc.m_clrPen = RGB(1, 2, 3);
+        doc.m_nExportWidth = 1234;
+        CCopyPage* page = AddPage(doc, {0.5, 0, 0, 0.5, 0, 0});
+        doc.SelectPage(page);
+        g_pHighlightPage = page;
+        QSignalSpy updates(&doc, &CTamselDoc::viewsUpdateRequested);
+        doc.OnNewDocument();
+        QCOMPARE(doc.m_pPageHead, nullptr);
+        QCOMPARE(doc.m_pCurPage, nullptr);
+        QCOMPARE(g_pHighlightPage, nullptr);
+        QVERIFY(!doc.IsModified());
+        QCOMPARE(doc.GetTitle(), u"无标题"_s);
+        QVERIFY(doc.GetPathName().isEmpty());
+        QCOMPARE(doc.m_clrPen, RGB(1, 2, 3));
+        QCOMPARE(doc.m_nExportWidth, 1234);
+        QCOMPARE(updates.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestDocument)
+#include "test_document.moc"
