@@ -26,6 +26,7 @@ CTamselDoc::CTamselDoc() : m_pPageEditor(std::make_unique<CTSCtrl>()), m_strTitl
     MapCommands(this, {
                           {IDC_ADD_PAGE, &CTamselDoc::OnAddPage},
                           {IDC_DELETE_PAGE, &CTamselDoc::OnDeletePage},
+                          {IDC_EDIT_PAGE, &CTamselDoc::OnEditPage},
                           {ID_FILE_SAVE, &CTamselDoc::OnFileSave},
                           {ID_FILE_SAVE_AS, &CTamselDoc::OnFileSaveAs},
                           {ID_FILE_CLOSE, &CTamselDoc::OnFileClose},
@@ -214,4 +215,9 @@ void CTamselDoc::OnFileClose()
 {
     if (SaveModified())
         emit documentClosing();
+}
+
+void CTamselDoc::OnEditPage()
+{
+    m_pPageEditor->OpenEditor();
 }

@@ -39,6 +39,7 @@ public:
     // Commands.
     void OnAddPage();
     void OnDeletePage();
+    void OnEditPage();
 
     // The document file (".ifst"), its title and the question before unsaved pages are lost.
     QString GetTitle() const { return m_strTitle; }

@@ -2,6 +2,7 @@
 #include "app/CMainFrame.h"
 #include "app/CTamselApp.h"
 #include "canvas/CTamselView.h"
+#include "dialogs/CTSCtrl.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CRecentFileList.h"
@@ -393,6 +394,9 @@ private slots:
         QCOMPARE(PageCount(second->GetActiveDocument()), 1);
         QCOMPARE(PageCount(Main()->GetActiveDocument()), 0);
         QCOMPARE(PageCount(third->GetActiveDocument()), 0);
+        QTest::mouseClick(ConsoleControl(second, 1015), Qt::LeftButton);
+        QVERIFY(second->GetActiveDocument()->m_pPageEditor->m_bOpen);
+        QVERIFY(!Main()->GetActiveDocument()->m_pPageEditor->m_bOpen);
     }
 
     void showEffectBoxActsOnItsOwnFramesView()
