@@ -139,14 +139,14 @@ bool CTamselView::Compose()
     }
     DrawFrames();
     m_renderer.RenderPreview(m_dcPreview, *m_pDocument);
-    m_dcCompose.CopyFrom(m_dcBackground);
-    m_dcCompose.AndFrom(m_dcPreview);
-    m_dcCompose.AndFrom(m_dcGrid);
-    m_dcCompose.AndFrom(m_dcFrames);
-    if (m_bShowEffect) {
+    if (m_bShowEffect)
         m_renderer.RenderEffect(m_dcEffect, *m_pDocument, true);
+    // The effect covers the whole buffer: the combination of the other layers would be
+    // overwritten pixel for pixel, so it is left out then.
+    if (m_bShowEffect && !m_dcEffect.IsNull())
         m_dcCompose.CopyFrom(m_dcEffect);
-    }
+    else
+        m_dcCompose.CopyAndFrom(m_dcBackground, m_dcPreview, m_dcGrid, m_dcFrames);
     return true;
 }
 

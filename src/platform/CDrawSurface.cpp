@@ -238,3 +238,26 @@ QImage CDrawSurface::WritableImage()
     return QImage(reinterpret_cast<uchar*>(m_pBits.get()), m_nWidth, m_nHeight,
                   static_cast<qsizetype>(m_nWidth) * 4, QImage::Format_RGB32);
 }
+
+void CDrawSurface::CopyAndFrom(const CDrawSurface& first, const CDrawSurface& second,
+                               const CDrawSurface& third, const CDrawSurface& fourth)
+{
+    const auto sameSize = [this](const CDrawSurface& other) {
+        return other.m_nWidth == m_nWidth && other.m_nHeight == m_nHeight;
+    };
+    if (!sameSize(first) || !sameSize(second) || !sameSize(third) || !sameSize(fourth)) {
+        CopyFrom(first);
+        AndFrom(second);
+        AndFrom(third);
+        AndFrom(fourth);
+        return;
+    }
+    const long long count = static_cast<long long>(m_nWidth) * m_nHeight;
+    const std::uint32_t* __restrict a = first.m_pBits.get();
+    const std::uint32_t* __restrict b = second.m_pBits.get();
+    const std::uint32_t* __restrict c = third.m_pBits.get();
+    const std::uint32_t* __restrict d = fourth.m_pBits.get();
+    std::uint32_t* __restrict out = m_pBits.get();
+    for (long long i = 0; i < count; ++i)
+        out[i] = a[i] & b[i] & c[i] & d[i];
+}

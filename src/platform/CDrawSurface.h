@@ -72,6 +72,10 @@ public:
     // Block transfers at (0, 0) over the area both surfaces cover.
     void CopyFrom(const CDrawSurface& source);
     void AndFrom(const CDrawSurface& source);
+    // first AND second AND third AND fourth, pixel by pixel, in one pass over the memory: the
+    // pixels of CopyFrom(first) followed by AndFrom(second), AndFrom(third), AndFrom(fourth).
+    void CopyAndFrom(const CDrawSurface& first, const CDrawSurface& second,
+                     const CDrawSurface& third, const CDrawSurface& fourth);
 
     // Views of the pixels without a copy; valid while the surface is neither released nor
     // recreated.

@@ -136,6 +136,35 @@ private slots:
         QCOMPARE(a.GetPixel(0, 0), RGB(0x3C, 0xFF, 0x0F));
     }
 
+    void combinedTransferEqualsCopyThenAnds_data()
+    {
+        QTest::addColumn<QSize>("secondSize");
+        QTest::newRow("same sizes") << QSize(37, 11);
+        QTest::newRow("a smaller layer") << QSize(20, 5);
+    }
+    void combinedTransferEqualsCopyThenAnds()
+    {
+        QFETCH(QSize, secondSize);
+        Random::Seed(9);
+        CDrawSurface layers[4], combined, expected;
+        for (CDrawSurface& layer : layers) {
+            const QSize size = &layer == &layers[1] ? secondSize : QSize(37, 11);
+            QVERIFY(layer.Create(size.width(), size.height()));
+            for (int y = 0; y < layer.Height(); ++y)
+                for (int x = 0; x < layer.Width(); ++x)
+                    layer.SetPixel(x, y, RGB(Random::Next(), Random::Next(), Random::Next()));
+        }
+        QVERIFY(combined.Create(37, 11));
+        QVERIFY(expected.Create(37, 11));
+        combined.SetPixel(30, 10, RGB(1, 2, 3));
+        expected.SetPixel(30, 10, RGB(1, 2, 3));
+        combined.CopyAndFrom(layers[0], layers[1], layers[2], layers[3]);
+        expected.CopyFrom(layers[0]);
+        for (int i = 1; i < 4; ++i)
+            expected.AndFrom(layers[i]);
+        QCOMPARE(combined.Image(), expected.Image());
+    }
+
     void impossibleSizesAreRefused()
     {
         CDrawSurface s;
