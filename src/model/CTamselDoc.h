@@ -8,6 +8,7 @@
 #include <memory>
 
 class CCopyPage;
+class CSettingsFile;
 class CTSCtrl;
 
 // The settings that all documents of the process share, each 1.0 at start.
@@ -35,9 +36,20 @@ public:
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true);
 
+    // Reads the settings file into the settings record; the last step of construction.
+    void ReadSettings();
+    // Writes the settings record to the settings file; a failure is shown to the user.
+    bool WriteSettings();
+    // Adds the pages of an IFS text file (each line at the head, so the file's last line ends
+    // up first) and fits the canvas zoom to its numbers; false with a reason for the user when
+    // the file cannot be read, changing nothing.
+    bool ImportIfs(const QString& path, QString& error);
+
     // Commands.
     void OnAddPage();
     void OnDeletePage();
+    void OnSaveIfs();
+    void OnImportIfs();
 
     int m_nCanvasWidth = 800;
     int m_nCanvasHeight = 600;
@@ -67,6 +79,8 @@ signals:
 
 private:
     void DeleteAllPages();
+    CSettingsFile SettingsRecord() const;
+    void SetSettingsRecord(const CSettingsFile& settings);
 
     bool m_bModified = false;
 };
