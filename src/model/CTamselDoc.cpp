@@ -103,6 +103,11 @@ void CTamselDoc::OnDeletePage()
     UpdateAllViews();
 }
 
+void CTamselDoc::OnEditPage()
+{
+    m_pPageEditor->OpenEditor();
+}
+
 CSettingsFile CTamselDoc::SettingsRecord() const
 {
     CSettingsFile settings;

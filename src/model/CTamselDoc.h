@@ -48,6 +48,7 @@ public:
     // Commands.
     void OnAddPage();
     void OnDeletePage();
+    void OnEditPage();
     void OnSaveIfs();
     void OnImportIfs();
 
