@@ -324,21 +324,25 @@ private slots:
 
     void renderCommandReadsTheSettingsFile()
     {
-        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:200\r\nHuaBi:255,0,0\r\nZuo:0\r\nFangSuo:2\r\n"));
+        const QByteArray settings =
+            "Kuan:200\r\nHuaBi:255,0,0\r\nZuo:0\r\nTuPianFangSuo:0.5\r\nFangSuo:2\r\n";
+        QVERIFY(WriteBytes(u"conf.ini"_s, settings));
         const Run run = RunTamsel({u"--render"_s, u"in.txt"_s, u"out.bmp"_s});
         QVERIFY2(run.exitCode == 0, run.err.constData());
+        // The import fits the canvas zoom to the numbers read, as "导入IFS" does.
+        QVERIFY(QString::fromUtf8(run.out).contains(u"画布缩放 1，图片缩放 0.5，点密度 1"_s));
         const QImage image(Path(u"out.bmp"_s));
         QCOMPARE(image.size(), QSize(250, 700));
         int points = 0;
-        // Canvas zoom 2 halves the triangle: x in [100, 250), y in [350, 650].
+        // Image zoom 0.5 halves the triangle: the origin at (100, 650), its apex at (250, 350).
         const QRect bounds = BoundsOf(image, RGB(255, 0, 0), &points);
         QVERIFY(points > 1000);
         QVERIFY(QRect(100, 350, 150, 301).contains(bounds));
+        QVERIFY(bounds.height() > 250);
         BoundsOf(image, kPen, &points);
         QCOMPARE(points, 0);
-        // The command fits the canvas zoom like the import, but never writes the settings.
-        QCOMPARE(ReadBytes(u"conf.ini"_s), QByteArray("Kuan:200\r\nHuaBi:255,0,0\r\nZuo:0\r\n"
-                                                      "FangSuo:2\r\n"));
+        // The command never writes the settings.
+        QCOMPARE(ReadBytes(u"conf.ini"_s), settings);
     }
 
     void renderCommandErrors_data()
