@@ -35,7 +35,6 @@ public:
     // For a file opened for writing: false when any write failed or the file could not be put
     // in place. Closing a file opened for reading always succeeds.
     bool Close();
-    bool IsOpen() const { return m_bOpen; }
     // Why the last Open() or Close() failed, for the user.
     QString ErrorString() const { return m_strError; }
 
