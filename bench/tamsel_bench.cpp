@@ -6,6 +6,10 @@
 // added, so that drifts of the machine (clock frequency, neighbours) hit all probes alike; after
 // a warm-up the figures are computed from medians over many rounds. To add a figure, add the
 // probes it needs in main() and one line to its figure list.
+//
+// A render's cost per point is what the render costs beyond its fill alone (the same call
+// without points), divided by its points; the ratios divide that by one step of the bare
+// multiply-add chain, the latency bound of the chaos game.
 
 #include "canvas/CAttractorRenderer.h"
 #include "model/CCopyPage.h"
@@ -14,11 +18,12 @@
 #include "platform/Random.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +95,12 @@ private:
     std::vector<Probe> m_probes;
 };
 
+constexpr int kCanvasWidth = 1920;
+constexpr int kCanvasHeight = 1080;
+constexpr int kChainSteps = 1000000;
+constexpr int kWarmUpRounds = 10;
+constexpr int kRounds = 150;
+
 using Map = std::array<double, 6>; // a, b, c, d, e, f
 
 // The Sierpinski triangle over the canvas's unit frame.
@@ -106,10 +117,16 @@ std::vector<Map> SixteenMaps()
     return maps;
 }
 
-// A document whose page list holds `maps` in list order.
+// A document whose page list holds `maps` in list order, with the default export settings
+// whatever a settings file may say.
 std::unique_ptr<CTamselDoc> MakeDocument(const std::vector<Map>& maps)
 {
     auto doc = std::make_unique<CTamselDoc>();
+    doc->m_nCanvasWidth = kCanvasWidth;
+    doc->m_nCanvasHeight = kCanvasHeight;
+    doc->m_nExportWidth = doc->m_nExportHeight = CTamselDoc::kDefaultExportSize;
+    doc->m_nMarginLeft = doc->m_nMarginTop = doc->m_nMarginRight = doc->m_nMarginBottom =
+        CTamselDoc::kDefaultMargin;
     for (auto map = maps.rbegin(); map != maps.rend(); ++map) {
         auto* page = new CCopyPage;
         page->m_a = (*map)[0];
@@ -149,12 +166,6 @@ void RunChain(const std::vector<Map>& maps, const std::vector<unsigned char>& in
     g_dSink = x + y;
 }
 
-constexpr int kCanvasWidth = 1920;
-constexpr int kCanvasHeight = 1080;
-constexpr int kChainSteps = 1000000;
-constexpr int kWarmUpRounds = 10;
-constexpr int kRounds = 150;
-
 } // namespace
 
 int main()
@@ -164,10 +175,6 @@ int main()
     const auto threeDoc = MakeDocument(kThreeMaps);
     const auto sixteenDoc = MakeDocument(sixteenMaps);
     const auto onePageDoc = MakeDocument({kThreeMaps[0]});
-    for (CTamselDoc* doc : {threeDoc.get(), sixteenDoc.get(), onePageDoc.get()}) {
-        doc->m_nCanvasWidth = kCanvasWidth;
-        doc->m_nCanvasHeight = kCanvasHeight;
-    }
     g_fCanvasZoom = g_fImageZoom = g_fPointDensity = 1.0f;
 
     std::vector<unsigned char> chainIndices(kChainSteps);
