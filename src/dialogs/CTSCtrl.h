@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+
 class CCopyPage;
+class CDataExchange;
+class CPageEditorDlg;
 class CTamselDoc;
 
 enum EditorMode
@@ -11,19 +16,28 @@ enum EditorMode
 
 // The page editor of a document: twelve fields that show one page as its IFS code (a..f) and in
 // TRS form (translation, scale, angle). The object lives as long as its document; its window
-// exists only while the user has it open.
-class CTSCtrl
+// exists only while the user has it open, so a document without a screen has an editor too.
+class CTSCtrl : public QObject
 {
+    Q_OBJECT
+
 public:
     CTSCtrl() = default;
-    ~CTSCtrl();
+    ~CTSCtrl() override;
 
+    // Opens the window, or refills its page list and brings it to the front when it is open.
+    void OpenEditor();
+    // Lists the number of every page from `head` on; the list sorts them as text.
+    void FillPageList(const CCopyPage* head);
     // Takes a page's coefficients and its TRS form; shows them when the window is open.
     void LoadFromPage(const CCopyPage& page);
     // Sets the six TRS fields from the page's coefficients.
     void SetTrsFromPage(const CCopyPage& page);
     // Writes the page's coefficients from the six TRS fields.
     void ApplyTrsToPage(CCopyPage& page) const;
+
+    // The open window, null while the editor is closed.
+    CPageEditorDlg* Window() const;
 
     bool m_bOpen = false;
     int m_nPosX = 0;
@@ -34,4 +48,24 @@ public:
     double m_dTransX = 0, m_dTransY = 0;
     double m_dScaleX = 0, m_dScaleY = 0;
     double m_dRotX = 0, m_dRotY = 0;
+
+private:
+    void OnCreate();
+    void OnClose();
+    void OnModify();
+    void OnNewPage();
+    void OnModeIfs();
+    void OnModeTrs();
+    void OnPageDblClk();
+
+    // Shows the fields in the edits (false) or reads them back (true); false when an edit did
+    // not hold a number.
+    bool UpdateData(bool saveAndValidate);
+    void DoDataExchange(CDataExchange& dx);
+    // Sets a..f of `page` from the coefficient fields.
+    void ApplyCoefficientsToPage(CCopyPage& page) const;
+    void SetCoefficientsFromPage(const CCopyPage& page);
+    void SetMode(int mode);
+
+    QPointer<CPageEditorDlg> m_pWnd;
 };

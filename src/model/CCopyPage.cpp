@@ -5,7 +5,9 @@
 #include "platform/CDrawSurface.h"
 #include "platform/Random.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -27,12 +29,19 @@ struct CanvasPoint
     int y;
 };
 
+// A position saturated at the int range (huge coefficients) stays saturated when an arm or a
+// radius is added, instead of overflowing.
+int Shifted(int position, int offset)
+{
+    return int(std::clamp<long long>(static_cast<long long>(position) + offset, INT_MIN, INT_MAX));
+}
+
 void DrawCross(CDrawSurface& surface, int x, int y)
 {
-    surface.MoveTo(x - kCrossArm, y);
-    surface.LineTo(x + kCrossArm, y);
-    surface.MoveTo(x, y - kCrossArm);
-    surface.LineTo(x, y + kCrossArm);
+    surface.MoveTo(Shifted(x, -kCrossArm), y);
+    surface.LineTo(Shifted(x, kCrossArm), y);
+    surface.MoveTo(x, Shifted(y, -kCrossArm));
+    surface.LineTo(x, Shifted(y, kCrossArm));
 }
 
 double TriangleArea(CanvasPoint p, CanvasPoint q, CanvasPoint r)
@@ -113,7 +122,8 @@ void CCopyPage::Draw(CDrawSurface& surface) const
     const int mx = CanvasMapping::TruncToInt(600.0 * fx / z + 700.0);
     const int my = CanvasMapping::TruncToInt(650.0 - 600.0 * fy / z);
     DrawCross(surface, mx, my);
-    surface.Ellipse(mx - kMarkRadius, my - kMarkRadius, mx + kMarkRadius, my + kMarkRadius);
+    surface.Ellipse(Shifted(mx, -kMarkRadius), Shifted(my, -kMarkRadius), Shifted(mx, kMarkRadius),
+                    Shifted(my, kMarkRadius));
 
     surface.SelectPen(previous);
 }

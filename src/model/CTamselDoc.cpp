@@ -98,3 +98,8 @@ void CTamselDoc::OnDeletePage()
     SetModifiedFlag();
     UpdateAllViews();
 }
+
+void CTamselDoc::OnEditPage()
+{
+    m_pPageEditor->OpenEditor();
+}

@@ -38,6 +38,7 @@ public:
     // Commands.
     void OnAddPage();
     void OnDeletePage();
+    void OnEditPage();
 
     int m_nCanvasWidth = 800;
     int m_nCanvasHeight = 600;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+
+class QAbstractButton;
+class QLineEdit;
+class QListWidget;
+
+// Control ids of the page editor's dialog template 310.
+enum PageEditorControl
+{
+    IDC_MODIFY = 1, // the default button
+    IDC_CANCEL = 2,
+    IDC_INPUT = 1000, // a button without a command
+    IDC_PAGE_LIST = 1001,
+    IDC_TRANS_X = 1002,
+    IDC_TRANS_Y = 1003,
+    IDC_SCALE_X = 1004,
+    IDC_SCALE_Y = 1005,
+    IDC_ROT_Y = 1006,
+    IDC_ROT_X = 1007,
+    IDC_INERT_EDIT = 1008, // an edit that stays disabled
+    IDC_A = 1009,
+    IDC_C = 1010,
+    IDC_B = 1011,
+    IDC_D = 1012,
+    IDC_E = 1013,
+    IDC_F = 1014,
+    IDC_NEW_PAGE = 1015,
+    IDC_MODE_IFS = 1016,
+    IDC_MODE_TRS = 1017,
+};
+
+// The page editor's window, its controls laid out from dialog template 310 in dialog units of
+// the window's font. It only holds the controls; CTSCtrl gives them their meaning.
+class CPageEditorDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CPageEditorDlg(QWidget* owner);
+
+    // The control with template id `id`, null for an id the template does not have.
+    QWidget* GetDlgItem(int id) const;
+    QLineEdit* Edit(int id) const;
+    QAbstractButton* Button(int id) const;
+    QListWidget* PageList() const;
+
+    // Converts a rectangle in dialog units into pixels from the base units of the window's font.
+    QRect MapDialogRect(const QRect& units) const;
+
+private:
+    QHash<int, QWidget*> m_controls;
+};

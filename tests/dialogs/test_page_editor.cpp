@@ -1,0 +1,765 @@
+#include "CScriptedUiServices.h"
+#include "TypeText.h"
+#include "dialogs/CPageEditorDlg.h"
+#include "dialogs/CTSCtrl.h"
+#include "model/CCopyPage.h"
+#include "model/CTamselDoc.h"
+#include "platform/Random.h"
+#include "platform/ScreenPlacement.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kEditIds[] = {IDC_A,       IDC_B,       IDC_C,       IDC_D,
+                            IDC_E,       IDC_F,       IDC_TRANS_X, IDC_TRANS_Y,
+                            IDC_SCALE_X, IDC_SCALE_Y, IDC_ROT_X,   IDC_ROT_Y};
+constexpr int kCoefficientIds[] = {IDC_A, IDC_B, IDC_C, IDC_D, IDC_E, IDC_F};
+
+// A document with its editor, UI services that never block, and a person's hands on the editor.
+struct Fixture
+{
+    Fixture() { doc.SetModifiedFlag(false); }
+
+    CCopyPage* AddPage(double a, double b, double c, double d, double e, double f)
+    {
+        doc.OnAddPage();
+        CCopyPage* page = doc.m_pPageHead;
+        page->m_a = a;
+        page->m_b = b;
+        page->m_c = c;
+        page->m_d = d;
+        page->m_e = e;
+        page->m_f = f;
+        doc.SetModifiedFlag(false);
+        return page;
+    }
+    // "编辑页" on the console bar; true once the window is on screen.
+    bool Open()
+    {
+        doc.OnEditPage();
+        return editor.Window() && QTest::qWaitForWindowExposed(editor.Window());
+    }
+    CPageEditorDlg* Wnd() const { return editor.Window(); }
+    QLineEdit* Edit(int id) const { return Wnd()->Edit(id); }
+    QString Shown(int id) const { return Edit(id)->text(); }
+    QListWidget* List() const { return Wnd()->PageList(); }
+    QStringList ListEntries() const
+    {
+        QStringList entries;
+        for (int row = 0; row < List()->count(); ++row)
+            entries << List()->item(row)->text();
+        return entries;
+    }
+    // Click into the edit, select all, type.
+    void Type(int id, const QString& text) const
+    {
+        QLineEdit* edit = Edit(id);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        TypeText(edit, text);
+    }
+    // Entries "1002=0.1" of a data table.
+    void TypeAll(const QStringList& entries) const
+    {
+        for (const QString& entry : entries)
+            Type(entry.section(u'=', 0, 0).toInt(), entry.section(u'=', 1));
+    }
+    void Click(int id) const { QTest::mouseClick(Wnd()->Button(id), Qt::LeftButton); }
+    // The events of a real double-click; QTest::mouseDClick alone sends only the double-click
+    // event.
+    void DoubleClickEntry(const QString& text) const
+    {
+        const QList<QListWidgetItem*> items = List()->findItems(text, Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QWidget* viewport = List()->viewport();
+        const QPoint at = List()->visualItemRect(items.first()).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    }
+    QList<int> EnabledEdits() const
+    {
+        QList<int> enabled;
+        for (int id = IDC_TRANS_X; id <= IDC_F; ++id)
+            if (Edit(id)->isEnabled())
+                enabled << id;
+        return enabled;
+    }
+    // Entries "1009=0.5" must be shown exactly; "1009~1.3e-8" within a relative 1e-9.
+    void VerifyShown(const QStringList& entries) const
+    {
+        for (const QString& entry : entries) {
+            const bool exact = entry.contains(u'=');
+            const QChar separator = exact ? u'=' : u'~';
+            const int id = entry.section(separator, 0, 0).toInt();
+            const QString expected = entry.section(separator, 1);
+            if (exact) {
+                QCOMPARE(Shown(id), expected);
+            } else {
+                const double want = expected.toDouble();
+                QVERIFY2(std::abs(Shown(id).toDouble() - want) <= 1e-9 * std::abs(want),
+                         qPrintable(Shown(id) + u" shown for "_s + entry));
+            }
+        }
+    }
+    // The page holds what the coefficient edits show, up to their 15 digits.
+    void VerifyPageMatchesEdits(const CCopyPage& page) const
+    {
+        const double coefficients[] = {page.m_a, page.m_b, page.m_c, page.m_d, page.m_e, page.m_f};
+        for (int i = 0; i < 6; ++i) {
+            const double shown = Shown(kCoefficientIds[i]).toDouble();
+            QVERIFY2(std::abs(coefficients[i] - shown) <= 1e-14 * std::abs(shown),
+                     qPrintable(Shown(kCoefficientIds[i])));
+        }
+    }
+
+    CScriptedUiServices ui;
+    CTamselDoc doc;
+    CTSCtrl& editor = *doc.m_pPageEditor;
+};
+
+} // namespace
+
+class TestPageEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Random::Seed(5);
+        g_pHighlightPage = nullptr;
+        g_fCanvasZoom = 1.0f;
+    }
+    void cleanup()
+    {
+        // Closed windows go at the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void firstOpenShowsZerosInIfsCodeMode()
+    {
+        Fixture f;
+        QVERIFY(!f.editor.m_bOpen);
+        QVERIFY(f.Open());
+        QVERIFY(f.editor.m_bOpen);
+        QVERIFY(f.Wnd()->isVisible());
+        QCOMPARE(f.Wnd()->windowTitle(), u"编辑页"_s);
+        for (int id : kEditIds)
+            QCOMPARE(f.Shown(id), u"0"_s);
+        QVERIFY(f.Wnd()->Button(IDC_MODE_IFS)->isChecked());
+        QVERIFY(!f.Wnd()->Button(IDC_MODE_TRS)->isChecked());
+        QCOMPARE(f.editor.m_nMode, int(MODE_IFS));
+        QCOMPARE(f.EnabledEdits(), (QList<int>{IDC_A, IDC_C, IDC_B, IDC_D, IDC_E, IDC_F}));
+        QVERIFY(!f.Edit(IDC_INERT_EDIT)->isEnabled());
+        QVERIFY(f.ListEntries().isEmpty());
+        QVERIFY(f.ui.messages.isEmpty());
+        QVERIFY(!f.doc.IsModified());
+    }
+
+    void opensAt1100By300KeptOnTheScreen()
+    {
+        Fixture f;
+        QVERIFY(f.Open());
+        QCOMPARE(f.editor.m_nPosX, 1100);
+        QCOMPARE(f.editor.m_nPosY, 300);
+        const QRect frame = f.Wnd()->frameGeometry();
+        QCOMPARE(frame.size(), QSize(600, 480));
+        const QScreen* screen = QGuiApplication::screenAt(QPoint(1100, 300));
+        const QRect available = (screen ? screen : f.Wnd()->screen())->availableGeometry();
+        QVERIFY(available.contains(frame));
+        QCOMPARE(frame.topLeft(), KeepOnScreen(QRect(1100, 300, 600, 480), available));
+    }
+
+    void keepOnScreenMovesNoFurtherThanNeeded_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("1920x1080 holds it") << QRect(0, 0, 1920, 1080) << QPoint(1100, 300);
+        QTest::newRow("exactly 1700x780") << QRect(0, 0, 1700, 780) << QPoint(1100, 300);
+        QTest::newRow("1366x728 above a panel") << QRect(0, 0, 1366, 728) << QPoint(766, 248);
+        QTest::newRow("800x600") << QRect(0, 0, 800, 600) << QPoint(200, 120);
+        QTest::newRow("panel on top") << QRect(0, 32, 1024, 736) << QPoint(424, 288);
+        QTest::newRow("smaller than the window") << QRect(0, 0, 500, 400) << QPoint(0, 0);
+        QTest::newRow("screen right of the point")
+            << QRect(1920, 0, 1280, 1024) << QPoint(1920, 300);
+        QTest::newRow("screen above the point")
+            << QRect(0, -1200, 1920, 1200) << QPoint(1100, -480);
+    }
+    void keepOnScreenMovesNoFurtherThanNeeded()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(KeepOnScreen(QRect(1100, 300, 600, 480), screen), topLeft);
+    }
+
+    void dialogUnitsFollowTheFont()
+    {
+        Fixture f;
+        QVERIFY(f.Open());
+        const QFontMetrics metrics = f.Wnd()->fontMetrics();
+        const int letters =
+            metrics.horizontalAdvance(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"_s);
+        const int baseX = (letters / 26 + 1) / 2;
+        const int baseY = metrics.height();
+        // Four units across and eight down are one base unit; odd values round to nearest.
+        QCOMPARE(f.Wnd()->MapDialogRect(QRect(4, 8, 8, 16)),
+                 QRect(baseX, baseY, 2 * baseX, 2 * baseY));
+        QCOMPARE(f.Wnd()->MapDialogRect(QRect(86, 178, 50, 14)).topLeft(),
+                 QPoint(qRound(86 * baseX / 4.0), qRound(178 * baseY / 8.0)));
+    }
+
+    void controlsOfTheTemplate_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("units");
+        const auto row = [](int id, const char* kind, const QString& text, QRect units) {
+            QTest::addRow("%d %s", id, qPrintable(text)) << id << QByteArray(kind) << text << units;
+        };
+        row(IDC_MODIFY, "QPushButton", u"修改"_s, {86, 178, 50, 14});
+        row(IDC_CANCEL, "QPushButton", u"取消"_s, {217, 178, 50, 14});
+        row(IDC_PAGE_LIST, "QListWidget", {}, {7, 29, 65, 163});
+        row(-1, "QLabel", u"选择页面"_s, {21, 14, 35, 8});
+        row(-1, "QLabel", u"X平移"_s, {111, 105, 23, 8});
+        row(-1, "QLabel", u"Y平移"_s, {197, 105, 22, 8});
+        row(-1, "QLabel", u"X旋转"_s, {111, 143, 23, 8});
+        row(-1, "QLabel", u"X拉伸"_s, {111, 125, 23, 8});
+        row(-1, "QLabel", u"Y拉伸"_s, {197, 124, 22, 8});
+        row(-1, "QLabel", u"Y剪切"_s, {197, 143, 22, 8});
+        row(IDC_TRANS_X, "QLineEdit", {}, {142, 101, 40, 14});
+        row(IDC_TRANS_Y, "QLineEdit", {}, {226, 101, 40, 14});
+        row(IDC_SCALE_X, "QLineEdit", {}, {142, 121, 40, 14});
+        row(IDC_SCALE_Y, "QLineEdit", {}, {226, 121, 40, 14});
+        row(IDC_ROT_Y, "QLineEdit", {}, {226, 142, 40, 14});
+        row(IDC_ROT_X, "QLineEdit", {}, {142, 142, 40, 14});
+        row(IDC_INERT_EDIT, "QLineEdit", {}, {93, 15, 134, 14});
+        row(-1, "QLabel", u"a"_s, {115, 52, 8, 8});
+        row(-1, "QLabel", u"b"_s, {167, 52, 8, 8});
+        row(-1, "QLabel", u"e"_s, {223, 50, 8, 8});
+        row(-1, "QLabel", u"c"_s, {115, 73, 8, 8});
+        row(-1, "QLabel", u"d"_s, {167, 73, 8, 8});
+        row(-1, "QLabel", u"f"_s, {223, 71, 8, 8});
+        row(IDC_A, "QLineEdit", {}, {127, 49, 32, 14});
+        row(IDC_C, "QLineEdit", {}, {127, 69, 32, 14});
+        row(IDC_B, "QLineEdit", {}, {175, 49, 32, 14});
+        row(IDC_D, "QLineEdit", {}, {175, 69, 32, 14});
+        row(IDC_E, "QLineEdit", {}, {235, 49, 32, 14});
+        row(IDC_F, "QLineEdit", {}, {235, 69, 32, 14});
+        row(IDC_INPUT, "QPushButton", u"输入"_s, {233, 15, 32, 14});
+        row(IDC_NEW_PAGE, "QPushButton", u"新增"_s, {151, 178, 50, 14});
+        row(IDC_MODE_IFS, "QRadioButton", u"IFS码"_s, {93, 36, 30, 10});
+        row(IDC_MODE_TRS, "QRadioButton", u"TRS变换"_s, {93, 91, 44, 10});
+    }
+    void controlsOfTheTemplate()
+    {
+        QFETCH(int, id);
+        QFETCH(QByteArray, kind);
+        QFETCH(QString, text);
+        QFETCH(QRect, units);
+        Fixture f;
+        QVERIFY(f.Open());
+        QWidget* control = nullptr;
+        if (id == -1) {
+            for (QLabel* label : f.Wnd()->findChildren<QLabel*>())
+                if (label->text() == text)
+                    control = label;
+        } else {
+            control = f.Wnd()->GetDlgItem(id);
+        }
+        QVERIFY(control);
+        QVERIFY(control->inherits(kind));
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            QCOMPARE(button->text(), text);
+        QCOMPARE(control->geometry(), f.Wnd()->MapDialogRect(units));
+        QVERIFY(control->isVisible());
+    }
+
+    void defaultButtonAndSortedList()
+    {
+        Fixture f;
+        QVERIFY(f.Open());
+        QVERIFY(qobject_cast<QPushButton*>(f.Wnd()->Button(IDC_MODIFY))->isDefault());
+        QVERIFY(f.List()->isSortingEnabled());
+    }
+
+    void tabOrderIsTemplateOrder()
+    {
+        Fixture f;
+        QVERIFY(f.Open());
+        QHash<QWidget*, int> ids;
+        for (int id = IDC_INPUT; id <= IDC_MODE_TRS; ++id)
+            ids.insert(f.Wnd()->GetDlgItem(id), id);
+        ids.insert(f.Wnd()->GetDlgItem(IDC_MODIFY), IDC_MODIFY);
+        ids.insert(f.Wnd()->GetDlgItem(IDC_CANCEL), IDC_CANCEL);
+        QList<int> order;
+        QWidget* start = f.Wnd()->GetDlgItem(IDC_MODIFY);
+        QWidget* w = start;
+        do {
+            if (ids.contains(w))
+                order << ids.value(w);
+            w = w->nextInFocusChain();
+        } while (w != start);
+        QCOMPARE(order, (QList<int>{1,    2,    1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008,
+                                    1009, 1010, 1011, 1012, 1013, 1014, 1000, 1015, 1016, 1017}));
+    }
+
+    void groupBoxesFrameTheirFieldsUnderTheirRadios()
+    {
+        Fixture f;
+        QVERIFY(f.Open());
+        QList<QGroupBox*> boxes = f.Wnd()->findChildren<QGroupBox*>();
+        QCOMPARE(boxes.size(), 2);
+        std::sort(boxes.begin(), boxes.end(),
+                  [](QGroupBox* l, QGroupBox* r) { return l->y() < r->y(); });
+        const struct
+        {
+            QGroupBox* box;
+            int radio;
+            QList<int> fields;
+        } groups[] = {
+            {boxes[0], IDC_MODE_IFS, {IDC_A, IDC_B, IDC_C, IDC_D, IDC_E, IDC_F}},
+            {boxes[1],
+             IDC_MODE_TRS,
+             {IDC_TRANS_X, IDC_TRANS_Y, IDC_SCALE_X, IDC_SCALE_Y, IDC_ROT_X, IDC_ROT_Y}},
+        };
+        for (const auto& group : groups) {
+            for (int id : group.fields) {
+                QVERIFY(group.box->geometry().contains(f.Edit(id)->geometry()));
+                // The box lies behind: a click on the field reaches the field.
+                QCOMPARE(f.Wnd()->childAt(f.Edit(id)->geometry().center()), f.Edit(id));
+            }
+            const QRect radio = f.Wnd()->GetDlgItem(group.radio)->geometry();
+            QVERIFY(radio.top() < group.box->y() && group.box->y() < radio.bottom());
+            QCOMPARE(f.Wnd()->childAt(radio.center()), f.Wnd()->GetDlgItem(group.radio));
+        }
+    }
+
+    void inertEditAndButtonDoNothing()
+    {
+        Fixture f;
+        CCopyPage* page = f.AddPage(0.5, 0, 0, 0.5, 0.1, 0.2);
+        f.doc.SelectPage(page);
+        QVERIFY(f.Open());
+        QSignalSpy updates(&f.doc, &CTamselDoc::viewsUpdateRequested);
+        f.Type(IDC_A, u"0.9"_s);
+        f.Click(IDC_INPUT);
+        QCOMPARE(page->m_a, 0.5);
+        QCOMPARE(f.editor.m_dA, 0.5);
+        QVERIFY(f.editor.m_bOpen && f.Wnd()->isVisible());
+        QCOMPARE(updates.count(), 0);
+        QVERIFY(!f.doc.IsModified());
+        QVERIFY(f.ui.messages.isEmpty());
+        f.Click(IDC_MODE_TRS);
+        QVERIFY(!f.Edit(IDC_INERT_EDIT)->isEnabled());
+        f.Click(IDC_MODE_IFS);
+        QVERIFY(!f.Edit(IDC_INERT_EDIT)->isEnabled());
+    }
+
+    void listShowsNumbersSortedAsText()
+    {
+        Fixture f;
+        const int ids[] = {2, 10, 1};
+        for (int id : ids)
+            f.AddPage(0.5, 0, 0, 0.5, 0, 0)->m_nId = id;
+        QVERIFY(f.Open());
+        QCOMPARE(f.ListEntries(), (QStringList{u"1"_s, u"10"_s, u"2"_s}));
+    }
+
+    void reopeningWhileOpenRefillsTheListOnly()
+    {
+        Fixture f;
+        f.AddPage(0.5, 0, 0, 0.5, 0, 0);
+        QVERIFY(f.Open());
+        CPageEditorDlg* wnd = f.Wnd();
+        f.Click(IDC_MODE_TRS);
+        f.Type(IDC_TRANS_X, u"5"_s);
+        f.doc.OnAddPage();
+        f.doc.OnEditPage();
+        QCOMPARE(f.Wnd(), wnd);
+        QCOMPARE(f.ListEntries().size(), 2);
+        QCOMPARE(f.editor.m_nMode, int(MODE_TRS));
+        QVERIFY(f.Wnd()->Button(IDC_MODE_TRS)->isChecked());
+        QCOMPARE(f.Shown(IDC_TRANS_X), u"5"_s);
+        QCOMPARE(f.editor.m_dTransX, 0.0);
+        QVERIFY(QTest::qWaitForWindowActive(wnd));
+    }
+
+    void modify_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("TRS X angle 90")
+            << int(MODE_TRS) << QStringList{u"1002=0.1"_s,  u"1003=0.2"_s, u"1004=0.5"_s,
+                                            u"1005=0.25"_s, u"1007=90"_s,  u"1006=0"_s}
+            << QStringList{u"1009~1.3397448292514e-8"_s,
+                           u"1011=-0"_s,
+                           u"1010=0.5"_s,
+                           u"1012=0.25"_s,
+                           u"1013=0.1"_s,
+                           u"1014=0.2"_s,
+                           u"1007=90"_s,
+                           u"1004=0.5"_s};
+        QTest::newRow("TRS X angle 400 stays as typed")
+            << int(MODE_TRS) << QStringList{u"1004=0.5"_s, u"1007=400"_s}
+            << QStringList{u"1007=400"_s, u"1009~0.38302225983"_s};
+        QTest::newRow("IFS a = d = 1")
+            << int(MODE_IFS) << QStringList{u"1009=1"_s, u"1011=0"_s,   u"1010=0"_s,
+                                            u"1012=1"_s, u"1013=0.3"_s, u"1014=-0.2"_s}
+            << QStringList{u"1007=0"_s, u"1006=0"_s,   u"1004=1"_s,
+                           u"1005=1"_s, u"1002=0.3"_s, u"1003=-0.2"_s};
+        QTest::newRow("IFS a = 0, c = -2")
+            << int(MODE_IFS) << QStringList{u"1009=0"_s, u"1010=-2"_s, u"1011=0"_s, u"1012=1"_s}
+            << QStringList{u"1007=270"_s, u"1004=2"_s, u"1006=0"_s, u"1005=1"_s};
+        QTest::newRow("IFS a = c = 0") << int(MODE_IFS) << QStringList{u"1009=0"_s, u"1010=0"_s}
+                                       << QStringList{u"1007=0"_s, u"1004=0"_s};
+        QTest::newRow("IFS blanks and trailing text")
+            << int(MODE_IFS) << QStringList{u"1009=  0.5xyz"_s, u"1010=0"_s}
+            << QStringList{u"1009=0.5"_s, u"1004=0.5"_s};
+        QTest::newRow("IFS 15 significant digits")
+            << int(MODE_IFS) << QStringList{u"1013=0.123456789012345678"_s}
+            << QStringList{u"1013=0.123456789012346"_s, u"1002=0.123456789012346"_s};
+    }
+    void modify()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, shown);
+        Fixture f;
+        f.AddPage(0.3, 0.1, -0.1, 0.3, 0.4, 0.6);
+        CCopyPage* page = f.AddPage(0.5, 0, 0, 0.5, 0.25, 0.5);
+        f.doc.SelectPage(page);
+        QVERIFY(f.Open());
+        if (mode == MODE_TRS)
+            f.Click(IDC_MODE_TRS);
+        QCOMPARE(f.editor.m_nMode, mode);
+        f.TypeAll(typed);
+        QSignalSpy updates(&f.doc, &CTamselDoc::viewsUpdateRequested);
+        f.Click(IDC_MODIFY);
+        f.VerifyShown(shown);
+        f.VerifyPageMatchesEdits(*page);
+        QCOMPARE(f.doc.m_pCurPage, page);
+        QVERIFY(f.doc.IsModified());
+        QCOMPARE(updates.count(), 1);
+        QVERIFY(f.ui.messages.isEmpty());
+        QCOMPARE(f.editor.m_dA, page->m_a);
+    }
+
+    void enterPressesModify()
+    {
+        Fixture f;
+        CCopyPage* page = f.AddPage(0.5, 0, 0, 0.5, 0.25, 0.5);
+        f.doc.SelectPage(page);
+        QVERIFY(f.Open());
+        f.Type(IDC_A, u"0.25"_s);
+        QTest::keyClick(f.Edit(IDC_A), Qt::Key_Return);
+        QCOMPARE(page->m_a, 0.25);
+        QCOMPARE(f.Shown(IDC_SCALE_X), u"0.25"_s);
+        QVERIFY(f.editor.m_bOpen && f.Wnd()->isVisible());
+        QVERIFY(f.doc.IsModified());
+    }
+
+    void modifyWithoutCurrentPageDoesNothing()
+    {
+        Fixture f;
+        QVERIFY(f.Open());
+        f.Type(IDC_A, u"0.25"_s);
+        QSignalSpy updates(&f.doc, &CTamselDoc::viewsUpdateRequested);
+        f.Click(IDC_MODIFY);
+        QCOMPARE(f.editor.m_dA, 0.0);
+        QCOMPARE(f.Shown(IDC_A), u"0.25"_s);
+        QCOMPARE(updates.count(), 0);
+        QVERIFY(!f.doc.IsModified());
+    }
+
+    void newPage_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList trsBase{u"1002=0"_s, u"1003=0"_s, u"1005=0.5"_s, u"1006=0"_s};
+        QTest::newRow("TRS X angle 400")
+            << int(MODE_TRS) << trsBase + QStringList{u"1004=0.5"_s, u"1007=400"_s}
+            << QStringList{u"1007~39.99999385906"_s, u"1004~0.5"_s, u"1009~0.38302225983"_s};
+        QTest::newRow("TRS negative scale")
+            << int(MODE_TRS) << trsBase + QStringList{u"1004=-0.5"_s, u"1007=0"_s}
+            << QStringList{u"1007=180"_s, u"1004=0.5"_s, u"1009=-0.5"_s};
+        QTest::newRow("IFS code") << int(MODE_IFS)
+                                  << QStringList{u"1009=0.3"_s, u"1011=-0.1"_s, u"1010=0.1"_s,
+                                                 u"1012=0.3"_s, u"1013=0.25"_s, u"1014=0.5"_s}
+                                  << QStringList{u"1009=0.3"_s, u"1011=-0.1"_s, u"1013=0.25"_s,
+                                                 u"1002=0.25"_s, u"1003=0.5"_s};
+    }
+    void newPage()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, shown);
+        Fixture f;
+        CCopyPage* first = f.AddPage(0.5, 0, 0, 0.5, 0.25, 0.5);
+        f.doc.SelectPage(first);
+        g_pHighlightPage = first;
+        QVERIFY(f.Open());
+        if (mode == MODE_TRS)
+            f.Click(IDC_MODE_TRS);
+        f.TypeAll(typed);
+        const int counter = g_nPageCounter;
+        QSignalSpy updates(&f.doc, &CTamselDoc::viewsUpdateRequested);
+        f.Click(IDC_NEW_PAGE);
+        CCopyPage* page = f.doc.m_pPageHead;
+        QVERIFY(page != first);
+        QCOMPARE(page->m_pNext, first);
+        QCOMPARE(page->m_nId, counter + 1);
+        QCOMPARE(f.doc.m_pCurPage, page);
+        QCOMPARE(g_pHighlightPage, first);
+        QCOMPARE(f.ListEntries(), QStringList{QString::number(first->m_nId)});
+        f.VerifyShown(shown);
+        f.VerifyPageMatchesEdits(*page);
+        QVERIFY(f.doc.IsModified());
+        QVERIFY(updates.count() >= 1);
+        QVERIFY(f.ui.messages.isEmpty());
+    }
+
+    void aFieldThatIsNotANumberChangesNothing_data()
+    {
+        QTest::addColumn<int>("button"); // 0: Enter in the edit after the bad one
+        QTest::addColumn<QString>("bad");
+        QTest::newRow("修改, a word") << int(IDC_MODIFY) << u"abc"_s;
+        QTest::newRow("修改, blanks") << int(IDC_MODIFY) << u"   "_s;
+        QTest::newRow("Enter, empty") << 0 << QString();
+        QTest::newRow("新增, a word") << int(IDC_NEW_PAGE) << u"x1"_s;
+        QTest::newRow("新增, empty") << int(IDC_NEW_PAGE) << QString();
+    }
+    void aFieldThatIsNotANumberChangesNothing()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, bad);
+        Fixture f;
+        CCopyPage* page = f.AddPage(0.5, 0.125, -0.125, 0.5, 0.25, 0.75);
+        f.doc.SelectPage(page);
+        QVERIFY(f.Open());
+        f.Type(IDC_A, u"0.7"_s);
+        f.Type(IDC_D, bad);
+        f.Type(IDC_E, u"0.9"_s);
+        const int counter = g_nPageCounter;
+        QSignalSpy updates(&f.doc, &CTamselDoc::viewsUpdateRequested);
+        if (button)
+            f.Click(button);
+        else
+            QTest::keyClick(f.Edit(IDC_E), Qt::Key_Return);
+
+        QCOMPARE(f.ui.messages, QStringList{u"请输入一个数字。"_s});
+        QCOMPARE(f.ui.messageButtons.first(), CUiServices::Buttons::Ok);
+        QCOMPARE(f.Wnd()->focusWidget(), f.Edit(IDC_D));
+        QCOMPARE(f.Edit(IDC_D)->selectedText(), bad);
+        // a, b and c were read before d; d and what follows keep their values.
+        QCOMPARE(f.editor.m_dA, 0.7);
+        QCOMPARE(f.editor.m_dC, -0.125);
+        QCOMPARE(f.editor.m_dD, 0.5);
+        QCOMPARE(f.editor.m_dE, 0.25);
+        // The command stops there: no page changed or added.
+        QCOMPARE(page->m_a, 0.5);
+        QCOMPARE(page->m_e, 0.25);
+        QCOMPARE(f.doc.m_pPageHead, page);
+        QVERIFY(!page->m_pNext);
+        QCOMPARE(f.doc.m_pCurPage, page);
+        QCOMPARE(g_nPageCounter, counter);
+        QCOMPARE(updates.count(), 0);
+        QVERIFY(!f.doc.IsModified());
+        // The edits keep what was typed.
+        QCOMPARE(f.Shown(IDC_A), u"0.7"_s);
+        QCOMPARE(f.Shown(IDC_D), bad);
+        QCOMPARE(f.Shown(IDC_E), u"0.9"_s);
+        QVERIFY(f.editor.m_bOpen);
+    }
+
+    void modeRadiosSwitchTheEditsButConvertNothing()
+    {
+        Fixture f;
+        CCopyPage* page = f.AddPage(0.5, 0, 0, 0.5, 0.1, 0.2);
+        f.doc.SelectPage(page);
+        QVERIFY(f.Open());
+        f.Type(IDC_A, u"2"_s);
+        f.Click(IDC_MODE_TRS);
+        QCOMPARE(f.editor.m_nMode, int(MODE_TRS));
+        QCOMPARE(f.EnabledEdits(), (QList<int>{IDC_TRANS_X, IDC_TRANS_Y, IDC_SCALE_X, IDC_SCALE_Y,
+                                               IDC_ROT_Y, IDC_ROT_X}));
+        QCOMPARE(f.Shown(IDC_A), u"2"_s);
+        // The TRS fields as loaded apply, not a conversion of the typed a.
+        f.Click(IDC_MODIFY);
+        QCOMPARE(page->m_a, 0.5);
+        QCOMPARE(f.Shown(IDC_A), u"0.5"_s);
+
+        f.Type(IDC_SCALE_X, u"3"_s);
+        f.Click(IDC_MODE_IFS);
+        QCOMPARE(f.editor.m_nMode, int(MODE_IFS));
+        QCOMPARE(f.EnabledEdits(), (QList<int>{IDC_A, IDC_C, IDC_B, IDC_D, IDC_E, IDC_F}));
+        f.Click(IDC_MODIFY);
+        QCOMPARE(page->m_a, 0.5);
+        QCOMPARE(f.Shown(IDC_SCALE_X), u"0.5"_s);
+
+        // Clicking the checked radio again keeps the mode.
+        f.Click(IDC_MODE_IFS);
+        QCOMPARE(f.editor.m_nMode, int(MODE_IFS));
+        QVERIFY(f.Wnd()->Button(IDC_MODE_IFS)->isChecked());
+    }
+
+    void reopeningAfterClosingInTrsModeStartsInIfsMode_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << u"Esc"_s;
+        QTest::newRow("取消") << u"取消"_s;
+        QTest::newRow("close box") << u"close box"_s;
+    }
+    void reopeningAfterClosingInTrsModeStartsInIfsMode()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        CCopyPage* page = f.AddPage(0.5, 0, 0, 0.5, 0.1, 0.2);
+        f.doc.SelectPage(page);
+        QVERIFY(f.Open());
+        f.Click(IDC_MODE_TRS);
+        f.Type(IDC_TRANS_X, u"7"_s);
+        f.Click(IDC_MODIFY);
+        QCOMPARE(page->m_e, 7.0);
+        f.Type(IDC_TRANS_Y, u"8"_s); // typed but never read
+
+        QPointer<CPageEditorDlg> old = f.Wnd();
+        if (how == u"Esc")
+            QTest::keyClick(f.Edit(IDC_TRANS_Y), Qt::Key_Escape);
+        else if (how == u"取消")
+            f.Click(IDC_CANCEL);
+        else
+            old->close();
+        QVERIFY(!f.editor.m_bOpen);
+        QVERIFY(!f.Wnd());
+        QVERIFY(old && !old->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!old);
+        QCOMPARE(f.editor.m_dTransX, 7.0);
+        QCOMPARE(f.editor.m_dTransY, 0.2);
+
+        QVERIFY(f.Open());
+        QVERIFY(f.Wnd()->Button(IDC_MODE_IFS)->isChecked());
+        QCOMPARE(f.editor.m_nMode, int(MODE_IFS));
+        QCOMPARE(f.EnabledEdits(), (QList<int>{IDC_A, IDC_C, IDC_B, IDC_D, IDC_E, IDC_F}));
+        QCOMPARE(f.Shown(IDC_TRANS_X), u"7"_s);
+        QCOMPARE(f.Shown(IDC_TRANS_Y), u"0.2"_s);
+        f.Type(IDC_A, u"0.4"_s);
+        f.Click(IDC_MODIFY);
+        QCOMPARE(page->m_a, 0.4);
+        QCOMPARE(page->m_e, 7.0);
+    }
+
+    void doubleClickMakesThePageCurrent()
+    {
+        Fixture f;
+        CCopyPage* one = f.AddPage(0.5, 0, 0, 0.5, 0.1, 0.2);
+        CCopyPage* two = f.AddPage(0, -0.25, 0.25, 0, 0.3, 0.4);
+        f.AddPage(0.2, 0, 0, 0.2, 0.5, 0.6);
+        f.doc.SelectPage(one);
+        QVERIFY(f.Open());
+        QSignalSpy updates(&f.doc, &CTamselDoc::viewsUpdateRequested);
+        f.DoubleClickEntry(QString::number(two->m_nId));
+        QCOMPARE(f.doc.m_pCurPage, two);
+        QCOMPARE(g_pHighlightPage, two);
+        f.VerifyShown({u"1009=0"_s, u"1011=-0.25"_s, u"1010=0.25"_s, u"1013=0.3"_s, u"1007=90"_s,
+                       u"1004=0.25"_s});
+        QCOMPARE(updates.count(), 1);
+        QVERIFY(!f.doc.IsModified());
+    }
+
+    void doubleClickOnADeletedPageChangesNothing()
+    {
+        Fixture f;
+        CCopyPage* one = f.AddPage(0.5, 0, 0, 0.5, 0.1, 0.2);
+        CCopyPage* two = f.AddPage(0, -0.25, 0.25, 0, 0.3, 0.4);
+        const QString number = QString::number(two->m_nId);
+        QVERIFY(f.Open());
+        f.doc.SelectPage(two);
+        f.doc.OnDeletePage();
+        QCOMPARE(f.doc.m_pCurPage, one);
+        f.doc.SetModifiedFlag(false);
+        const QStringList before = [&] {
+            QStringList texts;
+            for (int id : kEditIds)
+                texts << f.Shown(id);
+            return texts;
+        }();
+        QSignalSpy updates(&f.doc, &CTamselDoc::viewsUpdateRequested);
+        f.DoubleClickEntry(number);
+        QCOMPARE(f.List()->currentItem()->text(), number);
+        QCOMPARE(f.doc.m_pCurPage, one);
+        QVERIFY(!g_pHighlightPage);
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(f.Shown(kEditIds[i]), before[i]);
+        QCOMPARE(f.editor.m_dA, 0.0);
+        QCOMPARE(updates.count(), 0);
+        QVERIFY(!f.doc.IsModified());
+    }
+
+    void selectingAPageShowsItWhileOpen()
+    {
+        Fixture f;
+        CCopyPage* page = f.AddPage(0, -2, 2, 0, 0.3, 0.4);
+        f.doc.SelectPage(page);
+        QCOMPARE(f.editor.m_dC, 2.0);
+        QVERIFY(f.Open());
+        CCopyPage* other = f.AddPage(0.5, 0, 0, 0.5, 0.1, 0.2);
+        f.doc.SelectPage(other);
+        f.VerifyShown({u"1009=0.5"_s, u"1010=0"_s, u"1002=0.1"_s, u"1004=0.5"_s, u"1007=0"_s});
+    }
+
+    void ownedByTheFrameWhoseCommandOpensIt()
+    {
+        Fixture f;
+        auto* frame = new QMainWindow;
+        frame->show();
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QVERIFY(f.Open());
+        QCOMPARE(f.Wnd()->parentWidget(), frame);
+        QVERIFY(f.Wnd()->isWindow());
+        QPointer<CPageEditorDlg> wnd = f.Wnd();
+        // Closing the frame takes the window along; the editor knows it is closed.
+        delete frame;
+        QVERIFY(!wnd);
+        QVERIFY(!f.editor.m_bOpen);
+        QVERIFY(f.Open());
+        QVERIFY(f.editor.m_bOpen);
+    }
+
+    void documentTakesItsOpenEditorAlong()
+    {
+        auto doc = std::make_unique<CTamselDoc>();
+        doc->OnEditPage();
+        QPointer<CPageEditorDlg> wnd = doc->m_pPageEditor->Window();
+        QVERIFY(wnd && wnd->isVisible());
+        doc.reset();
+        QVERIFY(!wnd);
+    }
+};
+
+QTEST_MAIN(TestPageEditor)
+#include "test_page_editor.moc"
