@@ -247,9 +247,17 @@ void ReferenceRender(CDrawSurface& surface, const Scene& scene)
     }
 }
 
+bool SamePixels(const CDrawSurface& a, const CDrawSurface& b)
+{
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Bits(), a.Bits() + std::size_t(a.Width()) * a.Height(), b.Bits());
+}
+
 // The first pixel where two surfaces differ, or (-1, -1).
 QPoint FirstDifference(const CDrawSurface& a, const CDrawSurface& b)
 {
+    if (SamePixels(a, b))
+        return {-1, -1};
     if (a.Width() != b.Width() || a.Height() != b.Height())
         return {0, 0};
     for (int y = 0; y < a.Height(); ++y)
@@ -259,11 +267,17 @@ QPoint FirstDifference(const CDrawSurface& a, const CDrawSurface& b)
     return {-1, -1};
 }
 
-// The pixels of `surface` that differ from the fill alone.
-QList<QPoint> PointsOverFill(const CDrawSurface& surface, const Scene& scene)
+CDrawSurface FillOnly(const Scene& scene)
 {
     CDrawSurface fill = MakeSurface(scene.surface);
     ReferenceFill(fill, scene);
+    return fill;
+}
+
+// The pixels of `surface` that differ from the fill alone.
+QList<QPoint> PointsOverFill(const CDrawSurface& surface, const Scene& scene)
+{
+    const CDrawSurface fill = FillOnly(scene);
     QList<QPoint> points;
     for (int y = 0; y < surface.Height(); ++y)
         for (int x = 0; x < surface.Width(); ++x)
@@ -323,7 +337,7 @@ private:
         ReferenceRender(reference, scene);
         QCOMPARE(FirstDifference(rendered, reference), QPoint(-1, -1));
         QCOMPARE(renderedState, Random::g_nState);
-        QCOMPARE(!PointsOverFill(rendered, scene).isEmpty(), drawsPoints);
+        QCOMPARE(!SamePixels(rendered, FillOnly(scene)), drawsPoints);
     }
 
     static void AddSceneColumns()
