@@ -11,6 +11,18 @@
 namespace {
 constexpr int kDashOn = 18;
 constexpr int kDashPeriod = 24;
+
+// Whole groups of four pixels, which the compiler turns into single vector operations, then
+// the rest of the row.
+void AndRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict in, int count)
+{
+    int x = 0;
+    for (; x + 4 <= count; x += 4)
+        for (int k = 0; k < 4; ++k)
+            out[x + k] &= in[x + k];
+    for (; x < count; ++x)
+        out[x] &= in[x];
+}
 } // namespace
 
 bool CDrawSurface::Create(int width, int height)
@@ -215,11 +227,8 @@ void CDrawSurface::AndFrom(const CDrawSurface& source)
 {
     const int w = std::min(m_nWidth, source.m_nWidth), h = std::min(m_nHeight, source.m_nHeight);
     for (int y = 0; y < h; ++y) {
-        const std::uint32_t* __restrict in =
-            source.m_pBits.get() + static_cast<long long>(y) * source.m_nWidth;
-        std::uint32_t* __restrict out = m_pBits.get() + static_cast<long long>(y) * m_nWidth;
-        for (int x = 0; x < w; ++x)
-            out[x] &= in[x];
+        AndRow(m_pBits.get() + static_cast<long long>(y) * m_nWidth,
+               source.m_pBits.get() + static_cast<long long>(y) * source.m_nWidth, w);
     }
 }
 
