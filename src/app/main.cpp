@@ -1,3 +1,4 @@
+#include "app/CRenderCommand.h"
 #include "app/CTamselApp.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[])
 {
+    if (CRenderCommand::Handles(argc, argv))
+        return CRenderCommand::Run(argc, argv);
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(u"tamsel"_s);
     CTamselApp theApp;

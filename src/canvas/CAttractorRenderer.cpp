@@ -1,5 +1,6 @@
 #include "CAttractorRenderer.h"
 
+#include "CMapChooser.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CDrawSurface.h"
@@ -7,12 +8,200 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// Offsets beyond this many pixels are off every surface; the bound keeps the int conversion
-// defined and also rejects NaN.
-constexpr double kMaxOffset = 1.0e9;
+// The two coordinates of a position, x in lane 0, mapped together with one instruction per
+// operation. Every lane is computed exactly as its scalar expression would be.
+using Pair = double __attribute__((vector_size(16)));
+
+// Truncates both lanes toward zero into the low (x) and high (y) halves. A lane that is NaN or
+// outside the int range gives INT_MIN, as the x86 conversion does; every mapping sends that
+// off the surface.
+std::uint64_t TruncatePair(Pair value)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    return std::uint64_t(_mm_cvtsi128_si64(_mm_cvttpd_epi32(__m128d(value))));
+#else
+    const auto lane = [](double v) {
+        return v > -2147483649.0 && v < 2147483648.0 ? std::uint32_t(std::int32_t(v))
+                                                     : std::uint32_t(INT_MIN);
+    };
+    return lane(value[0]) | std::uint64_t(lane(value[1])) << 32;
+#endif
+}
+
+// The zoom division of a mapping followed by the truncation to pixels: trunc(finish(v / z))
+// per lane. A divide costs several multiplies, so it is avoided where that gives the same bits.
+struct DivideByZoom
+{
+    Pair zoom;
+
+    template <typename Finish> std::uint64_t operator()(Pair value, Finish finish) const
+    {
+        return TruncatePair(finish(value / zoom));
+    }
+};
+
+// A power of two has an exact inverse: multiplying by it rounds the same real number.
+struct MultiplyByExactInverse
+{
+    Pair inverse;
+
+    template <typename Finish> std::uint64_t operator()(Pair value, Finish finish) const
+    {
+        return TruncatePair(finish(value * inverse));
+    }
+};
+
+template <typename Draw> void WithZoomDivision(double zoom, Draw draw)
+{
+    int exponent = 0;
+    if (std::isfinite(zoom) && std::abs(std::frexp(zoom, &exponent)) == 0.5)
+        draw(MultiplyByExactInverse{Pair{1 / zoom, 1 / zoom}});
+    else
+        draw(DivideByZoom{Pair{zoom, zoom}});
+}
+
+constexpr Pair kUnit = {600.0, 600.0};
+
+// The canvas mapping truncates the offset before adding it to the origin (700, 650). In
+// unsigned arithmetic an offset of INT_MIN, or any other off the surface, stays off it.
+template <typename Divide> struct CanvasPixels
+{
+    std::uint32_t* bits;
+    unsigned width;
+    unsigned height;
+    Divide divide;
+
+    std::uint32_t* operator()(double x, double y) const
+    {
+        const std::uint64_t offset = divide(Pair{x, y} * kUnit, [](Pair q) { return q; });
+        const unsigned px = 700u + std::uint32_t(offset);
+        const unsigned py = 650u - std::uint32_t(offset >> 32);
+        if (px >= width || py >= height)
+            return nullptr;
+        return bits + std::size_t(py) * width + px;
+    }
+};
+
+// The export mapping truncates the whole sum: the origin plus ((600 X) p) / z, minus for Y.
+template <typename Divide> struct ExportPixels
+{
+    std::uint32_t* bits;
+    unsigned width;
+    unsigned height;
+    Divide divide;
+    Pair origin;
+    Pair imageZoom;
+
+    std::uint32_t* operator()(double x, double y) const
+    {
+        const std::uint64_t pixel = divide(Pair{x, y} * kUnit * imageZoom, [this](Pair q) {
+            return origin + q * Pair{1.0, -1.0};
+        });
+        const unsigned px = std::uint32_t(pixel);
+        const unsigned py = std::uint32_t(pixel >> 32);
+        if (px >= width || py >= height)
+            return nullptr;
+        return bits + std::size_t(py) * width + px;
+    }
+};
+
+// The colour of a preview point from the generator state before the point, whose first draw
+// chooses the map: red 60 + r1 % 10, green 205 + r2 % 10, blue 30 + r3 % 10 from the next three
+// draws. All three states are jumped to from the one state at once.
+std::uint32_t JitteredPixel(std::uint32_t state)
+{
+    constexpr Random::Jump kRed = Random::JumpOf(2), kGreen = Random::JumpOf(3),
+                           kBlue = Random::JumpOf(4);
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Lanes blue, green, red, alpha: packed to bytes they are the pixel. The 32-bit multiply
+    // of SSE2 serves lanes 0 and 2 only, so green is multiplied in lane 0 and moved to lane 1.
+    const __m128i broadcast = _mm_set1_epi32(int(state));
+    const __m128i blueRed =
+        _mm_and_si128(_mm_mul_epu32(broadcast, _mm_setr_epi32(int(kBlue.mul), 0, int(kRed.mul), 0)),
+                      _mm_setr_epi32(-1, 0, -1, 0));
+    const __m128i green =
+        _mm_slli_epi64(_mm_mul_epu32(broadcast, _mm_setr_epi32(int(kGreen.mul), 0, 0, 0)), 32);
+    const __m128i states =
+        _mm_add_epi32(_mm_or_si128(blueRed, green),
+                      _mm_setr_epi32(int(kBlue.add), int(kGreen.add), int(kRed.add), 0));
+    const __m128i values = _mm_and_si128(_mm_srli_epi32(states, 16), _mm_set1_epi32(Random::kMax));
+    // v / 10 is (v * 0xCCCD) >> 19 for every 16-bit v.
+    const __m128i tenths = _mm_srli_epi16(_mm_mulhi_epu16(values, _mm_set1_epi32(0xCCCD)), 3);
+    const __m128i channels =
+        _mm_add_epi16(_mm_sub_epi16(values, _mm_mullo_epi16(tenths, _mm_set1_epi32(10))),
+                      _mm_setr_epi32(30, 205, 60, 255));
+    const __m128i words = _mm_packs_epi32(channels, channels);
+    return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+    const auto value = [state](Random::Jump jump) {
+        return Random::ValueOf(state * jump.mul + jump.add);
+    };
+    return PixelFromColor(
+        RGB(60 + value(kRed) % 10, 205 + value(kGreen) % 10, 30 + value(kBlue) % 10));
+#endif
+}
+
+// The chaos game on a local copy of the generator state, stored back at the end, so the
+// generator runs on exactly as if every draw were a Random::Next(). A jittered point draws
+// four numbers (map, red, green, blue); their states are all jumped to from the state before
+// the point, so the four draws do not wait for each other, nor the next point for them.
+template <bool kJittered, typename Pixels>
+void Iterate(const double (&maps)[CAttractorRenderer::kMaxMaps][6], int mapCount, long long points,
+             Pixels pixelOf, std::uint32_t pen)
+{
+    constexpr Random::Jump kStep1 = Random::JumpOf(1), kStep4 = Random::JumpOf(4);
+    const CMapChooser choose(mapCount);
+    std::uint32_t state = Random::g_nState;
+    double x = 0, y = 0;
+    const auto move = [&](std::uint32_t drawnState) {
+        const double* m = maps[choose(std::uint32_t(Random::ValueOf(drawnState)))];
+        const double nx = m[0] * x + m[1] * y + m[4];
+        y = m[2] * x + m[3] * y + m[5];
+        x = nx;
+    };
+    for (int i = 0; i < CAttractorRenderer::kWarmUpSteps; ++i) {
+        state = state * kStep1.mul + kStep1.add;
+        move(state);
+    }
+    for (long long i = 0; i < points; ++i) {
+        const std::uint32_t mapState = state * kStep1.mul + kStep1.add;
+        std::uint32_t pixel = pen;
+        if constexpr (kJittered) {
+            pixel = JitteredPixel(state);
+            state = state * kStep4.mul + kStep4.add;
+        } else {
+            state = mapState;
+        }
+        move(mapState);
+        if (std::uint32_t* target = pixelOf(x, y))
+            *target = pixel;
+    }
+    Random::g_nState = state;
+}
+
+template <bool kJittered>
+void IterateOnCanvas(const double (&maps)[CAttractorRenderer::kMaxMaps][6], int mapCount,
+                     long long points, CDrawSurface& layer, std::uint32_t pen)
+{
+    WithZoomDivision(g_fCanvasZoom, [&](auto divide) {
+        const CanvasPixels<decltype(divide)> pixelOf{layer.Bits(), unsigned(layer.Width()),
+                                                     unsigned(layer.Height()), divide};
+        Iterate<kJittered>(maps, mapCount, points, pixelOf, pen);
+    });
+}
+
+int ClampedToInt(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 void FillWithOutline(CDrawSurface& surface, int width, int height, COLORREF fill)
 {
@@ -21,29 +210,6 @@ void FillWithOutline(CDrawSurface& surface, int width, int height, COLORREF fill
     surface.Rectangle(0, 0, width, height);
     surface.SelectPen(previousPen);
     surface.SelectBrush(previousBrush);
-}
-
-// Runs the chaos game for `count` points; `place` maps an orbit point to a pixel index or -1,
-// `color` gives the pixel value of the next point (and may draw from the generator).
-template <typename Place, typename Color>
-void Iterate(const double (&maps)[CAttractorRenderer::kMaxMaps][6], int mapCount, long long count,
-             Place place, Color color)
-{
-    double x = 0, y = 0;
-    for (int i = 0; i < CAttractorRenderer::kWarmUpSteps; ++i) {
-        const double* m = maps[Random::Next() % mapCount];
-        const double nx = m[0] * x + m[1] * y + m[4];
-        y = m[2] * x + m[3] * y + m[5];
-        x = nx;
-    }
-    for (long long i = 0; i < count; ++i) {
-        const double* m = maps[Random::Next() % mapCount];
-        const double nx = m[0] * x + m[1] * y + m[4];
-        y = m[2] * x + m[3] * y + m[5];
-        x = nx;
-        const std::uint32_t pixel = color();
-        place(x, y, pixel);
-    }
 }
 
 } // namespace
@@ -62,42 +228,13 @@ void CAttractorRenderer::CollectMaps(const CCopyPage* head)
     }
 }
 
-namespace {
-
-// The canvas mapping truncates the offset before adding it to the origin (700, 650).
-struct CanvasPlacer
-{
-    std::uint32_t* bits;
-    int width;
-    int height;
-    double zoom;
-    void operator()(double x, double y, std::uint32_t pixel) const
-    {
-        const double ox = 600.0 * x / zoom;
-        const double oy = 600.0 * y / zoom;
-        if (!(ox > -kMaxOffset && ox < kMaxOffset && oy > -kMaxOffset && oy < kMaxOffset))
-            return;
-        const int px = 700 + static_cast<int>(ox);
-        const int py = 650 - static_cast<int>(oy);
-        if (static_cast<unsigned>(px) < static_cast<unsigned>(width) &&
-            static_cast<unsigned>(py) < static_cast<unsigned>(height))
-            bits[static_cast<long long>(py) * width + px] = pixel;
-    }
-};
-
-} // namespace
-
 void CAttractorRenderer::RenderPreview(CDrawSurface& layer, const CTamselDoc& doc)
 {
     FillWithOutline(layer, doc.m_nCanvasWidth, doc.m_nCanvasHeight, RGB(255, 255, 255));
     CollectMaps(doc.m_pPageHead);
-    if (m_nMaps < 2 || layer.IsNull())
+    if (m_nMaps < 2)
         return;
-    const CanvasPlacer place{layer.Bits(), layer.Width(), layer.Height(), g_fCanvasZoom};
-    Iterate(m_maps, m_nMaps, kPreviewPoints, place, [] {
-        const int r1 = Random::Next(), r2 = Random::Next(), r3 = Random::Next();
-        return PixelFromColor(RGB(60 + r1 % 10, 205 + r2 % 10, 30 + r3 % 10));
-    });
+    IterateOnCanvas<true>(m_maps, m_nMaps, kPreviewPoints, layer, 0);
 }
 
 void CAttractorRenderer::RenderEffect(CDrawSurface& layer, const CTamselDoc& doc, bool showEffect)
@@ -106,11 +243,9 @@ void CAttractorRenderer::RenderEffect(CDrawSurface& layer, const CTamselDoc& doc
     if (!showEffect)
         return;
     CollectMaps(doc.m_pPageHead);
-    if (m_nMaps < 2 || layer.IsNull())
+    if (m_nMaps < 2)
         return;
-    const CanvasPlacer place{layer.Bits(), layer.Width(), layer.Height(), g_fCanvasZoom};
-    const std::uint32_t pen = PixelFromColor(doc.m_clrPen);
-    Iterate(m_maps, m_nMaps, kEffectPoints, place, [pen] { return pen; });
+    IterateOnCanvas<false>(m_maps, m_nMaps, kEffectPoints, layer, PixelFromColor(doc.m_clrPen));
 }
 
 void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& doc, bool showEffect,
@@ -120,8 +255,8 @@ void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& d
     FillWithOutline(surface, totalWidth, totalHeight, doc.m_clrPaper);
     const CBrush previousBrush = surface.SelectBrush(CBrush{doc.m_clrBackground});
     const CPen previousPen = surface.SelectPen(CPen{PenStyle::Solid, 2, doc.m_clrBackground});
-    surface.Rectangle(left, top, int(std::min<long long>(INT_MAX, (long long)left + width)),
-                      int(std::min<long long>(INT_MAX, (long long)top + height)));
+    surface.Rectangle(left, top, ClampedToInt(static_cast<long long>(left) + width),
+                      ClampedToInt(static_cast<long long>(top) + height));
     surface.SelectPen(previousPen);
     surface.SelectBrush(previousBrush);
     if (!showEffect)
@@ -131,27 +266,18 @@ void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& d
         return;
     if (g_fPointDensity <= 1.0f)
         g_fPointDensity = 1.0f;
+    // The warm-up draws its numbers even when no point follows.
     const float points = float(static_cast<long long>(width) * height) * g_fPointDensity;
-    if (!(points > 0) || surface.IsNull())
-        return;
-    const long long count = points >= 9.0e18f ? LLONG_MAX : static_cast<long long>(points);
+    const long long count = !(points > 0)       ? 0
+                            : points >= 9.0e18f ? LLONG_MAX
+                                                : static_cast<long long>(points);
 
-    std::uint32_t* bits = surface.Bits();
-    const int surfaceWidth = surface.Width(), surfaceHeight = surface.Height();
-    const double originX = double(left) + double(width / 2);
-    const double originY = double(top) + double(height);
-    const double imageZoom = g_fImageZoom, canvasZoom = g_fCanvasZoom;
-    const std::uint32_t pen = PixelFromColor(doc.m_clrPen);
-    // The export mapping truncates the whole sum: ((600 X) p) / z added to the origin.
-    const auto place = [=](double x, double y, std::uint32_t pixel) {
-        const double fx = originX + 600.0 * x * imageZoom / canvasZoom;
-        const double fy = originY - 600.0 * y * imageZoom / canvasZoom;
-        if (!(fx > -kMaxOffset && fx < kMaxOffset && fy > -kMaxOffset && fy < kMaxOffset))
-            return;
-        const int px = static_cast<int>(fx), py = static_cast<int>(fy);
-        if (static_cast<unsigned>(px) < static_cast<unsigned>(surfaceWidth) &&
-            static_cast<unsigned>(py) < static_cast<unsigned>(surfaceHeight))
-            bits[static_cast<long long>(py) * surfaceWidth + px] = pixel;
-    };
-    Iterate(m_maps, m_nMaps, count, place, [pen] { return pen; });
+    const Pair origin = {double(left) + double(width / 2), double(top) + double(height)};
+    const double imageZoom = g_fImageZoom;
+    WithZoomDivision(g_fCanvasZoom, [&](auto divide) {
+        const ExportPixels<decltype(divide)> pixelOf{
+            surface.Bits(), unsigned(surface.Width()), unsigned(surface.Height()), divide,
+            origin,         Pair{imageZoom, imageZoom}};
+        Iterate<false>(m_maps, m_nMaps, count, pixelOf, PixelFromColor(doc.m_clrPen));
+    });
 }

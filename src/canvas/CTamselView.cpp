@@ -120,8 +120,24 @@ void CTamselView::DrawFrames()
 {
     if (!m_pDocument)
         return;
+    const int w = m_pDocument->m_nCanvasWidth, h = m_pDocument->m_nCanvasHeight;
+    // White with the border everywhere: only what was drawn since the last clearing can differ
+    // from that, so only that area is made white again and the border drawn anew; the pixels
+    // are those of a rectangle over the whole layer, at a fraction of the memory traffic.
+    const QRect stale = m_dcFrames.DrawnArea();
+    if (!stale.isEmpty()) {
+        CSelectionGuard guard(m_dcFrames, CPen{PenStyle::Solid, 1, kWhite.color}, kWhite);
+        m_dcFrames.Rectangle(stale.left(), stale.top(), stale.right() + 1, stale.bottom() + 1);
+        m_dcFrames.SelectPen(m_penBorder);
+        const int border[][4] = {
+            {0, 0, w, 0}, {0, h - 1, w, h - 1}, {0, 0, 0, h}, {w - 1, 0, w - 1, h}};
+        for (const auto& line : border) {
+            m_dcFrames.MoveTo(line[0], line[1]);
+            m_dcFrames.LineTo(line[2], line[3]);
+        }
+    }
+    m_dcFrames.ResetDrawnArea();
     CSelectionGuard guard(m_dcFrames, m_penBorder, kWhite);
-    m_dcFrames.Rectangle(0, 0, m_pDocument->m_nCanvasWidth, m_pDocument->m_nCanvasHeight);
     for (const CCopyPage* page = m_pDocument->m_pPageHead; page; page = page->m_pNext)
         page->Draw(m_dcFrames);
 }

@@ -2,9 +2,12 @@
 
 #include "CCopyPage.h"
 #include "CDocumentFile.h"
+#include "CIfsTextFile.h"
+#include "CSettingsFile.h"
 #include "dialogs/CTSCtrl.h"
 #include "platform/CUiServices.h"
 #include "platform/CommandIds.h"
+#include "platform/FileChoice.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +34,7 @@ CTamselDoc::CTamselDoc() : m_pPageEditor(std::make_unique<CTSCtrl>()), m_strTitl
                           {ID_FILE_SAVE_AS, &CTamselDoc::OnFileSaveAs},
                           {ID_FILE_CLOSE, &CTamselDoc::OnFileClose},
                       });
+    ReadSettings();
 }
 
 CTamselDoc::~CTamselDoc()
@@ -220,4 +224,105 @@ void CTamselDoc::OnFileClose()
 void CTamselDoc::OnEditPage()
 {
     m_pPageEditor->OpenEditor();
+}
+
+CSettingsFile CTamselDoc::SettingsRecord() const
+{
+    CSettingsFile settings;
+    settings.m_clrPaper = m_clrPaper;
+    settings.m_clrBackground = m_clrBackground;
+    settings.m_clrPen = m_clrPen;
+    settings.m_nExportWidth = m_nExportWidth;
+    settings.m_nExportHeight = m_nExportHeight;
+    settings.m_nMarginLeft = m_nMarginLeft;
+    settings.m_nMarginTop = m_nMarginTop;
+    settings.m_nMarginBottom = m_nMarginBottom;
+    settings.m_nMarginRight = m_nMarginRight;
+    settings.m_fImageZoom = g_fImageZoom;
+    settings.m_fCanvasZoom = g_fCanvasZoom;
+    settings.m_fPointDensity = g_fPointDensity;
+    return settings;
+}
+
+void CTamselDoc::SetSettingsRecord(const CSettingsFile& settings)
+{
+    m_clrPaper = settings.m_clrPaper;
+    m_clrBackground = settings.m_clrBackground;
+    m_clrPen = settings.m_clrPen;
+    m_nExportWidth = settings.m_nExportWidth;
+    m_nExportHeight = settings.m_nExportHeight;
+    m_nMarginLeft = settings.m_nMarginLeft;
+    m_nMarginTop = settings.m_nMarginTop;
+    m_nMarginBottom = settings.m_nMarginBottom;
+    m_nMarginRight = settings.m_nMarginRight;
+    g_fImageZoom = settings.m_fImageZoom;
+    g_fCanvasZoom = settings.m_fCanvasZoom;
+    g_fPointDensity = settings.m_fPointDensity;
+}
+
+void CTamselDoc::ReadSettings()
+{
+    CSettingsFile settings = SettingsRecord();
+    if (settings.Read(CSettingsFile::Path()))
+        SetSettingsRecord(settings);
+}
+
+bool CTamselDoc::WriteSettings()
+{
+    QString error;
+    if (SettingsRecord().Write(CSettingsFile::Path(), error))
+        return true;
+    CUiServices::Instance().MessageBox(error);
+    return false;
+}
+
+void CTamselDoc::OnSaveIfs()
+{
+    if (!m_pPageHead)
+        return;
+    const QString path =
+        FileChoice::Choose(nullptr, CIfsTextFile::Filter(), CIfsTextFile::Extension());
+    if (path.isEmpty())
+        return;
+    QList<CIfsTextFile::Coefficients> rows;
+    for (const CCopyPage* page = m_pPageHead; page; page = page->m_pNext)
+        rows.append({page->m_a, page->m_b, page->m_c, page->m_d, page->m_e, page->m_f});
+    QString error;
+    if (!CIfsTextFile::Save(path, rows, error))
+        CUiServices::Instance().MessageBox(error);
+}
+
+void CTamselDoc::OnImportIfs()
+{
+    // Pages are imported only into an empty document.
+    if (m_pPageHead)
+        return;
+    const QString path =
+        FileChoice::Choose(nullptr, CIfsTextFile::Filter(), CIfsTextFile::Extension());
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!ImportIfs(path, error))
+        CUiServices::Instance().MessageBox(error);
+}
+
+bool CTamselDoc::ImportIfs(const QString& path, QString& error)
+{
+    CIfsTextFile file;
+    if (!file.Load(path, error))
+        return false;
+    for (const CIfsTextFile::Coefficients& row : std::as_const(file.m_rows)) {
+        auto* page = new CCopyPage;
+        page->m_a = row[0];
+        page->m_b = row[1];
+        page->m_c = row[2];
+        page->m_d = row[3];
+        page->m_e = row[4];
+        page->m_f = row[5];
+        AddPage(page);
+    }
+    g_fCanvasZoom = file.FittedZoom();
+    m_bBackgroundDirty = 1;
+    UpdateAllViews();
+    return true;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CCopyPage;
+class CSettingsFile;
 class CTSCtrl;
 
 // The settings that all documents of the process share, each 1.0 at start.
@@ -36,10 +37,21 @@ public:
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true);
 
+    // Reads the settings file into the settings record; the last step of construction.
+    void ReadSettings();
+    // Writes the settings record to the settings file; a failure is shown to the user.
+    bool WriteSettings();
+    // Adds the pages of an IFS text file (each line at the head, so the file's last line ends
+    // up first) and fits the canvas zoom to its numbers; false with a reason for the user when
+    // the file cannot be read, changing nothing.
+    bool ImportIfs(const QString& path, QString& error);
+
     // Commands.
     void OnAddPage();
     void OnDeletePage();
     void OnEditPage();
+    void OnSaveIfs();
+    void OnImportIfs();
 
     // The document file (".ifst"), its title and the question before unsaved pages are lost.
     QString GetTitle() const { return m_strTitle; }
@@ -91,6 +103,8 @@ signals:
 
 private:
     void DeleteAllPages();
+    CSettingsFile SettingsRecord() const;
+    void SetSettingsRecord(const CSettingsFile& settings);
 
     bool m_bModified = false;
     QString m_strTitle;

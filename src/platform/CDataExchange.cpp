@@ -2,15 +2,12 @@
 
 #include "CUiServices.h"
 
-#include <QByteArray>
+#include "NumberFormat.h"
+#include "NumberParsing.h"
+
 #include <QLineEdit>
 #include <QString>
 
-#include <algorithm>
-#include <charconv>
-#include <climits>
-#include <clocale>
-#include <cstdlib>
 #include <optional>
 #include <type_traits>
 
@@ -18,47 +15,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The number at the start of `text`, read as strtod, strtof or strtol read it in the C locale:
-// leading blanks skipped, trailing text ignored, values beyond the type's range saturated.
-// Nothing when the text does not start with a number.
+// The number at the start of `text` (leading blanks skipped, trailing text ignored), or nothing
+// when the text does not start with a number.
 template <typename T> std::optional<T> ReadNumberPrefix(const QString& text)
 {
-    // The user's locale would make strtod expect a decimal comma.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    const QByteArray bytes = text.toUtf8();
-    const char* begin = bytes.constData();
-    char* end = nullptr;
+    bool ok = false;
     T value;
     if constexpr (std::is_same_v<T, int>)
-        value = int(std::clamp<long>(strtol_l(begin, &end, 10, cLocale), INT_MIN, INT_MAX));
+        value = NumberParsing::ToInt(text, &ok);
     else if constexpr (std::is_same_v<T, float>)
-        value = strtof_l(begin, &end, cLocale);
+        value = NumberParsing::ToFloat(NumberParsing::ToDouble(text, &ok));
     else
-        value = strtod_l(begin, &end, cLocale);
-    if (end == begin)
+        value = NumberParsing::ToDouble(text, &ok);
+    if (!ok)
         return std::nullopt;
     return value;
 }
 
-// printf's "%.*g" without its dependence on the locale.
-QString FormatGeneral(double value, int precision)
-{
-    char text[64];
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
-    return QString::fromLatin1(text, result.ptr - text);
-}
-
 QString Format(double value)
 {
-    return FormatGeneral(value, 15);
+    return NumberFormat::General(value, 15);
 }
-
 QString Format(float value)
 {
-    return FormatGeneral(value, 6);
+    return NumberFormat::General(value, 6);
 }
-
 QString Format(int value)
 {
     return QString::number(value);

@@ -11,6 +11,18 @@
 namespace {
 constexpr int kDashOn = 18;
 constexpr int kDashPeriod = 24;
+
+// Whole groups of four pixels, which the compiler turns into single vector operations, then
+// the rest of the row.
+void AndRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict in, int count)
+{
+    int x = 0;
+    for (; x + 4 <= count; x += 4)
+        for (int k = 0; k < 4; ++k)
+            out[x + k] &= in[x + k];
+    for (; x < count; ++x)
+        out[x] &= in[x];
+}
 } // namespace
 
 bool CDrawSurface::Create(int width, int height)
@@ -40,6 +52,7 @@ void CDrawSurface::Release()
 {
     m_pBits.reset();
     m_nWidth = m_nHeight = 0;
+    ResetDrawnArea();
 }
 
 CPen CDrawSurface::SelectPen(const CPen& pen)
@@ -65,14 +78,44 @@ void CDrawSurface::FillClipped(long long left, long long top, long long right, l
     bottom = std::min(bottom, static_cast<long long>(m_nHeight));
     if (left >= right || top >= bottom)
         return;
+    Touch(left, top, right, bottom);
     for (long long y = top; y < bottom; ++y)
         std::fill(m_pBits.get() + y * m_nWidth + left, m_pBits.get() + y * m_nWidth + right, pixel);
 }
 
 void CDrawSurface::PutPixel(long long x, long long y, std::uint32_t pixel)
 {
-    if (x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight)
+    if (x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight) {
         m_pBits[y * m_nWidth + x] = pixel;
+        Touch(x, y, x + 1, y + 1);
+    }
+}
+
+void CDrawSurface::Touch(long long left, long long top, long long right, long long bottom)
+{
+    if (m_nDrawnLeft >= m_nDrawnRight) {
+        m_nDrawnLeft = int(left);
+        m_nDrawnTop = int(top);
+        m_nDrawnRight = int(right);
+        m_nDrawnBottom = int(bottom);
+        return;
+    }
+    m_nDrawnLeft = std::min(m_nDrawnLeft, int(left));
+    m_nDrawnTop = std::min(m_nDrawnTop, int(top));
+    m_nDrawnRight = std::max(m_nDrawnRight, int(right));
+    m_nDrawnBottom = std::max(m_nDrawnBottom, int(bottom));
+}
+
+QRect CDrawSurface::DrawnArea() const
+{
+    if (m_nDrawnLeft >= m_nDrawnRight)
+        return {};
+    return QRect(QPoint(m_nDrawnLeft, m_nDrawnTop), QPoint(m_nDrawnRight - 1, m_nDrawnBottom - 1));
+}
+
+void CDrawSurface::ResetDrawnArea()
+{
+    m_nDrawnLeft = m_nDrawnTop = m_nDrawnRight = m_nDrawnBottom = 0;
 }
 
 void CDrawSurface::Rectangle(int left, int top, int right, int bottom)
@@ -113,6 +156,9 @@ void CDrawSurface::Ellipse(int left, int top, int right, int bottom)
     };
     const long long x0 = std::max<long long>(left, 0), x1 = std::min<long long>(right, m_nWidth);
     const long long y0 = std::max<long long>(top, 0), y1 = std::min<long long>(bottom, m_nHeight);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    Touch(x0, y0, x1, y1);
     const std::uint32_t fill = PixelFromColor(m_brush.color);
     const std::uint32_t pen = PixelFromColor(m_pen.color);
     for (long long y = y0; y < y1; ++y)
@@ -200,7 +246,13 @@ void CDrawSurface::TextOut(int x, int y, const QString& text)
     QPainter painter(&image);
     painter.setPen(Qt::black);
     const QFontMetrics metrics(painter.font());
-    painter.drawText(QPoint(x, y + metrics.ascent()), text);
+    const QPoint origin(x, y + metrics.ascent());
+    painter.drawText(origin, text);
+    // Antialiased glyphs may reach a pixel beyond their bounding box.
+    const QRect area = metrics.boundingRect(text).translated(origin).adjusted(-2, -2, 2, 2) &
+                       QRect(0, 0, m_nWidth, m_nHeight);
+    if (!area.isEmpty())
+        Touch(area.left(), area.top(), area.right() + 1, area.bottom() + 1);
 }
 
 void CDrawSurface::CopyFrom(const CDrawSurface& source)
@@ -215,11 +267,8 @@ void CDrawSurface::AndFrom(const CDrawSurface& source)
 {
     const int w = std::min(m_nWidth, source.m_nWidth), h = std::min(m_nHeight, source.m_nHeight);
     for (int y = 0; y < h; ++y) {
-        const std::uint32_t* __restrict in =
-            source.m_pBits.get() + static_cast<long long>(y) * source.m_nWidth;
-        std::uint32_t* __restrict out = m_pBits.get() + static_cast<long long>(y) * m_nWidth;
-        for (int x = 0; x < w; ++x)
-            out[x] &= in[x];
+        AndRow(m_pBits.get() + static_cast<long long>(y) * m_nWidth,
+               source.m_pBits.get() + static_cast<long long>(y) * source.m_nWidth, w);
     }
 }
 
@@ -258,6 +307,11 @@ void CDrawSurface::CopyAndFrom(const CDrawSurface& first, const CDrawSurface& se
     const std::uint32_t* __restrict c = third.m_pBits.get();
     const std::uint32_t* __restrict d = fourth.m_pBits.get();
     std::uint32_t* __restrict out = m_pBits.get();
-    for (long long i = 0; i < count; ++i)
+    // In groups of four like AndRow, so that the compiler vectorises the loop.
+    long long i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int k = 0; k < 4; ++k)
+            out[i + k] = a[i + k] & b[i + k] & c[i + k] & d[i + k];
+    for (; i < count; ++i)
         out[i] = a[i] & b[i] & c[i] & d[i];
 }

@@ -3,6 +3,7 @@
 #include "Colour.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -77,6 +78,12 @@ public:
     void CopyAndFrom(const CDrawSurface& first, const CDrawSurface& second,
                      const CDrawSurface& third, const CDrawSurface& fourth);
 
+    // The smallest rectangle holding every pixel drawn since the surface was created or the
+    // area was last reset, by Rectangle, Ellipse, LineTo, SetPixel and TextOut (not by writes
+    // through Bits()): a caller that redraws a layer clears only that part.
+    QRect DrawnArea() const;
+    void ResetDrawnArea();
+
     // Views of the pixels without a copy; valid while the surface is neither released nor
     // recreated.
     QImage Image() const;
@@ -86,6 +93,8 @@ private:
     void FillClipped(long long left, long long top, long long right, long long bottom,
                      std::uint32_t pixel);
     void PutPixel(long long x, long long y, std::uint32_t pixel);
+    // Widens the drawn area by left <= x < right, top <= y < bottom, all inside the surface.
+    void Touch(long long left, long long top, long long right, long long bottom);
 
     std::unique_ptr<std::uint32_t[]> m_pBits;
     int m_nWidth = 0;
@@ -95,4 +104,9 @@ private:
     int m_nPenX = 0;
     int m_nPenY = 0;
     int m_nDashPhase = 0;
+    // The drawn area; empty while left >= right.
+    int m_nDrawnLeft = 0;
+    int m_nDrawnTop = 0;
+    int m_nDrawnRight = 0;
+    int m_nDrawnBottom = 0;
 };

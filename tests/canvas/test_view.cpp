@@ -192,6 +192,29 @@ private slots:
         QCOMPARE(Composed(100, 100), kGrey);
     }
 
+    void framesLayerIsAlwaysAFullRedraw()
+    {
+        CCopyPage* moved = AddPage(*m_doc, 0.5, 0.1, -0.1, 0.5, 0.2, 0.1);
+        CCopyPage* removed = AddPage(*m_doc, 0.3, 0, 0, 0.3, -0.3, 0.4);
+        AddPage(*m_doc, 0.25, 0, 0, 0.25, 0.6, 0.6); // partly off the right edge of the client area
+        ShowView();
+        // Between repaints pages move, go and get highlighted.
+        moved->m_e = -0.4;
+        moved->m_f = 0.7;
+        m_doc->SelectPage(removed);
+        m_doc->OnDeletePage();
+        g_pHighlightPage = moved;
+        m_view->RedrawNow();
+        // What a fresh layer gets: white with the border, then every page from the head on.
+        CDrawSurface fresh;
+        QVERIFY(fresh.Create(1300, 900));
+        fresh.SelectPen(CPen{PenStyle::Solid, 1, RGB(19, 19, 70)});
+        fresh.Rectangle(0, 0, 1300, 900);
+        for (const CCopyPage* page = m_doc->m_pPageHead; page; page = page->m_pNext)
+            page->Draw(fresh);
+        QCOMPARE(m_view->m_dcFrames.Image(), fresh.Image());
+    }
+
     void gridLabels_data()
     {
         QTest::addColumn<float>("zoom");
@@ -224,6 +247,22 @@ private slots:
         QVERIFY(CountDark(m_view->m_dcGrid, QRect(392, 655, 20, 14)) > 0);
         QCOMPARE(CountDark(m_view->m_dcGrid, QRect(500, 655, 20, 14)), 0);
         QVERIFY(CountDark(m_view->m_dcCompose, QRect(392, 655, 20, 14)) > 0);
+    }
+
+    void textLiesWithinTheDrawnArea()
+    {
+        CDrawSurface surface;
+        QVERIFY(surface.Create(60, 40));
+        surface.TextOut(5, 5, u"-0.15"_s);
+        const QRect drawn = surface.DrawnArea();
+        int dark = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                if (surface.GetPixel(x, y) != kWhite) {
+                    ++dark;
+                    QVERIFY(drawn.contains(QPoint(x, y)));
+                }
+        QVERIFY(dark > 0);
     }
 
     void gridRedrawsOnlyWhenFlagged()

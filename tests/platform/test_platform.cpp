@@ -165,6 +165,61 @@ private slots:
         QCOMPARE(combined.Image(), expected.Image());
     }
 
+    void andTransferCoversTheCommonArea_data()
+    {
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<QSize>("source");
+        QTest::newRow("same, whole groups of four") << QSize(8, 2) << QSize(8, 2);
+        QTest::newRow("same, with a rest") << QSize(13, 3) << QSize(13, 3);
+        QTest::newRow("narrower source") << QSize(11, 3) << QSize(6, 4);
+        QTest::newRow("wider source") << QSize(5, 2) << QSize(10, 3);
+    }
+    void andTransferCoversTheCommonArea()
+    {
+        QFETCH(QSize, target);
+        QFETCH(QSize, source);
+        CDrawSurface a, b;
+        QVERIFY(a.Create(target.width(), target.height()));
+        QVERIFY(b.Create(source.width(), source.height()));
+        const auto colourOf = [](int x, int y, int salt) {
+            return COLORREF((x * 2654435761u + y * 40503u + salt * 977u) & 0xFFFFFF);
+        };
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 13; ++x) {
+                a.SetPixel(x, y, colourOf(x, y, 1));
+                b.SetPixel(x, y, colourOf(x, y, 2));
+            }
+        a.AndFrom(b);
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x) {
+                const bool common = x < source.width() && y < source.height();
+                QCOMPARE(a.GetPixel(x, y),
+                         common ? colourOf(x, y, 1) & colourOf(x, y, 2) : colourOf(x, y, 1));
+            }
+    }
+
+    void drawnAreaHoldsEveryDrawnPixel()
+    {
+        CDrawSurface s;
+        QVERIFY(s.Create(50, 40));
+        QVERIFY(s.DrawnArea().isEmpty());
+        s.SetPixel(60, 5, RGB(0, 0, 0)); // outside: nothing drawn
+        QVERIFY(s.DrawnArea().isEmpty());
+        s.SetPixel(3, 4, RGB(0, 0, 0));
+        QCOMPARE(s.DrawnArea(), QRect(3, 4, 1, 1));
+        s.MoveTo(10, 20);
+        s.LineTo(20, 20); // the end is not drawn
+        QCOMPARE(s.DrawnArea(), QRect(QPoint(3, 4), QPoint(19, 20)));
+        s.Ellipse(40, 30, 60, 50); // clipped to the surface
+        QCOMPARE(s.DrawnArea(), QRect(QPoint(3, 4), QPoint(49, 39)));
+        s.ResetDrawnArea();
+        QVERIFY(s.DrawnArea().isEmpty());
+        s.Rectangle(-5, -5, 2, 3);
+        QCOMPARE(s.DrawnArea(), QRect(0, 0, 2, 3));
+        s.Release();
+        QVERIFY(s.DrawnArea().isEmpty());
+    }
+
     void impossibleSizesAreRefused()
     {
         CDrawSurface s;

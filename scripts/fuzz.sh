@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (tests/fuzz) and runs each for a bounded time on its
+# seed corpus, after replaying every input that once made one fail. A failing input is left in
+# build-fuzz/artifacts/; keep it in tests/fuzz/regressions/<target>/ once the fault is fixed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-17}
+build=build-fuzz
+cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build"
+mkdir -p "$build/artifacts"
+for target in fuzz_textfile fuzz_ifsline fuzz_settings; do
+    mapfile -t regressions < <(find "tests/fuzz/regressions/$target" -type f 2>/dev/null | sort)
+    if ((${#regressions[@]})); then
+        "$build/$target" "${regressions[@]}"
+    fi
+    # New inputs go to the build folder; the seed corpus in the tree is only read.
+    mkdir -p "$build/corpus/$target"
+    "$build/$target" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
+        "$build/corpus/$target" "tests/fuzz/corpus/$target"
+done

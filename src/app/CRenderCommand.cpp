@@ -1,0 +1,124 @@
+#include "CRenderCommand.h"
+
+#include "canvas/CImageExport.h"
+#include "model/CCopyPage.h"
+#include "model/CTamselDoc.h"
+#include "platform/CDrawSurface.h"
+#include "platform/Random.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kFailure = 1;
+
+QString HelpText()
+{
+    return u"用法：tamsel [文档]\n"
+           "      tamsel --render IFS文件 图片文件 [--seed N]\n"
+           "\n"
+           "不带参数时打开 Tamsel 的窗口。\n"
+           "\n"
+           "--render 不开窗口、也不需要显示器：读取当前目录下的设置文件 conf.ini，\n"
+           "像“导入IFS”那样把 IFS 文本文件导入一个空文档，再像勾选了“显示效果”的\n"
+           "“导出图片”那样画出吸引子，写入图片文件。图片格式由扩展名决定（.bmp、.png\n"
+           "等）。成功时打印一行摘要，退出码为 0；出错时在标准错误上打印一行原因，\n"
+           "退出码不为 0，也不留下不完整的图片文件。\n"
+           "\n"
+           "  --render   从命令行画图，需要 IFS文件 和 图片文件 两个参数\n"
+           "  --seed N   用 N（0 到 4294967295）作随机数种子而不是当前时间：\n"
+           "             同样的输入得到逐字节相同的图片\n"
+           "  -h, --help 显示本说明\n"_s;
+}
+
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+int Fail(const QString& message, int status = kFailure)
+{
+    Print(stderr, u"tamsel: "_s + message + u'\n');
+    return status;
+}
+
+} // namespace
+
+bool CRenderCommand::Handles(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!std::strcmp(arg, "--render") || !std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"))
+            return true;
+    }
+    return false;
+}
+
+int CRenderCommand::Run(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption render(u"render"_s);
+    const QCommandLineOption seed(u"seed"_s, QString(), u"N"_s);
+    const QCommandLineOption help(QStringList{u"h"_s, u"help"_s});
+    parser.addOptions({render, seed, help});
+    if (!parser.parse(app.arguments())) {
+        const QStringList unknown = parser.unknownOptionNames();
+        const QString reason = unknown.isEmpty() ? parser.errorText()
+                                                 : u"未知的选项 %1。"_s.arg(unknown.join(u", "_s));
+        return Fail(reason + u"（tamsel --help 显示用法）"_s, kUsageError);
+    }
+    if (parser.isSet(help)) {
+        Print(stdout, HelpText());
+        return 0;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (!parser.isSet(render) || files.size() != 2)
+        return Fail(u"--render 需要 IFS文件 和 图片文件 两个参数（tamsel --help 显示用法）。"_s,
+                    kUsageError);
+    std::uint32_t seedValue = static_cast<std::uint32_t>(std::time(nullptr));
+    if (parser.isSet(seed)) {
+        bool ok = false;
+        seedValue = parser.value(seed).toUInt(&ok);
+        if (!ok)
+            return Fail(
+                u"--seed 需要 0 到 4294967295 之间的整数，而不是“%1”。"_s.arg(parser.value(seed)),
+                kUsageError);
+    }
+    const QString& ifsPath = files[0];
+    const QString& imagePath = files[1];
+    QString error;
+    // An unknown format is refused before anything is read or drawn.
+    if (CImageExport::FormatOf(imagePath, error).isEmpty())
+        return Fail(error);
+
+    Random::Seed(seedValue);
+    CTamselDoc doc; // reads ./conf.ini as every new document does
+    CDrawSurface picture;
+    if (!doc.ImportIfs(ifsPath, error) || !CImageExport::Render(doc, true, picture, error) ||
+        !CImageExport::Save(picture, imagePath, error))
+        return Fail(error);
+
+    int pages = 0;
+    for (const CCopyPage* page = doc.m_pPageHead; page; page = page->m_pNext)
+        ++pages;
+    Print(stdout, u"已写入 %1：%2×%3 像素，%4 页，画布缩放 %5，图片缩放 %6，点密度 %7。\n"_s
+                      .arg(QDir::toNativeSeparators(imagePath))
+                      .arg(picture.Width())
+                      .arg(picture.Height())
+                      .arg(pages)
+                      .arg(double(g_fCanvasZoom), 0, 'g', 6)
+                      .arg(double(g_fImageZoom), 0, 'g', 6)
+                      .arg(double(g_fPointDensity), 0, 'g', 6));
+    return 0;
+}

@@ -1,0 +1,96 @@
+#include "CImageExport.h"
+
+#include "CAttractorRenderer.h"
+#include "model/CCopyPage.h"
+#include "model/CTamselDoc.h"
+#include "platform/CDrawSurface.h"
+#include "platform/FileChoice.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <climits>
+
+using namespace Qt::StringLiterals;
+
+QString CImageExport::Filter()
+{
+    return u"文件类型(*.bmp)|*.bmp||"_s;
+}
+
+QString CImageExport::Extension()
+{
+    return u".bmp"_s;
+}
+
+QString CImageExport::ChoosePath(QWidget* owner)
+{
+    return FileChoice::Choose(owner, Filter(), Extension());
+}
+
+QByteArray CImageExport::FormatOf(const QString& path, QString& error)
+{
+    const QByteArray format = QFileInfo(path).suffix().toLower().toUtf8();
+    if (!format.isEmpty() && QImageWriter::supportedImageFormats().contains(format))
+        return format;
+    error = u"无法导出图片 %1：不支持这种图片格式，请使用 .bmp 或 .png 等扩展名。"_s.arg(
+        QDir::toNativeSeparators(path));
+    return {};
+}
+
+bool CImageExport::Render(const CTamselDoc& doc, bool showEffect, CDrawSurface& picture,
+                          QString& error)
+{
+    // Summed in 64 bits: settings of any size must not overflow.
+    const long long totalWidth =
+        static_cast<long long>(doc.m_nMarginRight) + doc.m_nMarginLeft + doc.m_nExportWidth;
+    const long long totalHeight =
+        static_cast<long long>(doc.m_nMarginBottom) + doc.m_nMarginTop + doc.m_nExportHeight;
+    if (totalWidth <= 0 || totalHeight <= 0) {
+        error = u"无法导出图片：图片尺寸 %1×%2 无效，宽和高都必须大于零。"_s.arg(totalWidth)
+                    .arg(totalHeight);
+        return false;
+    }
+    if (totalWidth > INT_MAX || totalHeight > INT_MAX ||
+        !picture.Create(int(totalWidth), int(totalHeight))) {
+        error =
+            u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(totalWidth).arg(totalHeight);
+        return false;
+    }
+    // The count the renderer will draw: area times the density, raised to at least 1.
+    const bool drawsPoints = showEffect && doc.m_pPageHead && doc.m_pPageHead->m_pNext;
+    const double points = double(doc.m_nExportWidth) * double(doc.m_nExportHeight) *
+                          double(std::max(g_fPointDensity, 1.0f));
+    if (drawsPoints && points > kMaxPoints) {
+        picture.Release();
+        error = u"无法导出图片：要画的点太多（%1 个），请降低点密度或图片尺寸。"_s.arg(points, 0,
+                                                                                       'g', 6);
+        return false;
+    }
+    CAttractorRenderer renderer;
+    renderer.RenderExport(picture, doc, showEffect, doc.m_nExportWidth, doc.m_nExportHeight,
+                          doc.m_nMarginLeft, doc.m_nMarginTop, int(totalWidth), int(totalHeight));
+    return true;
+}
+
+bool CImageExport::Save(const CDrawSurface& picture, const QString& path, QString& error)
+{
+    const QByteArray format = FormatOf(path, error);
+    if (format.isEmpty())
+        return false;
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QImageWriter writer(&file, format);
+        written = writer.write(picture.Image());
+    }
+    // Without commit() the temporary file is removed and an existing file stays as it was.
+    if (!written || !file.commit()) {
+        error = u"无法写入文件 %1。"_s.arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
+}

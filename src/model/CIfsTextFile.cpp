@@ -1,0 +1,85 @@
+#include "CIfsTextFile.h"
+
+#include "platform/CStdioFileEx.h"
+#include "platform/NumberFormat.h"
+#include "platform/NumberParsing.h"
+
+#include <QStringTokenizer>
+
+using namespace Qt::StringLiterals;
+
+QString CIfsTextFile::Filter()
+{
+    return u"文件类型(*.txt)|*.txt||"_s;
+}
+
+QString CIfsTextFile::Extension()
+{
+    return u".txt"_s;
+}
+
+QString CIfsTextFile::LineOf(const Coefficients& row)
+{
+    QString line;
+    for (double value : row)
+        line += NumberFormat::Fixed(value) + u',';
+    line.back() = u';';
+    return line + u"\r\n"_s;
+}
+
+bool CIfsTextFile::Save(const QString& path, const QList<Coefficients>& rows, QString& error)
+{
+    CStdioFileEx file;
+    if (!file.Open(path, CStdioFile::modeCreate | CStdioFile::modeReadWrite)) {
+        error = file.ErrorString();
+        return false;
+    }
+    for (const Coefficients& row : rows)
+        file.WriteString(LineOf(row));
+    if (!file.Close()) {
+        error = file.ErrorString();
+        return false;
+    }
+    return true;
+}
+
+bool CIfsTextFile::Load(const QString& path, QString& error)
+{
+    CStdioFileEx file;
+    if (!file.Open(path, CStdioFile::modeRead)) {
+        error = file.ErrorString();
+        return false;
+    }
+    QString line;
+    while (file.ReadString(line) && ReadLine(line)) {
+    }
+    file.Close();
+    return true;
+}
+
+bool CIfsTextFile::ReadLine(QStringView line)
+{
+    int fields = 0;
+    for (const QStringView field : QStringTokenizer(line, u',')) {
+        // The ";" after the sixth number is trailing text of that number.
+        const double value = NumberParsing::ToDouble(field);
+        m_dSlots[fields] = value;
+        if (value > m_dMax)
+            m_dMax = value;
+        if (value < m_dMin)
+            m_dMin = value;
+        if (++fields == kSlots)
+            break;
+    }
+    if (fields < kMinFields)
+        return false;
+    // A five-field line keeps the sixth slot of an earlier line.
+    m_rows.append({m_dSlots[0], m_dSlots[1], m_dSlots[2], m_dSlots[3], m_dSlots[4], m_dSlots[5]});
+    return true;
+}
+
+float CIfsTextFile::FittedZoom() const
+{
+    const double candidate = m_dMax + m_dMin > 0 ? m_dMax : -m_dMin;
+    return candidate < 1 ? 1.0f : NumberParsing::ToFloat(candidate);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+
+// The IFS text file: one line "%f,%f,%f,%f,%f,%f;\r\n" of the coefficients a, b, c, d, e, f per
+// page. An object reads one file: seven number slots that carry over from line to line, the
+// greatest and least number read, and the coefficient rows of the lines that make pages.
+class CIfsTextFile
+{
+public:
+    using Coefficients = std::array<double, 6>; // a, b, c, d, e, f
+    static constexpr int kSlots = 7;
+    // A line with fewer fields ends the import.
+    static constexpr int kMinFields = 5;
+
+    static QString Filter();
+    static QString Extension();
+
+    // The file line of one page, CR LF included.
+    static QString LineOf(const Coefficients& row);
+    // Writes one line per row, in the given order; false with a reason for the user when the
+    // file cannot be created or written (an existing file is then left as it was).
+    static bool Save(const QString& path, const QList<Coefficients>& rows, QString& error);
+
+    // Reads the lines of the file with encoding detection until its end or the first short
+    // line; false with a reason when the file cannot be opened.
+    bool Load(const QString& path, QString& error);
+    // Takes one line: its first seven comma-separated fields go into the slots and the
+    // extremes; false for a short line, which adds no row.
+    bool ReadLine(QStringView line);
+    // The canvas zoom that shows everything read: the greatest magnitude, at least 1.
+    float FittedZoom() const;
+
+    double m_dSlots[kSlots] = {};
+    double m_dMax = 0;
+    double m_dMin = 0;
+    QList<Coefficients> m_rows; // in file order
+};

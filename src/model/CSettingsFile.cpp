@@ -1,0 +1,122 @@
+#include "CSettingsFile.h"
+
+#include "platform/CStdioFileEx.h"
+#include "platform/NumberFormat.h"
+#include "platform/NumberParsing.h"
+
+#include <QStringTokenizer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Three decimal components red, green, blue; each keeps its low eight bits, a missing one is 0.
+COLORREF ColorOf(QStringView value)
+{
+    int parts[3] = {};
+    int count = 0;
+    for (const QStringView part : QStringTokenizer(value, u',')) {
+        parts[count] = NumberParsing::ToInt(part);
+        if (++count == 3)
+            break;
+    }
+    return RGB(parts[0], parts[1], parts[2]);
+}
+
+QString ColorText(COLORREF color)
+{
+    return u"%1,%2,%3"_s.arg(GetRValue(color)).arg(GetGValue(color)).arg(GetBValue(color));
+}
+
+} // namespace
+
+QString CSettingsFile::Path()
+{
+    return u"./conf.ini"_s;
+}
+
+bool CSettingsFile::Read(const QString& path)
+{
+    CStdioFileEx file;
+    if (!file.Open(path, CStdioFile::modeRead))
+        return false;
+    QString line;
+    while (file.ReadString(line))
+        ReadLine(line);
+    file.Close();
+    return true;
+}
+
+void CSettingsFile::ReadLine(QStringView line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    const QStringView key = colon < 0 ? line : line.left(colon);
+    QStringView value;
+    if (colon >= 0) {
+        value = line.mid(colon + 1);
+        value = value.left(value.indexOf(u':')); // left(-1) is the whole value
+    }
+    const auto integer = [value] { return NumberParsing::ToInt(value); };
+    const auto real = [value] { return NumberParsing::ToFloat(NumberParsing::ToDouble(value)); };
+    if (key == u"ZhiSe")
+        m_clrPaper = ColorOf(value);
+    else if (key == u"DiSe")
+        m_clrBackground = ColorOf(value);
+    else if (key == u"HuaBi")
+        m_clrPen = ColorOf(value);
+    else if (key == u"Kuan")
+        m_nExportWidth = integer();
+    else if (key == u"Gao")
+        m_nExportHeight = integer();
+    else if (key == u"Shang")
+        m_nMarginTop = integer();
+    else if (key == u"Xia")
+        m_nMarginBottom = integer();
+    else if (key == u"Zuo")
+        m_nMarginLeft = integer();
+    else if (key == u"You")
+        m_nMarginRight = integer();
+    else if (key == u"FangSuo")
+        m_fCanvasZoom = real();
+    else if (key == u"MiDu")
+        m_fPointDensity = real();
+    else if (key == u"TuPianFangSuo")
+        m_fImageZoom = real();
+}
+
+QString CSettingsFile::Text() const
+{
+    const QString lines[] = {
+        u"DiSe:"_s + ColorText(m_clrBackground),
+        u"ZhiSe:"_s + ColorText(m_clrPaper),
+        u"HuaBi:"_s + ColorText(m_clrPen),
+        u"Kuan:%1"_s.arg(m_nExportWidth),
+        u"Gao:%1"_s.arg(m_nExportHeight),
+        u"Shang:%1"_s.arg(m_nMarginTop),
+        u"Xia:%1"_s.arg(m_nMarginBottom),
+        u"Zuo:%1"_s.arg(m_nMarginLeft),
+        u"You:%1"_s.arg(m_nMarginRight),
+        u"FangSuo:"_s + NumberFormat::General(m_fCanvasZoom),
+        u"MiDu:"_s + NumberFormat::General(m_fPointDensity),
+        u"TuPianFangSuo:"_s + NumberFormat::General(m_fImageZoom),
+    };
+    QString text;
+    for (const QString& line : lines)
+        text += line + u"\r\n"_s;
+    return text;
+}
+
+bool CSettingsFile::Write(const QString& path, QString& error) const
+{
+    CStdioFileEx file;
+    if (!file.Open(path, CStdioFile::modeCreate | CStdioFile::modeReadWrite)) {
+        error = file.ErrorString();
+        return false;
+    }
+    file.WriteString(Text());
+    if (!file.Close()) {
+        error = file.ErrorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QSaveFile;
+
+// A file for text of one command's duration, with the reads a text file class needs. A file
+// opened for reading is read whole at once, so a read never fails part-way. A file opened for
+// writing is written to a temporary file beside the target that Close() renames over it, so a
+// failed write leaves the old file whole; destroying the object without Close() discards it.
+class CStdioFile
+{
+public:
+    enum OpenFlags : unsigned
+    {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        modeCreate = 0x1000,
+        typeText = 0x4000,
+        typeBinary = 0x8000,
+    };
+
+    CStdioFile();
+    virtual ~CStdioFile();
+    CStdioFile(const CStdioFile&) = delete;
+    CStdioFile& operator=(const CStdioFile&) = delete;
+
+    // Either mode of writing creates the file anew (emptying an existing one); everything
+    // else reads. Text mode, the default, delivers a CR LF pair as a single LF.
+    virtual bool Open(const QString& path, unsigned flags);
+    // For a file opened for writing: false when any write failed or the file could not be put
+    // in place. Closing a file opened for reading always succeeds.
+    bool Close();
+    // Why the last Open() or Close() failed, for the user.
+    QString ErrorString() const { return m_strError; }
+
+    qsizetype GetPosition() const { return m_nPos; }
+    void Seek(qsizetype position);
+
+    // Bytes up to and including the next line feed, at most maxBytes (after the text-mode
+    // translation); false at the end of the file.
+    bool ReadByteLine(QByteArray& line, qsizetype maxBytes);
+    // Little-endian 16-bit units up to and including the next line feed, which is removed;
+    // false when not even one unit was left. A final odd byte is no unit.
+    bool ReadWideLine(QString& line);
+    // Reads `size` bytes into `data`; false (nothing read) when fewer are left.
+    bool Read(void* data, qsizetype size);
+    void WriteBytes(const QByteArray& bytes);
+
+protected:
+    bool IsTextMode() const { return !(m_nOpenFlags & typeBinary); }
+    const QByteArray& Content() const { return m_content; }
+
+private:
+    static bool IsWriteMode(unsigned flags) { return flags & (modeWrite | modeReadWrite); }
+
+    QByteArray m_content;
+    qsizetype m_nPos = 0;
+    unsigned m_nOpenFlags = 0;
+    bool m_bOpen = false;
+    std::unique_ptr<QSaveFile> m_pSaveFile;
+    QString m_strPath;
+    QString m_strError;
+};

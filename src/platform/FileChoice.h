@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The file choice of the commands that write or read a file of one type: the save-style file
+// dialog of the UI services, then the type's extension appended unless the name ends in it.
+namespace FileChoice {
+
+// `path` itself when its last characters are exactly `extension` (case-sensitive), else
+// `path` + `extension`: "x.TXT" becomes "x.TXT.txt".
+QString WithExtension(const QString& path, const QString& extension);
+
+// Shows the save dialog with `filter` ("文件类型(*.txt)|*.txt||"); empty when cancelled.
+QString Choose(QWidget* owner, const QString& filter, const QString& extension);
+
+} // namespace FileChoice

@@ -1,0 +1,758 @@
+#include "CScriptedUiServices.h"
+#include "model/CCopyPage.h"
+#include "model/CIfsTextFile.h"
+#include "model/CSettingsFile.h"
+#include "model/CTamselDoc.h"
+#include "platform/CStdioFileEx.h"
+#include "platform/CodePage.h"
+#include "platform/FileChoice.h"
+#include "platform/NumberFormat.h"
+#include "platform/NumberParsing.h"
+#include "platform/Random.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kDefaultSettings = "DiSe:255,228,225\r\n"
+                                    "ZhiSe:255,228,225\r\n"
+                                    "HuaBi:66,250,88\r\n"
+                                    "Kuan:600\r\n"
+                                    "Gao:600\r\n"
+                                    "Shang:50\r\n"
+                                    "Xia:50\r\n"
+                                    "Zuo:50\r\n"
+                                    "You:50\r\n"
+                                    "FangSuo:1\r\n"
+                                    "MiDu:1\r\n"
+                                    "TuPianFangSuo:1\r\n";
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Utf16Le(const QString& text)
+{
+    return QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+}
+
+QByteArray Utf16Be(const QString& text)
+{
+    return QByteArray("\xFE\xFF") + QStringEncoder(QStringEncoder::Utf16BE).encode(text);
+}
+
+QByteArray Gbk(const QString& text)
+{
+    return CodePage::FromUnicode(CodePage::kAnsi, text);
+}
+
+using Row = CIfsTextFile::Coefficients;
+
+QList<Row> RowsFromHead(const CTamselDoc& doc)
+{
+    QList<Row> rows;
+    for (const CCopyPage* p = doc.m_pPageHead; p; p = p->m_pNext)
+        rows.append({p->m_a, p->m_b, p->m_c, p->m_d, p->m_e, p->m_f});
+    return rows;
+}
+
+void AddPageWith(CTamselDoc& doc, const Row& row)
+{
+    auto* page = new CCopyPage;
+    page->m_a = row[0];
+    page->m_b = row[1];
+    page->m_c = row[2];
+    page->m_d = row[3];
+    page->m_e = row[4];
+    page->m_f = row[5];
+    doc.AddPage(page);
+}
+
+} // namespace
+
+class TestFiles : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir* m_pDir = nullptr;
+    QString m_strStartDir;
+
+    QString Path(const QString& name) const { return m_pDir->filePath(name); }
+
+    QStringList ReadAllLines(const QByteArray& bytes, unsigned flags = CStdioFile::modeRead)
+    {
+        const QString path = Path(u"lines.txt"_s);
+        if (!WriteBytes(path, bytes))
+            return {u"<unwritable>"_s};
+        CStdioFileEx file;
+        if (!file.Open(path, flags))
+            return {u"<unopenable>"_s};
+        QStringList lines;
+        QString line;
+        while (file.ReadString(line))
+            lines << line;
+        return lines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_strStartDir = QDir::currentPath();
+    }
+
+    void init()
+    {
+        m_pDir = new QTemporaryDir;
+        QVERIFY(m_pDir->isValid());
+        // The settings file lives in the current directory.
+        QVERIFY(QDir::setCurrent(m_pDir->path()));
+        g_fCanvasZoom = g_fImageZoom = g_fPointDensity = 1.0f;
+        Random::Seed(1);
+    }
+
+    void cleanup()
+    {
+        QDir::setCurrent(m_strStartDir);
+        delete m_pDir;
+        m_pDir = nullptr;
+    }
+
+    // ---- numbers ----
+
+    void toDouble_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("plain") << u"0.5"_s << 0.5 << true;
+        QTest::newRow("blanks and trailing text") << u" \t\n-1.25e1xyz"_s << -12.5 << true;
+        QTest::newRow("semicolon after the number") << u"0.300000;"_s << 0.3 << true;
+        QTest::newRow("comma is no decimal point") << u"1,5"_s << 1.0 << true;
+        QTest::newRow("leading point and plus") << u"+.5"_s << 0.5 << true;
+        QTest::newRow("exponent without digits") << u"2e"_s << 2.0 << true;
+        QTest::newRow("hexadecimal") << u"0x1p4"_s << 16.0 << true;
+        QTest::newRow("overflow") << u"1e999"_s << double(HUGE_VAL) << true;
+        QTest::newRow("negative overflow") << u"-1e999"_s << -double(HUGE_VAL) << true;
+        QTest::newRow("underflow") << u"1e-999"_s << 0.0 << true;
+        QTest::newRow("infinity") << u"-Infinity"_s << -double(INFINITY) << true;
+        QTest::newRow("empty") << QString() << 0.0 << false;
+        QTest::newRow("blanks only") << u"   "_s << 0.0 << false;
+        QTest::newRow("letters") << u"abc"_s << 0.0 << false;
+        QTest::newRow("lone point") << u".e1"_s << 0.0 << false;
+        QTest::newRow("full-width digit") << u"１"_s << 0.0 << false;
+        QTest::newRow("ideographic space is no blank") << u"\u30002"_s << 0.0 << false;
+        QTest::newRow("digits then CJK") << u"3中"_s << 3.0 << true;
+        QTest::newRow("embedded NUL") << u"4"_s + QChar(0) + u"5"_s << 4.0 << true;
+    }
+    void toDouble()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(bool, ok);
+        bool parsed = !ok;
+        QCOMPARE(NumberParsing::ToDouble(text, &parsed), value);
+        QCOMPARE(parsed, ok);
+    }
+
+    void toDoubleReadsNan()
+    {
+        QVERIFY(std::isnan(NumberParsing::ToDouble(u"nan"_s)));
+        QVERIFY(std::isnan(NumberParsing::ToDouble(u" NaN(123)x"_s)));
+    }
+
+    void toInt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("plain") << u"640"_s << 640 << true;
+        QTest::newRow("trailing text") << u" 640 px"_s << 640 << true;
+        QTest::newRow("signs") << u"-17"_s << -17 << true;
+        QTest::newRow("plus") << u"+17"_s << 17 << true;
+        QTest::newRow("decimals cut") << u"2.9"_s << 2 << true;
+        QTest::newRow("INT_MAX") << u"2147483647"_s << INT_MAX << true;
+        QTest::newRow("INT_MAX + 1") << u"2147483648"_s << INT_MAX << true;
+        QTest::newRow("INT_MIN") << u"-2147483648"_s << INT_MIN << true;
+        QTest::newRow("INT_MIN - 1") << u"-2147483649"_s << INT_MIN << true;
+        QTest::newRow("huge") << u"99999999999999999999999999"_s << INT_MAX << true;
+        QTest::newRow("sign without digits") << u"- 5"_s << 0 << false;
+        QTest::newRow("hexadecimal is 0") << u"0x10"_s << 0 << true;
+        QTest::newRow("empty") << QString() << 0 << false;
+    }
+    void toInt()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QFETCH(bool, ok);
+        bool parsed = !ok;
+        QCOMPARE(NumberParsing::ToInt(text, &parsed), value);
+        QCOMPARE(parsed, ok);
+    }
+
+    void toFloatSaturates()
+    {
+        QCOMPARE(NumberParsing::ToFloat(1e39), float(INFINITY));
+        QCOMPARE(NumberParsing::ToFloat(-1e300), -float(INFINITY));
+        QCOMPARE(NumberParsing::ToFloat(3.4028235e38), FLT_MAX);
+        QCOMPARE(NumberParsing::ToFloat(0x1.ffffffp127), float(INFINITY)); // the tie rounds up
+        QCOMPARE(NumberParsing::ToFloat(1.2345678), 1.2345678f);
+        QVERIFY(std::isnan(NumberParsing::ToFloat(NAN)));
+    }
+
+    void formatLikePrintf_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("fixed");
+        QTest::addColumn<QString>("general");
+        QTest::newRow("half") << 0.5 << u"0.500000"_s << u"0.5"_s;
+        QTest::newRow("one") << 1.0 << u"1.000000"_s << u"1"_s;
+        QTest::newRow("six digits") << double(1.2345678f) << u"1.234568"_s << u"1.23457"_s;
+        QTest::newRow("rounds the binary value, below the decimal tie")
+            << 0.1234565 << u"0.123456"_s << u"0.123456"_s;
+        QTest::newRow("negative zero") << -0.0 << u"-0.000000"_s << u"-0"_s;
+        QTest::newRow("tiny") << 4e-7 << u"0.000000"_s << u"4e-07"_s;
+        QTest::newRow("large") << 1234567.0 << u"1234567.000000"_s << u"1.23457e+06"_s;
+        QTest::newRow("infinite") << double(INFINITY) << u"inf"_s << u"inf"_s;
+    }
+    void formatLikePrintf()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, fixed);
+        QFETCH(QString, general);
+        QCOMPARE(NumberFormat::Fixed(value), fixed);
+        QCOMPARE(NumberFormat::General(value), general);
+    }
+
+    // ---- code pages and CStdioFileEx ----
+
+    void codePageConversions()
+    {
+        const QString chinese = u"中文é€"_s;
+        QCOMPARE(Gbk(chinese), QByteArray("\xD6\xD0\xCE\xC4\xA8\xA6\x80"));
+        QCOMPARE(CodePage::ToUnicode(CodePage::kAnsi, Gbk(chinese)), chinese);
+        // Characters CP936 lacks, and a lone surrogate, become "#".
+        QCOMPARE(Gbk(u"a한😀b"_s + QChar(0xD800)), QByteArray("a##b#"));
+        // Invalid and truncated sequences become U+FFFD; nothing is dropped.
+        QCOMPARE(CodePage::ToUnicode(CodePage::kAnsi, QByteArray("\xFF"
+                                                                 "a\xD6",
+                                                                 3)),
+                 u"\uFFFDa\uFFFD"_s);
+        QCOMPARE(CodePage::ToUnicode(CodePage::kUtf8, QByteArray("a\xC3", 2)), u"a\uFFFD"_s);
+        QCOMPARE(CodePage::FromUnicode(CodePage::kUtf8, chinese), chinese.toUtf8());
+    }
+
+    void detection_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<QString>("expected"); // marks, m_bUtf8, code page, binary
+        const unsigned read = CStdioFile::modeRead;
+        const QByteArray ascii(5000, 'a');
+        QTest::newRow("empty") << QByteArray() << read << u"-- utf8 65001 text"_s;
+        QTest::newRow("one byte FF") << QByteArray("\xFF") << read << u"-- utf8 65001 text"_s;
+        QTest::newRow("UTF-16 LE mark") << QByteArray("\xFF\xFE") << read << u"le ansi -1 binary"_s;
+        QTest::newRow("UTF-16 BE mark") << QByteArray("\xFE\xFFxy") << read << u"be ansi -1 text"_s;
+        QTest::newRow("UTF-8 mark")
+            << QByteArray("\xEF\xBB\xBFx") << read << u"bom ansi 65001 text"_s;
+        QTest::newRow("half a UTF-8 mark")
+            << QByteArray("\xEF\xBB") << read << u"-- utf8 65001 text"_s;
+        QTest::newRow("ASCII") << ascii << read << u"-- utf8 65001 text"_s;
+        QTest::newRow("GBK") << Gbk(u"页面"_s) << read << u"-- ansi -1 text"_s;
+        QTest::newRow("UTF-8 CJK")
+            << u"分形迭代函数系统"_s.toUtf8() << read << u"-- utf8 65001 text"_s;
+        QTest::newRow("UTF-8 after GBK-like pair")
+            << QByteArray("\xC3\xA9") << read << u"-- ansi -1 text"_s;
+        QTest::newRow("six UTF-8 matches settle it before a GBK pair")
+            << u"分形迭代函数"_s.toUtf8() + Gbk(u"页"_s) << read << u"-- utf8 65001 text"_s;
+        QTest::newRow("five UTF-8 matches do not")
+            << u"分形迭代函"_s.toUtf8() + Gbk(u"页"_s) << read << u"-- ansi -1 text"_s;
+        QTest::newRow("GBK beyond the scan")
+            << ascii + Gbk(u"页"_s) << read << u"-- utf8 65001 text"_s;
+        QTest::newRow("explicit text mode skips detection")
+            << QByteArray("\xFF\xFE") << unsigned(CStdioFile::typeText) << u"-- utf8 65001 text"_s;
+    }
+    void detection()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(unsigned, flags);
+        QFETCH(QString, expected);
+        QVERIFY(WriteBytes(Path(u"d.txt"_s), bytes));
+        CStdioFileEx file;
+        QVERIFY(file.Open(Path(u"d.txt"_s), flags));
+        const QString mark = file.m_bUtf16Le   ? u"le"_s
+                             : file.m_bUtf16Be ? u"be"_s
+                             : file.m_bUtf8Bom ? u"bom"_s
+                                               : u"--"_s;
+        const QString state =
+            u"%1 %2 %3 %4"_s.arg(mark, file.m_bUtf8 ? u"utf8"_s : u"ansi"_s)
+                .arg(file.m_nCodePage)
+                .arg(file.m_nFlags & CStdioFile::typeBinary ? u"binary"_s : u"text"_s);
+        QCOMPARE(state, expected);
+    }
+
+    void readString_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("LF, last line open") << QByteArray("a\nb") << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("lone CR inside") << QByteArray("a\rb\n") << QStringList{u"a\rb"_s};
+        QTest::newRow("final lone CR") << QByteArray("a\r") << QStringList{u"a"_s};
+        QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("empty lines") << QByteArray("\n\n") << QStringList{QString(), QString()};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+        QTest::newRow("UTF-8 mark")
+            << u"\uFEFF分形\r\n1"_s.toUtf8() << QStringList{u"分形"_s, u"1"_s};
+        QTest::newRow("GBK") << Gbk(u"页面\r\n二"_s) << QStringList{u"页面"_s, u"二"_s};
+        QTest::newRow("invalid UTF-8") << QByteArray("\x80x\n") << QStringList{u"\uFFFDx"_s};
+        QTest::newRow("UTF-16 LE")
+            << Utf16Le(u"a\r\nb\nc\rd\r"_s) << QStringList{u"a"_s, u"b"_s, u"c\rd"_s};
+        QTest::newRow("UTF-16 LE CR CR LF") << Utf16Le(u"a\r\r\n"_s) << QStringList{u"a\r"_s};
+        QTest::newRow("UTF-16 LE odd byte") << Utf16Le(u"ab"_s) + 'x' << QStringList{u"ab"_s};
+        QTest::newRow("UTF-16 LE mark only") << Utf16Le(QString()) << QStringList{};
+        QTest::newRow("UTF-16 BE") << Utf16Be(u"a\r\nb\n\rc\rd\ne"_s)
+                                   << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+        QTest::newRow("UTF-16 BE CR CR")
+            << Utf16Be(u"a\r\rb"_s) << QStringList{u"a"_s, QString(), u"b"_s};
+        QTest::newRow("UTF-16 BE odd byte") << Utf16Be(u"分"_s) + 'x' << QStringList{u"分"_s};
+        QTest::newRow("UTF-16 BE lone surrogate")
+            << Utf16Be(u"a"_s) + QByteArray("\xD8\x00", 2) << QStringList{u"a"_s + QChar(0xD800)};
+    }
+    void readString()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QCOMPARE(ReadAllLines(bytes), lines);
+    }
+
+    void longLinesArriveInPieces()
+    {
+        // Byte text: 4095 bytes per piece, counted after CR LF became LF.
+        QStringList lines = ReadAllLines(QByteArray(5000, 'x') + "\r\n");
+        QCOMPARE(lines, (QStringList{QString(4095, u'x'), QString(905, u'x')}));
+        lines = ReadAllLines(QByteArray(4095, 'x') + "\r\ny");
+        QCOMPARE(lines, (QStringList{QString(4095, u'x'), QString(), u"y"_s}));
+        // UTF-16 big-endian: 4096 units per piece; little-endian: no limit.
+        QCOMPARE(ReadAllLines(Utf16Be(QString(5000, u'x'))),
+                 (QStringList{QString(4096, u'x'), QString(904, u'x')}));
+        QCOMPARE(ReadAllLines(Utf16Le(QString(100000, u'x'))), QStringList{QString(100000, u'x')});
+    }
+
+    void writeStringWritesExactBytes()
+    {
+        const QString path = Path(u"w.txt"_s);
+        CStdioFileEx file;
+        QVERIFY(file.Open(path, CStdioFile::modeCreate | CStdioFile::modeReadWrite));
+        QCOMPARE(file.m_nCodePage, CodePage::kUtf8);
+        file.WriteString(u"a\r\n"_s);
+        file.WriteString(QString());
+        file.WriteString(u"分\n"_s);
+        QVERIFY(file.Close());
+        QCOMPARE(ReadBytes(path), QByteArray("a\r\n") + u"分\n"_s.toUtf8());
+    }
+
+    void unfinishedWriteKeepsTheOldFile()
+    {
+        const QString path = Path(u"keep.txt"_s);
+        QVERIFY(WriteBytes(path, "old"));
+        {
+            CStdioFileEx file;
+            QVERIFY(file.Open(path, CStdioFile::modeCreate | CStdioFile::modeReadWrite));
+            file.WriteString(u"new"_s);
+        } // destroyed without Close(): nothing is committed
+        QCOMPARE(ReadBytes(path), QByteArray("old"));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{u"keep.txt"_s});
+    }
+
+    void openFailuresAreReported()
+    {
+        CStdioFileEx file;
+        QVERIFY(!file.Open(Path(u"missing.txt"_s), CStdioFile::modeRead));
+        QVERIFY(file.ErrorString().contains(u"missing.txt"_s));
+        QVERIFY(!file.Open(Path(u"missing/new.txt"_s),
+                           CStdioFile::modeCreate | CStdioFile::modeReadWrite));
+        QVERIFY(!file.ErrorString().isEmpty());
+        QVERIFY(!file.Open(m_pDir->path(), CStdioFile::modeRead)); // a folder
+    }
+
+    // ---- IFS text files ----
+
+    void exportWritesHeadFirstInFixedNotation()
+    {
+        CTamselDoc doc;
+        AddPageWith(doc, {1, 0, 0, 1, 0, 0});
+        AddPageWith(doc, {0.5, 0, 0, 0.5, 0, 0});
+        AddPageWith(doc, {-0.25, 1e-7, 123.4567891, -4e-7, 2, -3.2});
+        CScriptedUiServices ui;
+        ui.fileNames.push_back(Path(u"out"_s));
+        doc.OnSaveIfs();
+        QCOMPARE(ui.fileFilters, QStringList{u"文件类型(*.txt)|*.txt||"_s});
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(ReadBytes(Path(u"out.txt"_s)),
+                 QByteArray("-0.250000,0.000000,123.456789,-0.000000,2.000000,-3.200000;\r\n"
+                            "0.500000,0.000000,0.000000,0.500000,0.000000,0.000000;\r\n"
+                            "1.000000,0.000000,0.000000,1.000000,0.000000,0.000000;\r\n"));
+    }
+
+    void exportThenImportReversesTheOrder()
+    {
+        CTamselDoc source;
+        for (int i = 0; i < 3; ++i)
+            source.OnAddPage(); // pages 3, 2, 1 from the head
+        const QList<Row> written = RowsFromHead(source);
+        CScriptedUiServices ui;
+        ui.fileNames = {Path(u"pages.txt"_s), Path(u"pages.txt"_s)};
+        source.OnSaveIfs();
+
+        CTamselDoc target;
+        const int nextId = g_nPageCounter + 1;
+        target.OnImportIfs();
+        const QList<Row> read = RowsFromHead(target);
+        QCOMPARE(read.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 6; ++k) // six decimals survive
+                QVERIFY(std::abs(read[i][k] - written[2 - i][k]) <= 0.5e-6);
+        QCOMPARE(target.m_pPageHead->m_nId, nextId + 2); // new numbers, the last line is head
+        QVERIFY(!target.m_pCurPage);
+        QVERIFY(target.IsModified());
+    }
+
+    void valuesBelowHalfAMillionthComeBackAsZero()
+    {
+        const QString path = Path(u"tiny.txt"_s);
+        QString error;
+        QVERIFY(CIfsTextFile::Save(path, {{4.9e-7, -4.9e-7, 5.1e-7, 0.1234565, 1, 1}}, error));
+        CTamselDoc doc;
+        QVERIFY(doc.ImportIfs(path, error));
+        QCOMPARE(RowsFromHead(doc), (QList<Row>{{0, 0, 0.000001, 0.123456, 1, 1}}));
+    }
+
+    void everyEncodingImportsTheSamePages_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text =
+            u"0.5,0,0,0.5,0,0;\r\n0.5,0,0,0.5,0.5,0;\r\n0.5,0,0,0.5,0.25,0.5;\r\n"_s;
+        QTest::newRow("ASCII") << text.toLatin1();
+        QTest::newRow("LF only") << QString(text).remove(u'\r').toLatin1();
+        QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF") + text.toLatin1();
+        QTest::newRow("UTF-16 LE") << Utf16Le(text);
+        QTest::newRow("UTF-16 BE") << Utf16Be(text);
+        QTest::newRow("GBK with a comment field") << Gbk(QString(text).replace(u";"_s, u";页"_s));
+    }
+    void everyEncodingImportsTheSamePages()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(WriteBytes(Path(u"in.txt"_s), bytes));
+        CTamselDoc doc;
+        QString error;
+        QVERIFY(doc.ImportIfs(Path(u"in.txt"_s), error));
+        QCOMPARE(RowsFromHead(doc), (QList<Row>{{0.5, 0, 0, 0.5, 0.25, 0.5},
+                                                {0.5, 0, 0, 0.5, 0.5, 0},
+                                                {0.5, 0, 0, 0.5, 0, 0}}));
+    }
+
+    void importRules_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<Row>>("rows"); // from the head
+        QTest::addColumn<float>("zoom");
+        QTest::newRow("one line, no semicolon, LF")
+            << QByteArray("0.5,0,0,0.5,0,0\n") << QList<Row>{{0.5, 0, 0, 0.5, 0, 0}} << 1.0f;
+        QTest::newRow("largest magnitude negative")
+            << QByteArray("0.5,0,0,0.5,0,-3.2;\r\n") << QList<Row>{{0.5, 0, 0, 0.5, 0, -3.2}}
+            << 3.2f;
+        QTest::newRow("all within -1..1")
+            << QByteArray("-1,1,0.5,-0.5,0,0;\r\n") << QList<Row>{{-1, 1, 0.5, -0.5, 0, 0}} << 1.0f;
+        QTest::newRow("short second line ends the import but counts")
+            << QByteArray("0.5,0,0,0.5,0,0;\r\n1,2,3,-5;\r\n0.5,0,0,0.5,1,1;\r\n")
+            << QList<Row>{{0.5, 0, 0, 0.5, 0, 0}} << 5.0f;
+        QTest::newRow("five fields keep the earlier sixth")
+            << QByteArray("0,0,0,0,0,7;\r\n1,2,3,4,5\r\n")
+            << QList<Row>{{1, 2, 3, 4, 5, 7}, {0, 0, 0, 0, 0, 7}} << 7.0f;
+        QTest::newRow("five fields first")
+            << QByteArray("1,2,3,4,5\r\n") << QList<Row>{{1, 2, 3, 4, 5, 0}} << 5.0f;
+        QTest::newRow("seventh field counts for the zoom")
+            << QByteArray("0.5,0,0,0.5,0,0;,9\r\n") << QList<Row>{{0.5, 0, 0, 0.5, 0, 0}} << 9.0f;
+        QTest::newRow("eighth field does not")
+            << QByteArray("0.5,0,0,0.5,0,0,1,90\r\n") << QList<Row>{{0.5, 0, 0, 0.5, 0, 0}} << 1.0f;
+        QTest::newRow("malformed numbers are 0")
+            << QByteArray("x,  2y,,0x10,+.5e1,abc\r\n") << QList<Row>{{0, 2, 0, 16, 5, 0}} << 16.0f;
+        QTest::newRow("empty file") << QByteArray() << QList<Row>{} << 1.0f;
+        QTest::newRow("blank first line")
+            << QByteArray("\r\n0.5,0,0,0.5,0,0\r\n") << QList<Row>{} << 1.0f;
+        QTest::newRow("overflowing number")
+            << QByteArray("1e999,0,0,0,0,0\r\n") << QList<Row>{{double(HUGE_VAL), 0, 0, 0, 0, 0}}
+            << float(INFINITY);
+        QTest::newRow("beyond float range")
+            << QByteArray("0,0,0,0,0,-1e300\r\n") << QList<Row>{{0, 0, 0, 0, 0, -1e300}}
+            << float(INFINITY);
+        QTest::newRow("both infinities")
+            << QByteArray("inf,-inf,0,0,0\r\n")
+            << QList<Row>{{double(INFINITY), -double(INFINITY), 0, 0, 0, 0}} << float(INFINITY);
+    }
+    void importRules()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<Row>, rows);
+        QFETCH(float, zoom);
+        QVERIFY(WriteBytes(Path(u"in.txt"_s), bytes));
+        g_fCanvasZoom = 0.25f;
+        CTamselDoc doc;
+        QSignalSpy updates(&doc, &CTamselDoc::viewsUpdateRequested);
+        QString error;
+        QVERIFY(doc.ImportIfs(Path(u"in.txt"_s), error));
+        QCOMPARE(RowsFromHead(doc), rows);
+        QCOMPARE(g_fCanvasZoom, zoom);
+        QCOMPARE(doc.m_bBackgroundDirty, 1);
+        QCOMPARE(updates.size(), rows.size() + 1);
+    }
+
+    void nanNeitherImportsAsZeroNorZooms()
+    {
+        QVERIFY(WriteBytes(Path(u"nan.txt"_s), "nan,0.5,0,0.5,0,0\r\n"));
+        CTamselDoc doc;
+        QString error;
+        QVERIFY(doc.ImportIfs(Path(u"nan.txt"_s), error));
+        QVERIFY(std::isnan(doc.m_pPageHead->m_a));
+        QCOMPARE(g_fCanvasZoom, 1.0f);
+    }
+
+    void commandsNeedTheirPreconditions()
+    {
+        CScriptedUiServices ui;
+        ui.fileNames.push_back(Path(u"never.txt"_s));
+        CTamselDoc empty;
+        empty.OnSaveIfs(); // no pages: no dialog
+        CTamselDoc full;
+        full.OnAddPage();
+        full.OnImportIfs(); // has pages: no dialog
+        QVERIFY(ui.fileFilters.isEmpty());
+        QVERIFY(ui.messages.isEmpty());
+        QVERIFY(!QFile::exists(Path(u"never.txt"_s)));
+    }
+
+    void cancelledDialogsChangeNothing()
+    {
+        CScriptedUiServices ui; // no scripted name: cancel
+        CTamselDoc doc;
+        g_fCanvasZoom = 0.5f;
+        doc.OnImportIfs();
+        QCOMPARE(ui.fileFilters, QStringList{u"文件类型(*.txt)|*.txt||"_s});
+        QVERIFY(!doc.m_pPageHead);
+        QCOMPARE(g_fCanvasZoom, 0.5f);
+        QCOMPARE(doc.m_bBackgroundDirty, 0);
+        doc.OnAddPage();
+        doc.OnSaveIfs();
+        QCOMPARE(ui.fileFilters.size(), 2);
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{});
+    }
+
+    void txtExtensionRule_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << u"pages"_s << u"pages.txt"_s;
+        QTest::newRow("already .txt") << u"pages.txt"_s << u"pages.txt"_s;
+        QTest::newRow("upper case") << u"x.TXT"_s << u"x.TXT.txt"_s;
+        QTest::newRow("other extension") << u"pic.bmp"_s << u"pic.bmp.txt"_s;
+    }
+    void txtExtensionRule()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QCOMPARE(FileChoice::WithExtension(chosen, u".txt"_s), written);
+        CScriptedUiServices ui;
+        ui.fileNames.push_back(Path(chosen));
+        CTamselDoc doc;
+        doc.OnAddPage();
+        doc.OnSaveIfs();
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{written});
+    }
+
+    void importOfAnUnreadableFileIsReported()
+    {
+        // "data" exists, but the ".txt" rule makes it "data.txt", which does not.
+        QVERIFY(WriteBytes(Path(u"data"_s), "0.5,0,0,0.5,0,0\r\n0.5,0,0,0.5,1,1\r\n"));
+        CScriptedUiServices ui;
+        ui.fileNames.push_back(Path(u"data"_s));
+        g_fCanvasZoom = 0.5f;
+        CTamselDoc doc;
+        doc.OnImportIfs();
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages[0], u"无法打开文件 %1。"_s.arg(Path(u"data.txt"_s)));
+        QVERIFY(!doc.m_pPageHead);
+        QCOMPARE(g_fCanvasZoom, 0.5f);
+        QCOMPARE(doc.m_bBackgroundDirty, 0);
+        QVERIFY(!doc.IsModified());
+    }
+
+    void failedExportIsReported()
+    {
+        CScriptedUiServices ui;
+        ui.fileNames.push_back(Path(u"no/such/folder/pages.txt"_s));
+        CTamselDoc doc;
+        doc.OnAddPage();
+        doc.OnSaveIfs();
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY(ui.messages[0].contains(u"pages.txt"_s));
+    }
+
+    void importLineParser_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("page");
+        QTest::newRow("six") << u"1,2,3,4,5,6;"_s << true;
+        QTest::newRow("five") << u"1,2,3,4,5"_s << true;
+        QTest::newRow("four") << u"1,2,3,4"_s << false;
+        QTest::newRow("four empty") << u",,,"_s << false;
+        QTest::newRow("five empty") << u",,,,"_s << true;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void importLineParser()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, page);
+        CIfsTextFile file;
+        QCOMPARE(file.ReadLine(line), page);
+        QCOMPARE(file.m_rows.size(), page ? 1 : 0);
+    }
+
+    // ---- the settings file ----
+
+    void defaultsAreWrittenByteForByte()
+    {
+        CTamselDoc doc; // no settings file: the defaults
+        QCOMPARE(doc.m_clrPaper, RGB(255, 228, 225));
+        QCOMPARE(doc.m_clrPen, RGB(66, 250, 88));
+        QVERIFY(doc.WriteSettings());
+        QCOMPARE(ReadBytes(u"conf.ini"_s), kDefaultSettings);
+    }
+
+    void reader_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("changed"); // lines that differ from the defaults
+        QTest::newRow("width only") << QByteArray("Kuan:800") << QStringList{u"Kuan:800"_s};
+        QTest::newRow("colour low eight bits")
+            << QByteArray("HuaBi:300,-1,0\r\n") << QStringList{u"HuaBi:44,255,0"_s};
+        QTest::newRow("other case and blank ignored")
+            << QByteArray("kuan:800\nKuan :800\n Kuan:800\n") << QStringList{};
+        QTest::newRow("trailing text") << QByteArray("Kuan: 640 px") << QStringList{u"Kuan:640"_s};
+        QTest::newRow("second colon ends the value")
+            << QByteArray("Gao:7:8\nShang::9") << QStringList{u"Gao:7"_s, u"Shang:0"_s};
+        QTest::newRow("saturated ints")
+            << QByteArray("Zuo:99999999999\nYou:-99999999999\nXia:2147483648")
+            << QStringList{u"Xia:2147483647"_s, u"Zuo:2147483647"_s, u"You:-2147483648"_s};
+        QTest::newRow("colour without colon is black")
+            << QByteArray("ZhiSe") << QStringList{u"ZhiSe:0,0,0"_s};
+        QTest::newRow("colour parts missing and extra")
+            << QByteArray("ZhiSe:1,2\nDiSe:1,2,3,4")
+            << QStringList{u"DiSe:1,2,3"_s, u"ZhiSe:1,2,0"_s};
+        QTest::newRow("huge colour component")
+            << QByteArray("DiSe:99999999999,256,x") << QStringList{u"DiSe:255,0,0"_s};
+        QTest::newRow("floats") << QByteArray("MiDu:0.25\nFangSuo:2.5e0\nTuPianFangSuo:abc")
+                                << QStringList{u"FangSuo:2.5"_s, u"MiDu:0.25"_s,
+                                               u"TuPianFangSuo:0"_s};
+        QTest::newRow("float out of range") << QByteArray("FangSuo:1e999\nMiDu:-1e39")
+                                            << QStringList{u"FangSuo:inf"_s, u"MiDu:-inf"_s};
+        QTest::newRow("nan") << QByteArray("TuPianFangSuo:nan")
+                             << QStringList{u"TuPianFangSuo:nan"_s};
+        QTest::newRow("a later key wins")
+            << QByteArray("Kuan:1\r\nKuan:2\r\n") << QStringList{u"Kuan:2"_s};
+        QTest::newRow("foreign lines and any order")
+            << QByteArray("[Tamsel]\r\nYou:3\r\n# note\r\n\r\nDiSe:1,1,1\r\n")
+            << QStringList{u"DiSe:1,1,1"_s, u"You:3"_s};
+        QTest::newRow("UTF-16 LE")
+            << Utf16Le(u"Gao:900\r\nXia:5\r\n"_s) << QStringList{u"Gao:900"_s, u"Xia:5"_s};
+        QTest::newRow("UTF-16 BE") << Utf16Be(u"Gao:900\r\n"_s) << QStringList{u"Gao:900"_s};
+        QTest::newRow("UTF-8 mark")
+            << QByteArray("\xEF\xBB\xBFZuo:1\r\n") << QStringList{u"Zuo:1"_s};
+        QTest::newRow("binary") << QByteArray("\x00\xFF\xD6:\x80\r\x0E", 7) << QStringList{};
+    }
+    void reader()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, changed);
+        QVERIFY(WriteBytes(u"conf.ini"_s, file));
+        CTamselDoc doc;
+        QVERIFY(doc.WriteSettings());
+        QStringList expected = QString::fromLatin1(kDefaultSettings).split(u"\r\n"_s);
+        for (const QString& line : std::as_const(changed)) {
+            const QString key = line.section(u':', 0, 0) + u':';
+            for (QString& defaultLine : expected)
+                if (defaultLine.startsWith(key))
+                    defaultLine = line;
+        }
+        QCOMPARE(QString::fromLatin1(ReadBytes(u"conf.ini"_s)), expected.join(u"\r\n"_s));
+    }
+
+    void readValuesReachTheDocumentAndTheGlobals()
+    {
+        QVERIFY(WriteBytes(u"conf.ini"_s, "ZhiSe:1,2,3\nDiSe:4,5,6\nHuaBi:7,8,9\nKuan:10\nGao:11\n"
+                                          "Shang:12\nXia:13\nZuo:14\nYou:15\nFangSuo:1.2345678\n"
+                                          "MiDu:0.25\nTuPianFangSuo:3\n"));
+        g_fPointDensity = 7.0f; // the construction resets it before reading
+        CTamselDoc doc;
+        QCOMPARE(doc.m_clrPaper, RGB(1, 2, 3));
+        QCOMPARE(doc.m_clrBackground, RGB(4, 5, 6));
+        QCOMPARE(doc.m_clrPen, RGB(7, 8, 9));
+        QCOMPARE((QList<int>{doc.m_nExportWidth, doc.m_nExportHeight, doc.m_nMarginTop,
+                             doc.m_nMarginBottom, doc.m_nMarginLeft, doc.m_nMarginRight}),
+                 (QList<int>{10, 11, 12, 13, 14, 15}));
+        QCOMPARE(g_fCanvasZoom, 1.2345678f);
+        QCOMPARE(g_fPointDensity, 0.25f);
+        QCOMPARE(g_fImageZoom, 3.0f);
+        QVERIFY(doc.WriteSettings());
+        QVERIFY(ReadBytes(u"conf.ini"_s).contains("\r\nFangSuo:1.23457\r\nMiDu:0.25\r\n"));
+        CTamselDoc again;
+        QCOMPARE(g_fCanvasZoom, 1.23457f);
+    }
+
+    void missingFileKeepsTheDefaults()
+    {
+        g_fCanvasZoom = 2.0f;
+        g_fPointDensity = 3.0f;
+        CTamselDoc doc;
+        QCOMPARE(doc.m_nExportWidth, 600);
+        QCOMPARE(doc.m_nMarginRight, 50);
+        QCOMPARE(doc.m_clrBackground, RGB(255, 228, 225));
+        QCOMPARE(g_fCanvasZoom, 2.0f); // untouched
+        QCOMPARE(g_fPointDensity, 1.0f);
+    }
+
+    void failedSettingsWriteIsReported()
+    {
+        QVERIFY(QDir().mkdir(u"conf.ini"_s)); // a folder where the file should be
+        CScriptedUiServices ui;
+        CTamselDoc doc;
+        QVERIFY(!doc.WriteSettings());
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY(ui.messages[0].contains(u"conf.ini"_s));
+        QVERIFY(QFileInfo(u"conf.ini"_s).isDir());
+    }
+};
+
+QTEST_MAIN(TestFiles)
+#include "test_files.moc"

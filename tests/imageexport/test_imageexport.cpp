@@ -1,0 +1,401 @@
+#include "CScriptedUiServices.h"
+#include "canvas/CImageExport.h"
+#include "model/CCopyPage.h"
+#include "model/CTamselDoc.h"
+#include "platform/CDrawSurface.h"
+#include "platform/FileChoice.h"
+#include "platform/Random.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Three half-size copies: the attractor fills the triangle over x, y in [0, 1].
+const QByteArray kSierpinski = "0.500000,0.000000,0.000000,0.500000,0.000000,0.000000;\r\n"
+                               "0.500000,0.000000,0.000000,0.500000,0.500000,0.000000;\r\n"
+                               "0.500000,0.000000,0.000000,0.500000,0.250000,0.500000;\r\n";
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kPaper = RGB(255, 228, 225);
+constexpr COLORREF kPen = RGB(66, 250, 88);
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+COLORREF ColorAt(const QImage& image, int x, int y)
+{
+    const QRgb rgb = image.pixel(x, y);
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+// Where the pixels of one colour lie, and how many there are.
+QRect BoundsOf(const QImage& image, COLORREF color, int* count)
+{
+    QRect bounds;
+    *count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (ColorAt(image, x, y) == color) {
+                bounds |= QRect(x, y, 1, 1);
+                ++*count;
+            }
+    return bounds;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+} // namespace
+
+class TestImageExport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir* m_pDir = nullptr;
+    QString m_strStartDir;
+
+    QString Path(const QString& name) const { return m_pDir->filePath(name); }
+
+    // The program itself, from the temporary folder, with no display of any kind.
+    Run RunTamsel(const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : {u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s})
+            environment.remove(name);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_pDir->path());
+        process.start(QStringLiteral(TAMSEL_BINARY), arguments);
+        Run run;
+        if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
+            return run;
+        run.exitCode = process.exitCode();
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+
+    // A document in the temporary folder holding the three pages, imported as the command does.
+    static void Import(CTamselDoc& doc, const QString& path)
+    {
+        QString error;
+        QVERIFY2(doc.ImportIfs(path, error), qPrintable(error));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_strStartDir = QDir::currentPath();
+    }
+
+    void init()
+    {
+        m_pDir = new QTemporaryDir;
+        QVERIFY(m_pDir->isValid());
+        QVERIFY(QDir::setCurrent(m_pDir->path()));
+        QVERIFY(WriteBytes(Path(u"in.txt"_s), kSierpinski));
+        g_fCanvasZoom = g_fImageZoom = g_fPointDensity = 1.0f;
+        Random::Seed(3);
+    }
+
+    void cleanup()
+    {
+        QDir::setCurrent(m_strStartDir);
+        delete m_pDir;
+        m_pDir = nullptr;
+    }
+
+    void defaultPictureWithTheEffect()
+    {
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        CDrawSurface picture;
+        QString error;
+        QVERIFY(CImageExport::Render(doc, true, picture, error));
+        const QImage image = picture.Image();
+        QCOMPARE(image.size(), QSize(700, 700));
+        for (const QPoint corner : {QPoint(0, 0), QPoint(699, 0), QPoint(0, 699), QPoint(699, 699)})
+            QCOMPARE(ColorAt(image, corner.x(), corner.y()), kBlack);
+        QCOMPARE(ColorAt(image, 10, 10), kPaper);
+        int points = 0;
+        // The triangle over x in [0, 1], y in [0, 1], the origin at (350, 650).
+        const QRect bounds = BoundsOf(image, kPen, &points);
+        QVERIFY2(points > 15000, qPrintable(QString::number(points)));
+        QVERIFY(QRect(350, 50, 350, 601).contains(bounds));
+        QVERIFY(bounds.width() > 340 && bounds.height() > 590);
+        QCOMPARE(g_fPointDensity, 1.0f);
+    }
+
+    void pictureWithoutTheEffectHasNoPoints()
+    {
+        QVERIFY(WriteBytes(u"conf.ini"_s, "DiSe:0,0,255\nZuo:20\nKuan:100\nGao:80\nMiDu:0.5\n"));
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        CDrawSurface picture;
+        QString error;
+        QVERIFY(CImageExport::Render(doc, false, picture, error));
+        const QImage image = picture.Image();
+        QCOMPARE(image.size(), QSize(170, 180));
+        int points = 0;
+        BoundsOf(image, kPen, &points);
+        QCOMPARE(points, 0);
+        int background = 0;
+        // The inner area and the two-pixel outline around it in the background colour.
+        QCOMPARE(BoundsOf(image, RGB(0, 0, 255), &background), QRect(19, 49, 102, 82));
+        QCOMPARE(background, 102 * 82);
+        QCOMPARE(g_fPointDensity, 0.5f); // raised only when points are drawn
+    }
+
+    void refusedPictures_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("effect");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("width 2,000,000,000")
+            << QByteArray("Kuan:2000000000") << true << u"图片太大（2000000100×700 像素）"_s;
+        QTest::newRow("sum beyond int")
+            << QByteArray("Kuan:2147483647\nZuo:2147483647") << false << u"图片太大"_s;
+        QTest::newRow("huge height") << QByteArray("Gao:2147483647") << false << u"图片太大"_s;
+        QTest::newRow("negative width")
+            << QByteArray("Kuan:-200") << true << u"图片尺寸 -100×700 无效"_s;
+        QTest::newRow("zero height")
+            << QByteArray("Gao:0\nShang:0\nXia:0") << true << u"图片尺寸 700×0 无效"_s;
+        QTest::newRow("absurd density") << QByteArray("MiDu:1e30") << true << u"点太多"_s;
+        QTest::newRow("infinite density") << QByteArray("MiDu:inf") << true << u"点太多"_s;
+    }
+    void refusedPictures()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, effect);
+        QFETCH(QString, reason);
+        QVERIFY(WriteBytes(u"conf.ini"_s, settings));
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        const float density = g_fPointDensity;
+        CDrawSurface picture;
+        QString error;
+        QVERIFY(!CImageExport::Render(doc, effect, picture, error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(picture.IsNull());
+        QCOMPARE(g_fPointDensity, density);
+    }
+
+    void absurdDensityWithoutTheEffectDrawsNoPoints()
+    {
+        QVERIFY(WriteBytes(u"conf.ini"_s, "MiDu:1e30"));
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        CDrawSurface picture;
+        QString error;
+        QVERIFY(CImageExport::Render(doc, false, picture, error));
+    }
+
+    void densityRaisedByTheExportIsWritten()
+    {
+        QVERIFY(WriteBytes(u"conf.ini"_s, "MiDu:0.25"));
+        CTamselDoc doc;
+        QCOMPARE(g_fPointDensity, 0.25f);
+        Import(doc, Path(u"in.txt"_s));
+        CDrawSurface picture;
+        QString error;
+        QVERIFY(CImageExport::Render(doc, true, picture, error));
+        QCOMPARE(g_fPointDensity, 1.0f);
+        QVERIFY(doc.WriteSettings());
+        QVERIFY(ReadBytes(u"conf.ini"_s).contains("\r\nMiDu:1\r\n"));
+    }
+
+    void savedFormats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("bmp") << u"pic.bmp"_s << QByteArray("BM");
+        QTest::newRow("png") << u"pic.png"_s << QByteArray("\x89PNG");
+        QTest::newRow("upper-case extension") << u"pic.PNG"_s << QByteArray("\x89PNG");
+    }
+    void savedFormats()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, magic);
+        CDrawSurface picture;
+        QVERIFY(picture.Create(5, 4));
+        picture.SetPixel(1, 2, RGB(10, 20, 30));
+        QVERIFY(WriteBytes(Path(name), "old")); // replaced without a question
+        QString error;
+        QVERIFY2(CImageExport::Save(picture, Path(name), error), qPrintable(error));
+        QVERIFY(ReadBytes(Path(name)).startsWith(magic));
+        const QImage saved(Path(name));
+        QCOMPARE(saved.size(), QSize(5, 4));
+        QCOMPARE(ColorAt(saved, 1, 2), RGB(10, 20, 30));
+        QCOMPARE(ColorAt(saved, 0, 0), RGB(255, 255, 255));
+    }
+
+    void unsavablePictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown extension") << u"pic.xyz"_s << u"不支持这种图片格式"_s;
+        QTest::newRow("no extension") << u"pic"_s << u"不支持这种图片格式"_s;
+        QTest::newRow("missing folder") << u"no/such/pic.bmp"_s << u"无法写入文件"_s;
+        QTest::newRow("a folder") << u"folder.png"_s << u"无法写入文件"_s;
+    }
+    void unsavablePictures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QVERIFY(QDir().mkdir(u"folder.png"_s));
+        CDrawSurface picture;
+        QVERIFY(picture.Create(5, 4));
+        QString error;
+        QVERIFY(!CImageExport::Save(picture, Path(name), error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(error.contains(QDir::toNativeSeparators(Path(name))));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{u"in.txt"_s});
+    }
+
+    void bmpExtensionRule_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("pic") << u"pic"_s << u"pic.bmp"_s;
+        QTest::newRow("pic.bmp") << u"pic.bmp"_s << u"pic.bmp"_s;
+        QTest::newRow("pic.BMP") << u"pic.BMP"_s << u"pic.BMP.bmp"_s;
+        QTest::newRow("notes.txt") << u"notes.txt"_s << u"notes.txt.bmp"_s;
+        QTest::newRow("shorter than four") << u"bmp"_s << u"bmp.bmp"_s;
+        QTest::newRow("cancelled") << QString() << QString();
+    }
+    void bmpExtensionRule()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, path);
+        CScriptedUiServices ui;
+        ui.fileNames.push_back(chosen);
+        QCOMPARE(CImageExport::ChoosePath(nullptr), path);
+        QCOMPARE(ui.fileFilters, QStringList{u"文件类型(*.bmp)|*.bmp||"_s});
+    }
+
+    // ---- tamsel --render ----
+
+    void renderCommandWritesThePictureOfTheExport()
+    {
+        const Run run = RunTamsel({u"--render"_s, u"in.txt"_s, u"out.png"_s, u"--seed"_s, u"7"_s});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(run.err.isEmpty());
+        QCOMPARE(run.out.count('\n'), 1);
+        QVERIFY(run.out.startsWith("已写入 out.png：700×700 像素，3 页"));
+
+        // The same pixels as the export of a document that imported the file, same seed.
+        Random::Seed(7);
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        CDrawSurface picture;
+        QString error;
+        QVERIFY(CImageExport::Render(doc, true, picture, error));
+        const QImage saved(Path(u"out.png"_s));
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), picture.Image());
+
+        const Run again = RunTamsel({u"--render"_s, u"in.txt"_s, u"again.png"_s, u"--seed=7"_s});
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(ReadBytes(Path(u"again.png"_s)), ReadBytes(Path(u"out.png"_s)));
+    }
+
+    void renderCommandReadsTheSettingsFile()
+    {
+        const QByteArray settings =
+            "Kuan:200\r\nHuaBi:255,0,0\r\nZuo:0\r\nTuPianFangSuo:0.5\r\nFangSuo:2\r\n";
+        QVERIFY(WriteBytes(u"conf.ini"_s, settings));
+        const Run run = RunTamsel({u"--render"_s, u"in.txt"_s, u"out.bmp"_s});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        // The import fits the canvas zoom to the numbers read, as "导入IFS" does.
+        QVERIFY(QString::fromUtf8(run.out).contains(u"画布缩放 1，图片缩放 0.5，点密度 1"_s));
+        const QImage image(Path(u"out.bmp"_s));
+        QCOMPARE(image.size(), QSize(250, 700));
+        int points = 0;
+        // Image zoom 0.5 halves the triangle: the origin at (100, 650), its apex at (250, 350).
+        const QRect bounds = BoundsOf(image, RGB(255, 0, 0), &points);
+        QVERIFY(points > 1000);
+        QVERIFY(QRect(100, 350, 150, 301).contains(bounds));
+        QVERIFY(bounds.height() > 250);
+        BoundsOf(image, kPen, &points);
+        QCOMPARE(points, 0);
+        // The command never writes the settings.
+        QCOMPARE(ReadBytes(u"conf.ini"_s), settings);
+    }
+
+    void renderCommandErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing input") << QStringList{u"--render"_s, u"gone.txt"_s, u"o.png"_s}
+                                       << QByteArray() << u"无法打开文件 gone.txt。"_s;
+        QTest::newRow("unknown format") << QStringList{u"--render"_s, u"in.txt"_s, u"o.xyz"_s}
+                                        << QByteArray() << u"不支持这种图片格式"_s;
+        QTest::newRow("unwritable output")
+            << QStringList{u"--render"_s, u"in.txt"_s, u"no/such/o.png"_s} << QByteArray()
+            << u"无法写入文件 no/such/o.png。"_s;
+        QTest::newRow("too large") << QStringList{u"--render"_s, u"in.txt"_s, u"o.png"_s}
+                                   << QByteArray("Kuan:2000000000") << u"图片太大"_s;
+        QTest::newRow("one file") << QStringList{u"--render"_s, u"in.txt"_s} << QByteArray()
+                                  << u"两个参数"_s;
+        QTest::newRow("bad seed") << QStringList{u"--render"_s, u"in.txt"_s, u"o.png"_s,
+                                                 u"--seed"_s, u"-1"_s}
+                                  << QByteArray() << u"--seed"_s;
+        QTest::newRow("unknown option")
+            << QStringList{u"--render"_s, u"in.txt"_s, u"o.png"_s, u"--fast"_s} << QByteArray()
+            << u"未知的选项 fast"_s;
+    }
+    void renderCommandErrors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, reason);
+        if (!settings.isEmpty())
+            QVERIFY(WriteBytes(u"conf.ini"_s, settings));
+        QVERIFY(WriteBytes(Path(u"o.png"_s), "old"));
+        const Run run = RunTamsel(arguments);
+        QVERIFY(run.exitCode > 0);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(QString::fromUtf8(run.err).contains(reason), run.err.constData());
+        QCOMPARE(ReadBytes(Path(u"o.png"_s)), QByteArray("old"));
+        const QStringList left = QDir(m_pDir->path()).entryList(QDir::Files);
+        QVERIFY2(left.size() == (settings.isEmpty() ? 2 : 3), qPrintable(left.join(u' ')));
+    }
+
+    void helpDescribesTheCommand()
+    {
+        const Run run = RunTamsel({u"--help"_s});
+        QCOMPARE(run.exitCode, 0);
+        const QString help = QString::fromUtf8(run.out);
+        QVERIFY(help.contains(u"tamsel --render IFS文件 图片文件 [--seed N]"_s));
+        QVERIFY(help.contains(u"conf.ini"_s));
+        QVERIFY(run.err.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestImageExport)
+#include "test_imageexport.moc"

@@ -1,0 +1,749 @@
+#include "canvas/CAttractorRenderer.h"
+#include "canvas/CMapChooser.h"
+#include "model/CCopyPage.h"
+#include "model/CTamselDoc.h"
+#include "model/CanvasMapping.h"
+#include "platform/CDrawSurface.h"
+#include "platform/Random.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+using namespace Qt::StringLiterals;
+
+// Every allocation of the test program passes through here, so a test can show that a render
+// call makes none.
+namespace {
+long g_nAllocations = 0;
+}
+void* operator new(std::size_t size)
+{
+    ++g_nAllocations;
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+namespace {
+
+using Map = std::array<double, 6>; // a, b, c, d, e, f
+
+enum class Variant
+{
+    Preview,
+    Effect,
+    Export,
+};
+
+constexpr COLORREF kPaper = RGB(250, 240, 200);
+constexpr COLORREF kBackground = RGB(20, 30, 40);
+constexpr COLORREF kPen = RGB(200, 10, 90);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const QList<Map> kSierpinski = {
+    {0.5, 0, 0, 0.5, -0.25, 0}, {0.5, 0, 0, 0.5, 0.25, 0}, {0.5, 0, 0, 0.5, 0, 0.5}};
+// Both maps move a point 1/64 to the right: the n-th position is (n / 64, 0) whatever is drawn.
+const QList<Map> kWalkRight = {{1, 0, 0, 1, 1.0 / 64, 0}, {1, 0, 0, 1, 1.0 / 64, 0}};
+
+// Pages as a user makes them: the generator's random coefficients.
+QList<Map> RandomMaps(int count, std::uint32_t seed)
+{
+    Random::Seed(seed);
+    QList<Map> maps;
+    for (int i = 0; i < count; ++i) {
+        const CCopyPage page;
+        maps.append({page.m_a, page.m_b, page.m_c, page.m_d, page.m_e, page.m_f});
+    }
+    return maps;
+}
+
+// One render call and everything it reads.
+struct Scene
+{
+    Variant variant = Variant::Preview;
+    QList<Map> maps; // in page-list order, head first
+    bool showEffect = true;
+    float canvasZoom = 1.0f;
+    float imageZoom = 1.0f;
+    float density = 1.0f;
+    QSize canvas;
+    QSize surface;
+    // RenderExport's arguments
+    int width = 600;
+    int height = 600;
+    int left = 50;
+    int top = 50;
+    int totalWidth = 700;
+    int totalHeight = 700;
+    std::uint32_t seed = 1;
+};
+
+// A canvas large enough to show the origin row and mirrored pictures; the export picture of
+// the default settings.
+Scene MakeScene(Variant variant, const QList<Map>& maps, float canvasZoom = 1.0f)
+{
+    Scene scene;
+    scene.variant = variant;
+    scene.maps = maps;
+    scene.canvasZoom = canvasZoom;
+    if (variant == Variant::Export)
+        scene.surface = {700, 700};
+    else
+        scene.canvas = scene.surface = {1400, 1300};
+    return scene;
+}
+
+std::unique_ptr<CTamselDoc> MakeDocument(const Scene& scene)
+{
+    auto doc = std::make_unique<CTamselDoc>();
+    for (auto map = scene.maps.crbegin(); map != scene.maps.crend(); ++map) {
+        auto* page = new CCopyPage;
+        page->m_a = (*map)[0];
+        page->m_b = (*map)[1];
+        page->m_c = (*map)[2];
+        page->m_d = (*map)[3];
+        page->m_e = (*map)[4];
+        page->m_f = (*map)[5];
+        doc->AddPage(page);
+    }
+    doc->m_nCanvasWidth = scene.canvas.width();
+    doc->m_nCanvasHeight = scene.canvas.height();
+    doc->m_clrPaper = kPaper;
+    doc->m_clrBackground = kBackground;
+    doc->m_clrPen = kPen;
+    return doc;
+}
+
+CDrawSurface MakeSurface(QSize size)
+{
+    CDrawSurface surface;
+    if (!surface.Create(size.width(), size.height()))
+        qFatal("cannot allocate a test surface");
+    return surface;
+}
+
+// Seeds the generator, sets the settings and renders the scene with the program's renderer.
+void Render(CDrawSurface& surface, const CTamselDoc& doc, const Scene& scene)
+{
+    g_fCanvasZoom = scene.canvasZoom;
+    g_fImageZoom = scene.imageZoom;
+    g_fPointDensity = scene.density;
+    Random::Seed(scene.seed);
+    CAttractorRenderer renderer;
+    switch (scene.variant) {
+    case Variant::Preview:
+        renderer.RenderPreview(surface, doc);
+        break;
+    case Variant::Effect:
+        renderer.RenderEffect(surface, doc, scene.showEffect);
+        break;
+    case Variant::Export:
+        renderer.RenderExport(surface, doc, scene.showEffect, scene.width, scene.height, scene.left,
+                              scene.top, scene.totalWidth, scene.totalHeight);
+        break;
+    }
+}
+
+int ClampToInt(long long value)
+{
+    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+void FillRectangle(CDrawSurface& surface, int left, int top, int right, int bottom, CPen pen,
+                   COLORREF brush)
+{
+    surface.SelectPen(pen);
+    surface.SelectBrush(CBrush{brush});
+    surface.Rectangle(left, top, right, bottom);
+}
+
+// What every variant draws before its points.
+void ReferenceFill(CDrawSurface& surface, const Scene& scene)
+{
+    const int width = scene.canvas.width(), height = scene.canvas.height();
+    switch (scene.variant) {
+    case Variant::Preview:
+        FillRectangle(surface, 0, 0, width, height, CPen{}, kWhite);
+        break;
+    case Variant::Effect:
+        FillRectangle(surface, 0, 0, width, height, CPen{}, kBackground);
+        break;
+    case Variant::Export:
+        FillRectangle(surface, 0, 0, scene.totalWidth, scene.totalHeight, CPen{}, kPaper);
+        FillRectangle(surface, scene.left, scene.top,
+                      ClampToInt((long long)scene.left + scene.width),
+                      ClampToInt((long long)scene.top + scene.height),
+                      CPen{PenStyle::Solid, 2, kBackground}, kBackground);
+        break;
+    }
+}
+
+// The plain chaos game the renderer must match bit for bit: one Random::Next() per draw, the
+// divisions of the mappings as written, and a bounds-checked SetPixel per point.
+void ReferenceRender(CDrawSurface& surface, const Scene& scene)
+{
+    Random::Seed(scene.seed);
+    ReferenceFill(surface, scene);
+    if (scene.variant != Variant::Preview && !scene.showEffect)
+        return;
+    const QList<Map> maps = scene.maps.mid(0, 16);
+    if (maps.size() < 2)
+        return;
+    long long count = scene.variant == Variant::Preview ? 200000 : 1000000;
+    if (scene.variant == Variant::Export) {
+        const float density = scene.density <= 1.0f ? 1.0f : scene.density;
+        const float points = float((long long)scene.width * scene.height) * density;
+        count = points > 0 ? (long long)points : 0;
+    }
+    const double z = scene.canvasZoom, p = scene.imageZoom;
+    const double originX = double(scene.left) + double(scene.width / 2);
+    const double originY = double(scene.top) + double(scene.height);
+    double x = 0, y = 0;
+    const auto step = [&] {
+        const Map& m = maps[Random::Next() % maps.size()];
+        const double nx = m[0] * x + m[1] * y + m[4];
+        y = m[2] * x + m[3] * y + m[5];
+        x = nx;
+    };
+    for (int i = 0; i < 20; ++i)
+        step();
+    for (long long i = 0; i < count; ++i) {
+        step();
+        COLORREF colour = kPen;
+        if (scene.variant == Variant::Preview) {
+            const int r1 = Random::Next(), r2 = Random::Next(), r3 = Random::Next();
+            colour = RGB(60 + r1 % 10, 205 + r2 % 10, 30 + r3 % 10);
+        }
+        long long px, py;
+        if (scene.variant == Variant::Export) {
+            px = CanvasMapping::TruncToInt(originX + 600.0 * x * p / z);
+            py = CanvasMapping::TruncToInt(originY - 600.0 * y * p / z);
+        } else {
+            px = 700LL + CanvasMapping::TruncToInt(600.0 * x / z);
+            py = 650LL - CanvasMapping::TruncToInt(600.0 * y / z);
+        }
+        if (px >= 0 && py >= 0 && px < surface.Width() && py < surface.Height())
+            surface.SetPixel(int(px), int(py), colour);
+    }
+}
+
+bool SamePixels(const CDrawSurface& a, const CDrawSurface& b)
+{
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Bits(), a.Bits() + std::size_t(a.Width()) * a.Height(), b.Bits());
+}
+
+// The first pixel where two surfaces differ, or (-1, -1).
+QPoint FirstDifference(const CDrawSurface& a, const CDrawSurface& b)
+{
+    if (SamePixels(a, b))
+        return {-1, -1};
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return {0, 0};
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y))
+                return {x, y};
+    return {-1, -1};
+}
+
+CDrawSurface FillOnly(const Scene& scene)
+{
+    CDrawSurface fill = MakeSurface(scene.surface);
+    ReferenceFill(fill, scene);
+    return fill;
+}
+
+// The pixels of `surface` that differ from the fill alone.
+QList<QPoint> PointsOverFill(const CDrawSurface& surface, const Scene& scene)
+{
+    const CDrawSurface fill = FillOnly(scene);
+    QList<QPoint> points;
+    for (int y = 0; y < surface.Height(); ++y)
+        for (int x = 0; x < surface.Width(); ++x)
+            if (surface.GetPixel(x, y) != fill.GetPixel(x, y))
+                points.append({x, y});
+    return points;
+}
+
+// The generator state after `draws` calls of Random::Next() from `seed`.
+std::uint32_t StateAfter(std::uint32_t seed, long long draws)
+{
+    Random::Seed(seed);
+    for (long long i = 0; i < draws; ++i)
+        Random::Next();
+    return Random::g_nState;
+}
+
+QList<Variant> AllVariants()
+{
+    return {Variant::Preview, Variant::Effect, Variant::Export};
+}
+
+const char* NameOf(Variant variant)
+{
+    switch (variant) {
+    case Variant::Preview:
+        return "preview";
+    case Variant::Effect:
+        return "effect";
+    case Variant::Export:
+        return "export";
+    }
+    return "";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scene)
+Q_DECLARE_METATYPE(Variant)
+
+class TestRenderer : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The scene rendered by the program and by the plain loop: the same pixels and the same
+    // generator state afterwards; `drawsPoints` tells whether any point lands on the surface.
+    void CheckAgainstReference()
+    {
+        QFETCH(Scene, scene);
+        QFETCH(bool, drawsPoints);
+        const auto doc = MakeDocument(scene);
+        CDrawSurface rendered = MakeSurface(scene.surface);
+        Render(rendered, *doc, scene);
+        const std::uint32_t renderedState = Random::g_nState;
+        CDrawSurface reference = MakeSurface(scene.surface);
+        ReferenceRender(reference, scene);
+        QCOMPARE(FirstDifference(rendered, reference), QPoint(-1, -1));
+        QCOMPARE(renderedState, Random::g_nState);
+        QCOMPARE(!SamePixels(rendered, FillOnly(scene)), drawsPoints);
+    }
+
+    static void AddSceneColumns()
+    {
+        QTest::addColumn<Scene>("scene");
+        QTest::addColumn<bool>("drawsPoints");
+    }
+
+private slots:
+    void init() { g_fCanvasZoom = g_fImageZoom = g_fPointDensity = 1.0f; }
+
+    void mapChoiceIsTheRemainder()
+    {
+        for (int count = 2; count <= CAttractorRenderer::kMaxMaps; ++count) {
+            const CMapChooser choose(count);
+            for (std::uint32_t r = 0; r <= std::uint32_t(Random::kMax); ++r)
+                if (choose(r) != r % std::uint32_t(count))
+                    QFAIL(qPrintable(QString::number(r) + u" mod "_s + QString::number(count)));
+        }
+    }
+
+    void matchesThePlainLoop_data()
+    {
+        AddSceneColumns();
+        const QList<Map> random16 = RandomMaps(16, 5);
+        const QList<Map> random17 = RandomMaps(17, 6);
+        for (const Variant variant : AllVariants()) {
+            // Zooms that are powers of two, others, and negative ones; 0.75 puts many
+            // positions of the triangle exactly on pixel edges.
+            for (const float zoom : {1.0f, 0.7f, 0.75f, 2.0f, -1.5f}) {
+                Scene scene = MakeScene(variant, kSierpinski, zoom);
+                scene.seed = 100 + int(variant);
+                QTest::addRow("%s sierpinski zoom %g", NameOf(variant), zoom) << scene << true;
+            }
+            Scene scene = MakeScene(variant, random16, 0.9f);
+            scene.seed = 7;
+            QTest::addRow("%s 16 random pages", NameOf(variant)) << scene << true;
+            scene.maps = random17;
+            scene.canvasZoom = 1.0f;
+            QTest::addRow("%s 17 random pages", NameOf(variant)) << scene << true;
+            scene.maps = kSierpinski.mid(0, 2);
+            scene.canvasZoom = 0.3f;
+            QTest::addRow("%s 2 pages", NameOf(variant)) << scene << true;
+        }
+        Scene zoomed = MakeScene(Variant::Export, random16, 0.6f);
+        zoomed.imageZoom = 1.7f;
+        QTest::newRow("export image zoom 1.7") << zoomed << true;
+        zoomed.imageZoom = -0.4f;
+        QTest::newRow("export image zoom -0.4") << zoomed << true;
+        Scene dense = MakeScene(Variant::Export, kSierpinski, 0.7f);
+        dense.density = 2.5f;
+        dense.width = 300;
+        dense.height = 200;
+        QTest::newRow("export 300x200 density 2.5") << dense << true;
+    }
+    void matchesThePlainLoop() { CheckAgainstReference(); }
+
+    void badInputDrawsOnlyOnTheSurface_data()
+    {
+        AddSceneColumns();
+        const QList<std::pair<const char*, QList<Map>>> wildMaps = {
+            {"huge", {{1e300, 1e300, -1e300, 1e300, 1e300, -1e300}, {2, 0, 0, 2, 1, 1}}},
+            {"diverging", {{1.01, 0, 0, 1.01, 0.001, 0.001}, {1.01, 0.01, 0, 1.01, -0.001, 0.001}}},
+            {"infinite", {{kInf, 0, 0, 1, 0, 0}, {1, 0, 0, 1, kInf, -kInf}}},
+            {"NaN", {{kNaN, 0, 0, 1, 0, 0}, {0.5, 0, 0, 0.5, 0, kNaN}}},
+        };
+        for (const Variant variant : AllVariants()) {
+            for (const auto& [name, maps] : wildMaps) {
+                // A diverging orbit passes over the canvas before it leaves it.
+                const bool visible = std::strcmp(name, "diverging") == 0;
+                QTest::addRow("%s %s coefficients", NameOf(variant), name)
+                    << MakeScene(variant, maps) << visible;
+            }
+            const float inf = std::numeric_limits<float>::infinity();
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            // Zooms of 0 and NaN send every position off the surface; huge ones gather the
+            // whole picture on the origin, tiny ones scatter it far away.
+            const QList<std::pair<float, bool>> zooms = {
+                {0.0f, false}, {-0.0f, false}, {nan, false}, {-1.0f, true},    {1e-30f, false},
+                {1e30f, true}, {inf, true},    {-inf, true}, {-1e-30f, false},
+            };
+            for (const auto& [zoom, visible] : zooms)
+                QTest::addRow("%s zoom %g", NameOf(variant), zoom)
+                    << MakeScene(variant, kSierpinski, zoom) << visible;
+            Scene clipped = MakeScene(variant, kSierpinski);
+            clipped.surface = {760, 500};
+            QTest::addRow("%s surface smaller than the picture", NameOf(variant))
+                << clipped << true;
+        }
+
+        const Scene exportScene = MakeScene(Variant::Export, kSierpinski);
+        struct Sizes
+        {
+            const char* name;
+            int width, height, left, top, totalWidth, totalHeight;
+            bool visible;
+        };
+        const QList<Sizes> sizes = {
+            {"zero width", 0, 600, 50, 50, 700, 700, false},
+            {"negative width", -600, 600, 50, 50, 700, 700, false},
+            {"negative width and height", -600, -600, 600, 1000, 700, 700, true},
+            {"huge margins", 600, 600, INT_MAX - 10, INT_MIN + 10, INT_MAX, INT_MAX, false},
+            {"negative margins", 600, 600, -400, -300, 700, 700, true},
+            {"total smaller than the area", 600, 600, 50, 50, 20, 20, true},
+        };
+        for (const Sizes& s : sizes) {
+            Scene scene = exportScene;
+            scene.width = s.width;
+            scene.height = s.height;
+            scene.left = s.left;
+            scene.top = s.top;
+            scene.totalWidth = s.totalWidth;
+            scene.totalHeight = s.totalHeight;
+            QTest::addRow("export %s", s.name) << scene << s.visible;
+        }
+    }
+    void badInputDrawsOnlyOnTheSurface() { CheckAgainstReference(); }
+
+    void fewerThanTwoPagesDrawOnlyTheFill_data()
+    {
+        QTest::addColumn<Variant>("variant");
+        QTest::addColumn<int>("pages");
+        for (const Variant variant : AllVariants())
+            for (const int pages : {0, 1})
+                QTest::addRow("%s %d", NameOf(variant), pages) << variant << pages;
+    }
+    void fewerThanTwoPagesDrawOnlyTheFill()
+    {
+        QFETCH(Variant, variant);
+        QFETCH(int, pages);
+        const Scene scene = MakeScene(variant, kSierpinski.mid(0, pages));
+        const auto doc = MakeDocument(scene);
+        CDrawSurface surface = MakeSurface(scene.surface);
+        Render(surface, *doc, scene);
+        QCOMPARE(Random::g_nState, scene.seed);
+        QVERIFY(PointsOverFill(surface, scene).isEmpty());
+        // The fill itself: the outline and the colour inside.
+        QCOMPARE(surface.GetPixel(0, 0), kBlack);
+        const COLORREF inside = variant == Variant::Preview  ? kWhite
+                                : variant == Variant::Effect ? kBackground
+                                                             : kPaper;
+        QCOMPARE(surface.GetPixel(1, 1), inside);
+    }
+
+    void seventeenthPageIsIgnored_data()
+    {
+        QTest::addColumn<Variant>("variant");
+        for (const Variant variant : AllVariants())
+            QTest::newRow(NameOf(variant)) << variant;
+    }
+    void seventeenthPageIsIgnored()
+    {
+        QFETCH(Variant, variant);
+        const Scene sixteen = MakeScene(variant, RandomMaps(16, 9));
+        CDrawSurface expected = MakeSurface(sixteen.surface);
+        Render(expected, *MakeDocument(sixteen), sixteen);
+        const std::uint32_t expectedState = Random::g_nState;
+        for (const Map& seventeenth :
+             {Map{0.4, 0.1, -0.1, 0.4, 0.3, 0.2}, Map{kNaN, 0, 0, 0, 9, 9}}) {
+            Scene scene = sixteen;
+            scene.maps.append(seventeenth);
+            CDrawSurface surface = MakeSurface(scene.surface);
+            Render(surface, *MakeDocument(scene), scene);
+            QCOMPARE(FirstDifference(surface, expected), QPoint(-1, -1));
+            QCOMPARE(Random::g_nState, expectedState);
+        }
+    }
+
+    void warmUpIsNotDrawnAndEveryCallStartsAtTheOrigin_data()
+    {
+        QTest::addColumn<Variant>("variant");
+        for (const Variant variant : AllVariants())
+            QTest::newRow(NameOf(variant)) << variant;
+    }
+    void warmUpIsNotDrawnAndEveryCallStartsAtTheOrigin()
+    {
+        QFETCH(Variant, variant);
+        Scene scene = MakeScene(variant, kWalkRight);
+        scene.canvas = scene.surface = {1300, 800};
+        scene.totalWidth = 1300;
+        scene.totalHeight = 800;
+        // The n-th position (n / 64, 0) lies 9.375 n pixels right of the origin.
+        QList<QPoint> expected;
+        const bool exporting = variant == Variant::Export;
+        const int originX = exporting ? scene.left + scene.width / 2 : 700;
+        const int originY = exporting ? scene.top + scene.height : 650;
+        for (int n = 21; originX + 9.375 * n < scene.surface.width(); ++n)
+            expected.append({originX + int(9.375 * n), originY});
+        const auto doc = MakeDocument(scene);
+        for (int call = 0; call < 2; ++call) {
+            CDrawSurface surface = MakeSurface(scene.surface);
+            Render(surface, *doc, scene);
+            QCOMPARE(PointsOverFill(surface, scene), expected);
+        }
+    }
+
+    void previewColoursFollowTheDraws()
+    {
+        Scene scene = MakeScene(Variant::Preview, kWalkRight);
+        scene.canvas = scene.surface = {1300, 800};
+        scene.seed = 4242;
+        const auto doc = MakeDocument(scene);
+        CDrawSurface surface = MakeSurface(scene.surface);
+        Render(surface, *doc, scene);
+        const std::uint32_t state = Random::g_nState;
+        QCOMPARE(state, StateAfter(scene.seed, 20 + 4 * CAttractorRenderer::kPreviewPoints));
+
+        Random::Seed(scene.seed);
+        for (int i = 0; i < 20; ++i)
+            Random::Next();
+        for (int n = 21; 700 + 9.375 * n < scene.surface.width(); ++n) {
+            Random::Next(); // the map
+            const int r1 = Random::Next(), r2 = Random::Next(), r3 = Random::Next();
+            const COLORREF colour = surface.GetPixel(700 + int(9.375 * n), 650);
+            QCOMPARE(colour, RGB(60 + r1 % 10, 205 + r2 % 10, 30 + r3 % 10));
+            QVERIFY(GetRValue(colour) >= 60 && GetRValue(colour) <= 69);
+            QVERIFY(GetGValue(colour) >= 205 && GetGValue(colour) <= 214);
+            QVERIFY(GetBValue(colour) >= 30 && GetBValue(colour) <= 39);
+        }
+    }
+
+    void previewColoursStayInTheirRanges()
+    {
+        const Scene scene = MakeScene(Variant::Preview, RandomMaps(5, 11));
+        CDrawSurface surface = MakeSurface(scene.surface);
+        Render(surface, *MakeDocument(scene), scene);
+        const QList<QPoint> points = PointsOverFill(surface, scene);
+        QVERIFY(points.size() > 1000);
+        for (const QPoint& point : points) {
+            const COLORREF colour = surface.GetPixel(point.x(), point.y());
+            QVERIFY(GetRValue(colour) >= 60 && GetRValue(colour) <= 69);
+            QVERIFY(GetGValue(colour) >= 205 && GetGValue(colour) <= 214);
+            QVERIFY(GetBValue(colour) >= 30 && GetBValue(colour) <= 39);
+        }
+    }
+
+    void effectPointsOnlyWhenShown()
+    {
+        Scene scene = MakeScene(Variant::Effect, kSierpinski);
+        scene.showEffect = false;
+        CDrawSurface hidden = MakeSurface(scene.surface);
+        Render(hidden, *MakeDocument(scene), scene);
+        QCOMPARE(Random::g_nState, scene.seed);
+        QVERIFY(PointsOverFill(hidden, scene).isEmpty());
+        QCOMPARE(hidden.GetPixel(0, 0), kBlack);
+        QCOMPARE(hidden.GetPixel(1, 1), kBackground);
+
+        scene.showEffect = true;
+        CDrawSurface shown = MakeSurface(scene.surface);
+        Render(shown, *MakeDocument(scene), scene);
+        const QList<QPoint> points = PointsOverFill(shown, scene);
+        QVERIFY(points.size() > 1000);
+        for (const QPoint& point : points)
+            QCOMPARE(shown.GetPixel(point.x(), point.y()), kPen);
+    }
+
+    void exportWithEffectClearHoldsPaperAndBackground()
+    {
+        Scene scene = MakeScene(Variant::Export, kSierpinski);
+        scene.showEffect = false;
+        scene.left = 40;
+        scene.top = 30;
+        scene.width = 500;
+        scene.height = 400;
+        scene.totalWidth = scene.surface.rwidth() = 600;
+        scene.totalHeight = scene.surface.rheight() = 480;
+        CDrawSurface surface = MakeSurface(scene.surface);
+        Render(surface, *MakeDocument(scene), scene);
+        QCOMPARE(Random::g_nState, scene.seed);
+        const QRect inner(scene.left, scene.top, scene.width, scene.height);
+        for (int y = 0; y < surface.Height(); ++y)
+            for (int x = 0; x < surface.Width(); ++x) {
+                const COLORREF colour = surface.GetPixel(x, y);
+                if (x == 0 || y == 0 || x == surface.Width() - 1 || y == surface.Height() - 1)
+                    QCOMPARE(colour, kBlack);
+                else if (inner.contains(x, y))
+                    QCOMPARE(colour, kBackground);
+                else if (inner.adjusted(-1, -1, 1, 1).contains(x, y)) // the outline's outer half
+                    QVERIFY(colour == kBackground || colour == kPaper);
+                else
+                    QCOMPARE(colour, kPaper);
+            }
+    }
+
+    void exportPointCountFollowsTheDensity_data()
+    {
+        QTest::addColumn<float>("density");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<float>("densityAfter");
+        QTest::newRow("0.5 is raised to 1") << 0.5f << 600 << 600 << 360000 << 1.0f;
+        QTest::newRow("1") << 1.0f << 600 << 600 << 360000 << 1.0f;
+        QTest::newRow("0 is raised to 1") << 0.0f << 600 << 600 << 360000 << 1.0f;
+        QTest::newRow("-3 is raised to 1") << -3.0f << 600 << 600 << 360000 << 1.0f;
+        QTest::newRow("2.5 on 600x600") << 2.5f << 600 << 600 << 900000 << 2.5f;
+        QTest::newRow("2.5 on 300x200") << 2.5f << 300 << 200 << 150000 << 2.5f;
+    }
+    void exportPointCountFollowsTheDensity()
+    {
+        QFETCH(float, density);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, points);
+        QFETCH(float, densityAfter);
+        // Every point costs exactly one draw after the 20 of the warm-up.
+        Scene scene = MakeScene(Variant::Export, kSierpinski);
+        scene.density = density;
+        scene.width = width;
+        scene.height = height;
+        CDrawSurface surface = MakeSurface(scene.surface);
+        Render(surface, *MakeDocument(scene), scene);
+        QCOMPARE(g_fPointDensity, densityAfter);
+        QCOMPARE(Random::g_nState, StateAfter(scene.seed, 20 + points));
+    }
+
+    void densityUntouchedWithoutPoints_data()
+    {
+        QTest::addColumn<bool>("showEffect");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("effect clear") << false << 3;
+        QTest::newRow("one page") << true << 1;
+        QTest::newRow("no page") << true << 0;
+    }
+    void densityUntouchedWithoutPoints()
+    {
+        QFETCH(bool, showEffect);
+        QFETCH(int, pages);
+        Scene scene = MakeScene(Variant::Export, kSierpinski.mid(0, pages));
+        scene.showEffect = showEffect;
+        scene.density = 0.5f;
+        CDrawSurface surface = MakeSurface(scene.surface);
+        Render(surface, *MakeDocument(scene), scene);
+        QCOMPARE(g_fPointDensity, 0.5f);
+    }
+
+    void mappingsTruncateDifferently_data()
+    {
+        QTest::addColumn<double>("right");
+        QTest::addColumn<double>("up");
+        QTest::addColumn<QPoint>("canvasPixel");
+        QTest::addColumn<QPoint>("exportPixel");
+        QTest::newRow("0.5 left") << -0.5 << 0.0 << QPoint(700, 650) << QPoint(699, 650);
+        QTest::newRow("0.5 right") << 0.5 << 0.0 << QPoint(700, 650) << QPoint(700, 650);
+        QTest::newRow("1.5 left") << -1.5 << 0.0 << QPoint(699, 650) << QPoint(698, 650);
+        QTest::newRow("0.5 up") << 0.0 << 0.5 << QPoint(700, 650) << QPoint(700, 649);
+        QTest::newRow("0.5 down") << 0.0 << -0.5 << QPoint(700, 650) << QPoint(700, 650);
+        QTest::newRow("1.5 down") << 0.0 << -1.5 << QPoint(700, 651) << QPoint(700, 651);
+    }
+    void mappingsTruncateDifferently()
+    {
+        QFETCH(double, right);
+        QFETCH(double, up);
+        QFETCH(QPoint, canvasPixel);
+        QFETCH(QPoint, exportPixel);
+        // At a zoom of 600 / 512 a world offset of k / 512 is exactly k pixels; both maps send
+        // every point to the one position.
+        const Map toPoint = {0, 0, 0, 0, right / 512, up / 512};
+        for (const Variant variant : AllVariants()) {
+            Scene scene = MakeScene(variant, {toPoint, toPoint}, 600.0f / 512);
+            scene.canvas = scene.surface = {1400, 800};
+            scene.left = scene.top = 0;
+            scene.width = 1400;
+            scene.height = 650;
+            scene.totalWidth = 1400;
+            scene.totalHeight = 800;
+            CDrawSurface surface = MakeSurface(scene.surface);
+            Render(surface, *MakeDocument(scene), scene);
+            const QPoint expected = variant == Variant::Export ? exportPixel : canvasPixel;
+            QCOMPARE(PointsOverFill(surface, scene), QList<QPoint>{expected});
+        }
+    }
+
+    void canvasZoomZeroDrawsNoPoints_data()
+    {
+        QTest::addColumn<Variant>("variant");
+        for (const Variant variant : AllVariants())
+            QTest::newRow(NameOf(variant)) << variant;
+    }
+    void canvasZoomZeroDrawsNoPoints()
+    {
+        QFETCH(Variant, variant);
+        const Scene scene = MakeScene(variant, kSierpinski, 0.0f);
+        CDrawSurface surface = MakeSurface(scene.surface);
+        Render(surface, *MakeDocument(scene), scene);
+        QVERIFY(PointsOverFill(surface, scene).isEmpty());
+        QCOMPARE(surface.GetPixel(0, 0), kBlack);
+    }
+
+    void renderCallsDoNotAllocate_data()
+    {
+        QTest::addColumn<Variant>("variant");
+        for (const Variant variant : AllVariants())
+            QTest::newRow(NameOf(variant)) << variant;
+    }
+    void renderCallsDoNotAllocate()
+    {
+        QFETCH(Variant, variant);
+        const Scene scene = MakeScene(variant, RandomMaps(17, 12), 0.8f);
+        const auto doc = MakeDocument(scene);
+        CDrawSurface surface = MakeSurface(scene.surface);
+        const long before = g_nAllocations;
+        Render(surface, *doc, scene);
+        QCOMPARE(g_nAllocations, before);
+        QVERIFY(!PointsOverFill(surface, scene).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRenderer)
+#include "test_renderer.moc"
