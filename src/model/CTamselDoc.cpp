@@ -30,6 +30,8 @@ CTamselDoc::CTamselDoc() : m_pPageEditor(std::make_unique<CTSCtrl>()), m_strTitl
                           {IDC_ADD_PAGE, &CTamselDoc::OnAddPage},
                           {IDC_DELETE_PAGE, &CTamselDoc::OnDeletePage},
                           {IDC_EDIT_PAGE, &CTamselDoc::OnEditPage},
+                          {IDC_SAVE_IFS, &CTamselDoc::OnSaveIfs},
+                          {IDC_IMPORT_IFS, &CTamselDoc::OnImportIfs},
                           {ID_FILE_SAVE, &CTamselDoc::OnFileSave},
                           {ID_FILE_SAVE_AS, &CTamselDoc::OnFileSaveAs},
                           {ID_FILE_CLOSE, &CTamselDoc::OnFileClose},
@@ -120,6 +122,18 @@ void CTamselDoc::OnDeletePage()
     UpdateAllViews();
 }
 
+void CTamselDoc::AddPageWith(const std::array<double, 6>& coefficients)
+{
+    auto* page = new CCopyPage;
+    page->m_a = coefficients[0];
+    page->m_b = coefficients[1];
+    page->m_c = coefficients[2];
+    page->m_d = coefficients[3];
+    page->m_e = coefficients[4];
+    page->m_f = coefficients[5];
+    AddPage(page);
+}
+
 void CTamselDoc::SetPathName(const QString& path)
 {
     m_strPathName = QFileInfo(path).absoluteFilePath();
@@ -147,16 +161,8 @@ bool CTamselDoc::OnOpenDocument(const QString& path)
     }
     DeleteAllPages();
     // Pages go in at the head: the last line first, so that the first line ends up the head.
-    for (auto it = pages.crbegin(); it != pages.crend(); ++it) {
-        auto* page = new CCopyPage;
-        page->m_a = (*it)[0];
-        page->m_b = (*it)[1];
-        page->m_c = (*it)[2];
-        page->m_d = (*it)[3];
-        page->m_e = (*it)[4];
-        page->m_f = (*it)[5];
-        AddPage(page);
-    }
+    for (auto it = pages.crbegin(); it != pages.crend(); ++it)
+        AddPageWith(*it);
     SetPathName(path);
     SetModifiedFlag(false);
     return true;
@@ -311,16 +317,8 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error)
     CIfsTextFile file;
     if (!file.Load(path, error))
         return false;
-    for (const CIfsTextFile::Coefficients& row : std::as_const(file.m_rows)) {
-        auto* page = new CCopyPage;
-        page->m_a = row[0];
-        page->m_b = row[1];
-        page->m_c = row[2];
-        page->m_d = row[3];
-        page->m_e = row[4];
-        page->m_f = row[5];
-        AddPage(page);
-    }
+    for (const CIfsTextFile::Coefficients& row : std::as_const(file.m_rows))
+        AddPageWith(row);
     g_fCanvasZoom = file.FittedZoom();
     m_bBackgroundDirty = 1;
     UpdateAllViews();

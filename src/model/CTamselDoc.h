@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <memory>
 
 class CCopyPage;
@@ -103,6 +104,8 @@ signals:
 
 private:
     void DeleteAllPages();
+    // Makes a new page with the coefficients a, b, c, d, e, f and links it in at the head.
+    void AddPageWith(const std::array<double, 6>& coefficients);
     CSettingsFile SettingsRecord() const;
     void SetSettingsRecord(const CSettingsFile& settings);
 

@@ -136,6 +136,7 @@ private slots:
     void init()
     {
         QSettings(u"应用程序向导生成的本地应用程序"_s, u"Tamsel"_s).clear();
+        g_fCanvasZoom = 1.0f;
         m_ui = std::make_unique<CScriptedUiServices>();
     }
     void cleanup()
@@ -376,6 +377,27 @@ private slots:
         doc->SelectPage(doc->m_pPageHead);
         QTest::mouseClick(ConsoleControl(Main(), 1001), Qt::LeftButton);
         QCOMPARE(PageCount(doc), 1);
+    }
+
+    void ifsButtonsImportAndSaveThroughTheConsoleBar()
+    {
+        Start();
+        const QString source = WriteDocument(
+            u"sierpinski.txt"_s, "0.500000,0.000000,0.000000,0.500000,-0.250000,0.000000;\n"
+                                 "0.500000,0.000000,0.000000,0.500000,0.250000,0.000000;\n"
+                                 "0.500000,0.000000,0.000000,0.500000,0.000000,0.500000;\n");
+        CTamselDoc* doc = Main()->GetActiveDocument();
+        m_ui->fileNames = {source};
+        QTest::mouseClick(ConsoleControl(Main(), 1021), Qt::LeftButton);
+        QCOMPARE(PageCount(doc), 3);
+        QVERIFY(doc->IsModified());
+        QCOMPARE(doc->m_bBackgroundDirty, 0); // the view has redrawn its grid at once
+        const QString target = m_dir.filePath(u"saved.txt"_s);
+        m_ui->fileNames = {target};
+        QTest::mouseClick(ConsoleControl(Main(), 1020), Qt::LeftButton);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count('\n'), 3);
     }
 
     void eachFrameHasItsOwnDocumentAndConsoleBar()
