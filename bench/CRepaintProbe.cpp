@@ -1,10 +1,12 @@
 #include "CRepaintProbe.h"
 
 #include "canvas/CTamselView.h"
+#include "dialogs/CTSCtrl.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include <cstdio>
@@ -43,6 +45,17 @@ CRepaintProbe::CRepaintProbe(const std::vector<Map>& maps)
                      kHeight);
         std::exit(1);
     }
+    m_pDoc->m_pPageEditor->OpenEditor();
+    // Inside the head page's frame, on none of its handles: the drag moves the whole page.
+    m_ptDrag = QPoint(440, 540);
+    QMouseEvent press(QEvent::MouseButtonPress, m_ptDrag, m_pView->mapToGlobal(m_ptDrag),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_pView.get(), &press);
+    QCoreApplication::processEvents();
+    if (m_pView->m_nDragHit != HIT_INSIDE) {
+        std::fprintf(stderr, "tamsel-bench: the drag does not start inside the head page\n");
+        std::exit(1);
+    }
 }
 
 CRepaintProbe::~CRepaintProbe() = default;
@@ -51,4 +64,21 @@ void CRepaintProbe::Repaint(bool showEffect)
 {
     m_pView->m_bShowEffect = showEffect ? 1 : 0;
     m_pView->RedrawNow();
+}
+
+void CRepaintProbe::DragStep(bool showEffect)
+{
+    m_pView->m_bShowEffect = showEffect ? 1 : 0;
+    // Back and forth over 100 pixels, 2 pixels a movement.
+    if (m_ptDrag.x() + m_nDragStep < 400 || m_ptDrag.x() + m_nDragStep > 500)
+        m_nDragStep = -m_nDragStep;
+    m_ptDrag.rx() += m_nDragStep;
+    QMouseEvent move(QEvent::MouseMove, m_ptDrag, m_pView->mapToGlobal(m_ptDrag), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_pView.get(), &move);
+}
+
+void CRepaintProbe::RunQueued()
+{
+    QCoreApplication::processEvents();
 }

@@ -1,5 +1,5 @@
-// tamsel-bench: the speed of the renderer, of the layer combination and of a whole repaint of
-// the canvas view, printed as
+// tamsel-bench: the speed of the renderer, of the layer combination, of a whole repaint of
+// the canvas view and of a drag over it, printed as
 // "name: value" lines next to reference probes measured in the same run, so that the ratios
 // hold on any machine, however noisy.
 //
@@ -102,6 +102,8 @@ constexpr int kCanvasHeight = 1080;
 constexpr int kChainSteps = 1000000;
 constexpr int kWarmUpRounds = 10;
 constexpr int kRounds = 150;
+// The movements of each drag probe, measured after the warm-up rounds.
+constexpr int kDragEvents = 200;
 
 using Map = std::array<double, 6>; // a, b, c, d, e, f
 
@@ -225,11 +227,21 @@ int main()
         layers[0].AndFrom(layers[3]);
         layers[0].AndFrom(layers[4]);
     });
-    // A repaint as a mouse movement asks for it, through a real canvas view with 16 pages.
-    CRepaintProbe repaint(sixteenMaps);
-    bench.AddProbe("repaint", [&] { repaint.Repaint(false); });
-    bench.AddProbe("repaint_effect", [&] { repaint.Repaint(true); });
     bench.Run(kWarmUpRounds, kRounds);
+
+    // A repaint as a mouse movement asks for it, through a real canvas view with 16 pages, and
+    // a drag over it: a round sends one movement of the drag, so its figures are per movement.
+    CRepaintProbe repaint(sixteenMaps);
+    CBench view;
+    view.AddProbe("repaint", [&] { repaint.Repaint(false); });
+    view.AddProbe("repaint_effect", [&] { repaint.Repaint(true); });
+    view.AddProbe("drag_step", [&] { repaint.DragStep(false); });
+    view.AddProbe("drag_queued", [&] { repaint.RunQueued(); });
+    view.AddProbe("drag_step_effect", [&] { repaint.DragStep(true); });
+    view.AddProbe("drag_queued_effect", [&] { repaint.RunQueued(); });
+    view.Run(kWarmUpRounds, kDragEvents);
+    const double repaintNs = view.MedianNs("repaint");
+    const double repaintEffectNs = view.MedianNs("repaint_effect");
 
     const double chain = bench.MedianNs("chain") / kChainSteps;
     const double exportPoints = double(exportDoc.m_nExportWidth) * exportDoc.m_nExportHeight;
@@ -266,10 +278,16 @@ int main()
         {"compose_ms", bench.MedianNs("compose") / 1e6},
         {"render_preview_ms", bench.MedianNs("preview_3") / 1e6},
         {"render_effect_ms", bench.MedianNs("effect_3") / 1e6},
-        {"repaint_ms", bench.MedianNs("repaint") / 1e6},
-        {"repaint_effect_ms", bench.MedianNs("repaint_effect") / 1e6},
-        {"repaint_ratio", bench.MedianNs("repaint") / repaintKernels},
-        {"repaint_effect_ratio", bench.MedianNs("repaint_effect") / repaintEffectKernels},
+        {"repaint_ms", repaintNs / 1e6},
+        {"repaint_effect_ms", repaintEffectNs / 1e6},
+        {"repaint_ratio", repaintNs / repaintKernels},
+        {"repaint_effect_ratio", repaintEffectNs / repaintEffectKernels},
+        {"drag_step_ms", view.MedianNs("drag_step") / 1e6},
+        {"drag_step_effect_ms", view.MedianNs("drag_step_effect") / 1e6},
+        {"drag_ratio", view.MedianNs("drag_step") / repaintNs},
+        {"drag_effect_ratio", view.MedianNs("drag_step_effect") / repaintEffectNs},
+        // Not part of the step: the page editor repaints its fields from the event loop.
+        {"drag_editor_repaint_ms", view.MedianNs("drag_queued") / 1e6},
     };
     for (const auto& [name, value] : figures)
         std::printf("%s: %.3f\n", name, value);

@@ -5,8 +5,14 @@
 #include "platform/CommandIds.h"
 #include "platform/DialogItems.h"
 
+#include "dialogs/CTSCtrl.h"
+
 #include <QAbstractButton>
+#include <QMouseEvent>
 #include <QPainter>
+
+#include <array>
+#include <cmath>
 
 #include <charconv>
 
@@ -58,6 +64,10 @@ CTamselView::CTamselView(CTamselDoc* pDoc, QWidget* parent)
     // Every pixel comes from the composition buffer: nothing to erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Every movement over the canvas repaints it, not only those with a button held. While a
+    // button is held Qt keeps sending the movements to this view even outside it, so a drag
+    // that leaves the canvas still ends here.
+    setMouseTracking(true);
     if (m_pDocument)
         connect(m_pDocument, &CTamselDoc::viewsUpdateRequested, this, &CTamselView::OnUpdate);
     MapCommands(this, {
@@ -232,4 +242,88 @@ void CTamselView::OnSize(int cx, int cy)
     DrawGrid();
     // The window repaints after a size change; that paint composes the new layers.
     m_bComposePending = true;
+}
+
+QPoint CTamselView::CanvasPoint(const QMouseEvent& event) const
+{
+    const QPointF device = event.position() * devicePixelRatioF();
+    return QPoint(int(std::floor(device.x())), int(std::floor(device.y())));
+}
+
+void CTamselView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(CanvasPoint(*event));
+}
+
+void CTamselView::OnLButtonDown(QPoint point)
+{
+    if (!m_pDocument || m_bShowEffect)
+        return;
+    m_nDragHit = HIT_NONE;
+    m_pDragPage = m_pDocument->m_pCurPage;
+    g_pHighlightPage = m_pDragPage;
+    // The current page wins wherever it overlaps another one.
+    if (m_pDragPage && m_pDragPage->HitTest(point.x(), point.y())) {
+        m_nDragHit = m_pDragPage->m_nHitCode;
+        m_ptLast = point;
+        return;
+    }
+    for (CCopyPage* page = m_pDocument->m_pPageHead; page; page = page->m_pNext) {
+        if (!page->HitTest(point.x(), point.y()))
+            continue;
+        m_pDocument->SelectPage(page);
+        m_pDragPage = page;
+        m_nDragHit = page->m_nHitCode;
+        m_ptLast = point;
+        g_pHighlightPage = page;
+        return;
+    }
+}
+
+void CTamselView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pDocument)
+        return;
+    const QPoint point = CanvasPoint(*event);
+    // The left button alone drags; Alt and the like do not count, as the key flags of a mouse
+    // message do not carry them.
+    if (event->buttons() == Qt::LeftButton &&
+        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        ApplyDrag(point.x(), point.y());
+    m_ptLast = point;
+    RedrawNow();
+}
+
+void CTamselView::ApplyDrag(int x, int y)
+{
+    const double z = g_fCanvasZoom;
+    const double mx = (x - 700) / 600.0 * z, my = (650 - y) / 600.0 * z;
+    const double lx = (m_ptLast.x() - 700) / 600.0 * z, ly = (650 - m_ptLast.y()) / 600.0 * z;
+    CCopyPage* page = m_pDragPage;
+    if (!page || !m_pDocument)
+        return;
+    const std::array before{page->m_a, page->m_b, page->m_c, page->m_d, page->m_e, page->m_f};
+    switch (m_nDragHit) {
+    case HIT_BOTTOM_RIGHT:
+        page->m_a = 2 * (mx - page->m_e);
+        page->m_c = 2 * (my - page->m_f);
+        break;
+    case HIT_CENTER:
+        page->m_b = 2 * (mx - page->m_e);
+        page->m_d = 2 * (my - page->m_f);
+        break;
+    case HIT_INSIDE:
+        page->m_e = (page->m_e + mx) - lx;
+        page->m_f = page->m_f - (ly - my);
+        break;
+    default:
+        break;
+    }
+    // Unsaved pages must not be lost silently: a drag that changed the page is a change to
+    // the document.
+    if (before != std::array{page->m_a, page->m_b, page->m_c, page->m_d, page->m_e, page->m_f})
+        m_pDocument->SetModifiedFlag();
+    if (m_pEditor)
+        m_pEditor->LoadFromPage(*page);
 }

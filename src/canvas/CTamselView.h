@@ -53,6 +53,10 @@ public:
     // Command 1018: takes the check state of the frame's "显示效果" box.
     void OnShowEffect();
 
+    // One step of a drag to canvas pixel (x, y): the grabbed point of the drag page follows the
+    // pointer, or the page moves with it; the page editor then shows the page's values.
+    void ApplyDrag(int x, int y);
+
     CDrawSurface m_dcBackground;
     CDrawSurface m_dcPreview;
     CDrawSurface m_dcFrames;
@@ -74,12 +78,19 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A left-button press selects the page under the pointer and what a drag does to it; every
+    // movement, with or without a button, drags (left button alone) and repaints at once.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void OnSize(int cx, int cy);
     // Steps of OnDraw before the copy; false when there is nothing to compose.
     bool Compose();
     void CopyComposition(QPainter& painter) const;
+    void OnLButtonDown(QPoint point);
+    // The canvas pixel under the pointer: the canvas is measured in device pixels.
+    QPoint CanvasPoint(const QMouseEvent& event) const;
 
     CTamselDoc* m_pDocument;
     // Set when the composition buffer no longer shows the document: the next paint composes.
