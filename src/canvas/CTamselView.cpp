@@ -1,7 +1,9 @@
 #include "CTamselView.h"
 
+#include "canvas/CImageExport.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
+#include "platform/CUiServices.h"
 #include "platform/CommandIds.h"
 #include "platform/DialogItems.h"
 
@@ -19,6 +21,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The maker's web site; the online help lives below it.
+const QString kWebSite = u"https://tamsel.example.org"_s;
 
 // "%g" in the C locale, whatever locale the process runs in.
 QString FormatG(double value)
@@ -72,6 +77,9 @@ CTamselView::CTamselView(CTamselDoc* pDoc, QWidget* parent)
         connect(m_pDocument, &CTamselDoc::viewsUpdateRequested, this, &CTamselView::OnUpdate);
     MapCommands(this, {
                           {IDC_SHOW_EFFECT, &CTamselView::OnShowEffect},
+                          {IDC_EXPORT_IMAGE, &CTamselView::OnExportImage},
+                          {IDC_WEB_SITE, &CTamselView::OnWebSite},
+                          {IDC_ONLINE_HELP, &CTamselView::OnOnlineHelp},
                       });
 }
 
@@ -207,6 +215,44 @@ void CTamselView::OnShowEffect()
     const auto* box =
         qobject_cast<const QAbstractButton*>(DialogItems::GetDlgItem(window(), IDC_SHOW_EFFECT));
     m_bShowEffect = box && box->isChecked() ? 1 : 0;
+}
+
+void CTamselView::OnExportImage()
+{
+    if (!m_pDocument)
+        return;
+    const QString path = CImageExport::ChoosePath(window());
+    if (path.isEmpty())
+        return;
+    CDrawSurface picture;
+    QString error;
+    CUiServices& ui = CUiServices::Instance();
+    if (!CImageExport::Render(*m_pDocument, m_bShowEffect != 0, picture, error) ||
+        !CImageExport::Save(picture, path, error)) {
+        ui.MessageBox(error, CUiServices::Buttons::Ok, window());
+        return;
+    }
+    ui.MessageBox(u"成功导出图片。"_s, CUiServices::Buttons::Ok, window());
+}
+
+QUrl CTamselView::WebSiteUrl()
+{
+    return QUrl(u"https://tamsel.example.org/"_s);
+}
+
+QUrl CTamselView::OnlineHelpUrl()
+{
+    return QUrl(u"https://tamsel.example.org/Pavane/?s=Pavane&v=1.0&b=20221215"_s);
+}
+
+void CTamselView::OnWebSite()
+{
+    CUiServices::Instance().OpenUrl(WebSiteUrl());
+}
+
+void CTamselView::OnOnlineHelp()
+{
+    CUiServices::Instance().OpenUrl(OnlineHelpUrl());
 }
 
 void CTamselView::paintEvent(QPaintEvent*)

@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <array>
@@ -52,6 +53,14 @@ public:
 
     // Command 1018: takes the check state of the frame's "显示效果" box.
     void OnShowEffect();
+    // Command 1019: writes the attractor as a picture of the export size (the save dialog,
+    // then "成功导出图片。" or the reason it failed).
+    void OnExportImage();
+    // Commands 1023 and 1025: the web site and its online help in the desktop's browser.
+    void OnWebSite();
+    void OnOnlineHelp();
+    static QUrl WebSiteUrl();
+    static QUrl OnlineHelpUrl();
 
     // One step of a drag to canvas pixel (x, y): the grabbed point of the drag page follows the
     // pointer, or the page moves with it; the page editor then shows the page's values.

@@ -10,11 +10,14 @@
 #include "platform/Random.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -398,6 +401,54 @@ private slots:
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll().count('\n'), 3);
+    }
+
+    void exportAndWebButtonsWorkInEveryFrame()
+    {
+        // No settings file: the export has its default size.
+        const auto restore = qScopeGuard([old = QDir::currentPath()] { QDir::setCurrent(old); });
+        QDir::setCurrent(m_dir.path());
+        Start();
+        CMainFrame* second = NewFrame();
+        for (int nID : {1019, 1023, 1025})
+            QVERIFY(ConsoleControl(second, nID)->isEnabled());
+        CTamselDoc* doc = second->GetActiveDocument();
+        for (double e : {-0.25, 0.25}) {
+            doc->OnAddPage();
+            CCopyPage* page = doc->m_pPageHead;
+            page->m_a = page->m_d = 0.5;
+            page->m_b = page->m_c = page->m_f = 0;
+            page->m_e = e;
+        }
+        QTest::mouseClick(ConsoleControl(second, 1019), Qt::LeftButton); // dialog cancelled
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(m_ui->fileFilters, QStringList{u"文件类型(*.bmp)|*.bmp||"_s});
+
+        QTest::mouseClick(ConsoleControl(second, 1018), Qt::LeftButton);
+        const QString target = m_dir.filePath(u"picture"_s);
+        m_ui->fileNames = {target};
+        QTest::mouseClick(ConsoleControl(second, 1019), Qt::LeftButton);
+        QCOMPARE(m_ui->messages, QStringList{u"成功导出图片。"_s});
+        const QImage picture(target + u".bmp"_s);
+        QCOMPARE(picture.size(), QSize(700, 700));
+        QCOMPARE(picture.pixelColor(0, 0), QColor(0, 0, 0));
+        int points = 0;
+        for (int y = 1; y < 699; ++y)
+            for (int x = 1; x < 699; ++x)
+                points += picture.pixelColor(x, y) == QColor(66, 250, 88);
+        QVERIFY(points > 0);
+
+        m_ui->fileNames = {m_dir.filePath(u"missing/picture.bmp"_s)};
+        QTest::mouseClick(ConsoleControl(second, 1019), Qt::LeftButton);
+        QCOMPARE(m_ui->messages.size(), 2);
+        QVERIFY(m_ui->messages.last() != u"成功导出图片。"_s);
+
+        QTest::mouseClick(ConsoleControl(second, 1023), Qt::LeftButton);
+        QTest::mouseClick(ConsoleControl(Main(), 1025), Qt::LeftButton);
+        QCOMPARE(m_ui->urls,
+                 (QList<QUrl>{CTamselView::WebSiteUrl(), CTamselView::OnlineHelpUrl()}));
+        QVERIFY(m_ui->urls.last().toString().endsWith(u"/Pavane/?s=Pavane&v=1.0&b=20221215"_s));
+        QCOMPARE(PageCount(doc), 2);
     }
 
     void eachFrameHasItsOwnDocumentAndConsoleBar()
