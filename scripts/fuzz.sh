@@ -15,8 +15,16 @@ for target in fuzz_textfile fuzz_ifsline fuzz_settings; do
         "$build/$target" "${regressions[@]}"
     fi
     # New inputs go to the build folder; the seed corpus in the tree is only read.
+    # libFuzzer's progress goes to a log; only a summary line, or the log's end on a failure.
     mkdir -p "$build/corpus/$target"
-    "$build/$target" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+    log="$build/$target.log"
+    if ! "$build/$target" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
-        "$build/corpus/$target" "tests/fuzz/corpus/$target"
+        "$build/corpus/$target" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "$target: FAILED (input kept in $build/artifacts/)"
+        exit 1
+    fi
+    runs=$(grep -o 'number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
+    echo "$target: $runs inputs in ${seconds}s, no failure"
 done
