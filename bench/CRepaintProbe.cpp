@@ -24,14 +24,7 @@ CRepaintProbe::CRepaintProbe(const std::vector<Map>& maps)
     }
     m_pDoc = std::make_unique<CTamselDoc>();
     for (auto map = maps.rbegin(); map != maps.rend(); ++map) {
-        auto* page = new CCopyPage;
-        page->m_a = (*map)[0];
-        page->m_b = (*map)[1];
-        page->m_c = (*map)[2];
-        page->m_d = (*map)[3];
-        page->m_e = (*map)[4];
-        page->m_f = (*map)[5];
-        m_pDoc->AddPage(page);
+        m_pDoc->AddPageWith(*map);
     }
     m_pView = std::make_unique<CTamselView>(m_pDoc.get());
     m_pView->resize(kWidth, kHeight);

@@ -132,14 +132,7 @@ std::unique_ptr<CTamselDoc> MakeDocument(const std::vector<Map>& maps)
     doc->m_nMarginLeft = doc->m_nMarginTop = doc->m_nMarginRight = doc->m_nMarginBottom =
         CTamselDoc::kDefaultMargin;
     for (auto map = maps.rbegin(); map != maps.rend(); ++map) {
-        auto* page = new CCopyPage;
-        page->m_a = (*map)[0];
-        page->m_b = (*map)[1];
-        page->m_c = (*map)[2];
-        page->m_d = (*map)[3];
-        page->m_e = (*map)[4];
-        page->m_f = (*map)[5];
-        doc->AddPage(page);
+        doc->AddPageWith(*map);
     }
     return doc;
 }

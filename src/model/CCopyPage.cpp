@@ -83,6 +83,16 @@ CCopyPage::CCopyPage() : m_nId(++g_nPageCounter), m_strName(u"IFS页"_s)
     m_b = -std::sin(theta);
 }
 
+void CCopyPage::SetCoefficients(const Coefficients& k)
+{
+    m_a = k[0];
+    m_b = k[1];
+    m_c = k[2];
+    m_d = k[3];
+    m_e = k[4];
+    m_f = k[5];
+}
+
 void CCopyPage::MapToCanvas(double u, double v, int& x, int& y) const
 {
     using namespace CanvasMapping;

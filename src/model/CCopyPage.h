@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+
 class CDrawSurface;
 
 enum HitCode
@@ -23,8 +25,13 @@ enum HitCode
 class CCopyPage
 {
 public:
+    using Coefficients = std::array<double, 6>; // a, b, c, d, e, f
+
     // A new page: the next page number and random coefficients (five draws of the generator).
     CCopyPage();
+
+    Coefficients GetCoefficients() const { return {m_a, m_b, m_c, m_d, m_e, m_f}; }
+    void SetCoefficients(const Coefficients& k);
 
     // Draws the frame, the handle crosses and the fixed-point mark with a pen of its own.
     void Draw(CDrawSurface& surface) const;

@@ -122,16 +122,12 @@ void CTamselDoc::OnDeletePage()
     UpdateAllViews();
 }
 
-void CTamselDoc::AddPageWith(const std::array<double, 6>& coefficients)
+CCopyPage* CTamselDoc::AddPageWith(const std::array<double, 6>& coefficients)
 {
     auto* page = new CCopyPage;
-    page->m_a = coefficients[0];
-    page->m_b = coefficients[1];
-    page->m_c = coefficients[2];
-    page->m_d = coefficients[3];
-    page->m_e = coefficients[4];
-    page->m_f = coefficients[5];
+    page->SetCoefficients(coefficients);
     AddPage(page);
+    return page;
 }
 
 void CTamselDoc::SetPathName(const QString& path)

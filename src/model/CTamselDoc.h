@@ -30,6 +30,8 @@ public:
 
     // Links a newly made page in at the head of the list and refreshes the views.
     void AddPage(CCopyPage* page);
+    // Makes a new page with the coefficients a, b, c, d, e, f and links it in at the head.
+    CCopyPage* AddPageWith(const std::array<double, 6>& coefficients);
     // Makes `page` current and loads it into the page editor; null does nothing.
     void SelectPage(CCopyPage* page);
     // The framework's update notice: every view repaints at once.
@@ -104,8 +106,6 @@ signals:
 
 private:
     void DeleteAllPages();
-    // Makes a new page with the coefficients a, b, c, d, e, f and links it in at the head.
-    void AddPageWith(const std::array<double, 6>& coefficients);
     CSettingsFile SettingsRecord() const;
     void SetSettingsRecord(const CSettingsFile& settings);
 

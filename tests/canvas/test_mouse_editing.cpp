@@ -22,24 +22,6 @@ using Coefficients = std::array<double, 6>; // a, b, c, d, e, f
 
 constexpr COLORREF kHighlight = RGB(255, 125, 66);
 
-CCopyPage* AddPage(CTamselDoc& doc, const Coefficients& k)
-{
-    auto* page = new CCopyPage;
-    page->m_a = k[0];
-    page->m_b = k[1];
-    page->m_c = k[2];
-    page->m_d = k[3];
-    page->m_e = k[4];
-    page->m_f = k[5];
-    doc.AddPage(page);
-    return page;
-}
-
-Coefficients Of(const CCopyPage& page)
-{
-    return {page.m_a, page.m_b, page.m_c, page.m_d, page.m_e, page.m_f};
-}
-
 // The page that fills the drawing area: a = d = 1, its frame from (400, 50) to (1000, 650).
 constexpr Coefficients kUnit{1, 0, 0, 1, 0, 0};
 // A small page left of it, touching nothing of it: frame from (205, 200) to (355, 350).
@@ -96,7 +78,7 @@ private slots:
         Random::Seed(5);
         m_ui = std::make_unique<CScriptedUiServices>();
         m_doc = std::make_unique<CTamselDoc>();
-        m_page = AddPage(*m_doc, kUnit);
+        m_page = m_doc->AddPageWith(kUnit);
         m_doc->m_pCurPage = m_page;
         m_doc->SetModifiedFlag(false);
         m_view = std::make_unique<CTamselView>(m_doc.get());
@@ -152,7 +134,7 @@ private slots:
             QTest::mouseMove(m_view.get(), pos);
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, moves.last());
 
-        const Coefficients got = Of(*m_page);
+        const Coefficients got = m_page->GetCoefficients();
         for (std::size_t k = 0; k < got.size(); ++k)
             QCOMPARE(got[k], expected[k]);
         if (moves.size() == 1)
@@ -207,13 +189,13 @@ private slots:
         Move(QPoint(1000, 350), buttons, modifiers);
         QCOMPARE(paints.count, 1);
         QCOMPARE(m_view->m_ptLast, QPoint(1000, 350));
-        QCOMPARE(Of(*m_page), (drags ? Coefficients{1, 0, 1, 1, 0, 0} : kUnit));
+        QCOMPARE(m_page->GetCoefficients(), (drags ? Coefficients{1, 0, 1, 1, 0, 0} : kUnit));
         QCOMPARE(m_doc->IsModified(), drags);
     }
 
     void pressWhileTheEffectIsShownChangesNothing()
     {
-        CCopyPage* aside = AddPage(*m_doc, kAside);
+        CCopyPage* aside = m_doc->AddPageWith(kAside);
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(1000, 650));
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(1000, 650));
         m_view->m_bShowEffect = 1;
@@ -229,8 +211,8 @@ private slots:
         // The drag state of the earlier press still applies.
         QTest::mouseMove(m_view.get(), QPoint(1000, 350));
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(1000, 350));
-        QCOMPARE(Of(*m_page), (Coefficients{1, 0, 1, 1, 0, 0}));
-        QCOMPARE(Of(*aside), kAside);
+        QCOMPARE(m_page->GetCoefficients(), (Coefficients{1, 0, 1, 1, 0, 0}));
+        QCOMPARE(aside->GetCoefficients(), kAside);
     }
 
     void currentPageWinsWhereOverlapping_data()
@@ -246,7 +228,7 @@ private slots:
         QFETCH(bool, unitIsCurrent);
         QFETCH(int, hit);
         // Its bottom-right handle lies at (730, 530), inside the unit page's frame.
-        CCopyPage* over = AddPage(*m_doc, {0.5, 0, 0, 0.5, -0.2, 0.2});
+        CCopyPage* over = m_doc->AddPageWith({0.5, 0, 0, 0.5, -0.2, 0.2});
         m_doc->m_pCurPage = unitIsCurrent ? m_page : nullptr;
         CCopyPage* winner = unitIsCurrent ? m_page : over;
 
@@ -261,7 +243,7 @@ private slots:
 
     void pressOnAnotherPageSelectsIt()
     {
-        CCopyPage* aside = AddPage(*m_doc, kAside);
+        CCopyPage* aside = m_doc->AddPageWith(kAside);
         OpenEditor();
         Editor().LoadFromPage(*m_page);
 
@@ -279,7 +261,7 @@ private slots:
         QTest::mouseMove(m_view.get(), QPoint(320, 300));
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(320, 300));
         QCOMPARE(m_view->m_dcFrames.GetPixel(240, 350), kHighlight);
-        QCOMPARE(Of(*aside), kAside);
+        QCOMPARE(aside->GetCoefficients(), kAside);
     }
 
     void releaseAndPressOnEmptyCanvasKeepTheCurrentPage()
@@ -289,7 +271,7 @@ private slots:
         QCOMPARE(m_view->m_nDragHit, int(HIT_BOTTOM_RIGHT));
         QCOMPARE(m_view->m_pDragPage, m_page);
         QCOMPARE(m_view->m_ptLast, QPoint(1000, 650));
-        QCOMPARE(Of(*m_page), kUnit);
+        QCOMPARE(m_page->GetCoefficients(), kUnit);
 
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(100, 100));
         QCOMPARE(m_doc->m_pCurPage, m_page);
@@ -300,7 +282,7 @@ private slots:
         Editor().m_dA = 42;
         QTest::mouseMove(m_view.get(), QPoint(150, 120));
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(150, 120));
-        QCOMPARE(Of(*m_page), kUnit);
+        QCOMPARE(m_page->GetCoefficients(), kUnit);
         QCOMPARE(Editor().m_dA, 1.0);
         QVERIFY(!m_doc->IsModified());
     }

@@ -19,25 +19,12 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGridPen = RGB(252, 157, 154);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-CCopyPage* AddPage(CTamselDoc& doc, double a, double b, double c, double d, double e, double f)
-{
-    auto* page = new CCopyPage;
-    page->m_a = a;
-    page->m_b = b;
-    page->m_c = c;
-    page->m_d = d;
-    page->m_e = e;
-    page->m_f = f;
-    doc.AddPage(page);
-    return page;
-}
-
 // Three half-size maps towards the corners (-0.5, 0), (0.5, 0) and (0, 1) of the square.
 void AddSierpinski(CTamselDoc& doc)
 {
-    AddPage(doc, 0.5, 0, 0, 0.5, -0.25, 0);
-    AddPage(doc, 0.5, 0, 0, 0.5, 0.25, 0);
-    AddPage(doc, 0.5, 0, 0, 0.5, 0, 0.5);
+    doc.AddPageWith({0.5, 0, 0, 0.5, -0.25, 0});
+    doc.AddPageWith({0.5, 0, 0, 0.5, 0.25, 0});
+    doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0.5});
 }
 
 int CountDark(const CDrawSurface& surface, const QRect& area)
@@ -141,7 +128,7 @@ private slots:
 
     void frameOnTheRedSquareShowsTheirAnd()
     {
-        AddPage(*m_doc, 1, 0, 0, 1, 0, 0);
+        m_doc->AddPageWith({1, 0, 0, 1, 0, 0});
         CDrawSurface alone;
         QVERIFY(alone.Create(1300, 900));
         m_doc->m_pPageHead->Draw(alone);
@@ -194,9 +181,10 @@ private slots:
 
     void framesLayerIsAlwaysAFullRedraw()
     {
-        CCopyPage* moved = AddPage(*m_doc, 0.5, 0.1, -0.1, 0.5, 0.2, 0.1);
-        CCopyPage* removed = AddPage(*m_doc, 0.3, 0, 0, 0.3, -0.3, 0.4);
-        AddPage(*m_doc, 0.25, 0, 0, 0.25, 0.6, 0.6); // partly off the right edge of the client area
+        CCopyPage* moved = m_doc->AddPageWith({0.5, 0.1, -0.1, 0.5, 0.2, 0.1});
+        CCopyPage* removed = m_doc->AddPageWith({0.3, 0, 0, 0.3, -0.3, 0.4});
+        m_doc->AddPageWith(
+            {0.25, 0, 0, 0.25, 0.6, 0.6}); // partly off the right edge of the client area
         ShowView();
         // Between repaints pages move, go and get highlighted.
         moved->m_e = -0.4;
@@ -299,7 +287,7 @@ private slots:
 
     void dragStateFollowsTheCurrentPage()
     {
-        CCopyPage* page = AddPage(*m_doc, 0.5, 0, 0, 0.5, 0, 0);
+        CCopyPage* page = m_doc->AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         ShowView();
         m_doc->SelectPage(page);
         m_view->RedrawNow();

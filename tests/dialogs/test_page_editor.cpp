@@ -39,14 +39,7 @@ struct Fixture
 
     CCopyPage* AddPage(double a, double b, double c, double d, double e, double f)
     {
-        doc.OnAddPage();
-        CCopyPage* page = doc.m_pPageHead;
-        page->m_a = a;
-        page->m_b = b;
-        page->m_c = c;
-        page->m_d = d;
-        page->m_e = e;
-        page->m_f = f;
+        CCopyPage* page = doc.AddPageWith({a, b, c, d, e, f});
         doc.SetModifiedFlag(false);
         return page;
     }

@@ -20,19 +20,6 @@ namespace {
 
 using Coefficients = CDocumentFile::Coefficients;
 
-CCopyPage* AddPage(CTamselDoc& doc, const Coefficients& v)
-{
-    auto* page = new CCopyPage;
-    page->m_a = v[0];
-    page->m_b = v[1];
-    page->m_c = v[2];
-    page->m_d = v[3];
-    page->m_e = v[4];
-    page->m_f = v[5];
-    doc.AddPage(page);
-    return page;
-}
-
 QList<Coefficients> PagesFromHead(const CTamselDoc& doc)
 {
     QList<Coefficients> pages;
@@ -77,8 +64,8 @@ private slots:
     void linesHoldSeventeenDigitsHeadFirst()
     {
         CTamselDoc doc;
-        AddPage(doc, {0.1, 0.2, 0.3, 1.0 / 3, -2.5e-7, 1e300});
-        AddPage(doc, {1, 0, 0, 1, 0, 0});
+        doc.AddPageWith({0.1, 0.2, 0.3, 1.0 / 3, -2.5e-7, 1e300});
+        doc.AddPageWith({1, 0, 0, 1, 0, 0});
         QByteArray expected;
         for (const Coefficients& page : PagesFromHead(doc)) {
             QStringList fields;
@@ -108,7 +95,7 @@ private slots:
         const QString path = m_dir.filePath(u"round trip.ifst"_s);
         CTamselDoc source;
         for (auto it = pages.crbegin(); it != pages.crend(); ++it)
-            AddPage(source, *it);
+            source.AddPageWith(*it);
         QVERIFY(SameBits(PagesFromHead(source), pages));
         QVERIFY(source.OnSaveDocument(path));
         QVERIFY(!source.IsModified());
@@ -180,7 +167,7 @@ private slots:
         const QString path = m_dir.filePath(u"picture.ifst"_s);
         WriteFile(path, QByteArray("\x89PNG\r\n\x1a\n", 8));
         CTamselDoc doc;
-        AddPage(doc, {0.5, 0, 0, 0.5, 0, 0});
+        doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         doc.SetModifiedFlag(false);
         QVERIFY(!doc.OnOpenDocument(path));
         QCOMPARE(PagesFromHead(doc).size(), 1);
@@ -198,7 +185,7 @@ private slots:
         const QString path = m_dir.filePath(u"kept.ifst"_s);
         WriteFile(path, "1,2,3,4,5,6\n");
         CTamselDoc doc;
-        AddPage(doc, {0.5, 0, 0, 0.5, 0, 0});
+        doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         QVERIFY(!doc.OnSaveDocument(m_dir.filePath(u"no such folder/x.ifst"_s)));
         QVERIFY(doc.IsModified());
         QCOMPARE(m_ui->messages.size(), 1);
@@ -226,7 +213,7 @@ private slots:
         CTamselDoc doc;
         QVERIFY(doc.SaveModified()); // unmodified: no question
         QVERIFY(m_ui->messages.isEmpty());
-        AddPage(doc, {0.5, 0, 0, 0.5, 0, 0});
+        doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         m_ui->answers = {answer};
         m_ui->fileNames = {m_dir.filePath(u"question"_s)}; // ".ifst" is added
         QCOMPARE(doc.SaveModified(), mayDiscard);
@@ -244,7 +231,7 @@ private slots:
     void cancelledSaveDialogKeepsTheDocumentOpen()
     {
         CTamselDoc doc;
-        AddPage(doc, {0.5, 0, 0, 0.5, 0, 0});
+        doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         m_ui->answers = {CUiServices::Answer::Yes};
         QVERIFY(!doc.SaveModified()); // the save dialog is cancelled
         QVERIFY(doc.IsModified());
@@ -254,12 +241,12 @@ private slots:
     {
         const QString path = m_dir.filePath(u"known.ifst"_s);
         CTamselDoc doc;
-        AddPage(doc, {0.5, 0, 0, 0.5, 0, 0});
+        doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         QSignalSpy named(&doc, &CTamselDoc::pathNameChanged);
         m_ui->fileNames = {path};
         QVERIFY(doc.OnCmdMsg(57604)); // save as
         QCOMPARE(named.size(), 1);
-        AddPage(doc, {0.25, 0, 0, 0.25, 0, 0});
+        doc.AddPageWith({0.25, 0, 0, 0.25, 0, 0});
         QVERIFY(doc.OnCmdMsg(57603)); // save
         QCOMPARE(m_ui->fileFilters.size(), 1);
         QVERIFY(!doc.IsModified());
@@ -274,7 +261,7 @@ private slots:
         CTamselDoc doc;
         doc.m_clrPen = RGB(1, 2, 3);
         doc.m_nExportWidth = 1234;
-        CCopyPage* page = AddPage(doc, {0.5, 0, 0, 0.5, 0, 0});
+        CCopyPage* page = doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         doc.SelectPage(page);
         g_pHighlightPage = page;
         QSignalSpy updates(&doc, &CTamselDoc::viewsUpdateRequested);

@@ -76,18 +76,6 @@ QList<Row> RowsFromHead(const CTamselDoc& doc)
     return rows;
 }
 
-void AddPageWith(CTamselDoc& doc, const Row& row)
-{
-    auto* page = new CCopyPage;
-    page->m_a = row[0];
-    page->m_b = row[1];
-    page->m_c = row[2];
-    page->m_d = row[3];
-    page->m_e = row[4];
-    page->m_f = row[5];
-    doc.AddPage(page);
-}
-
 } // namespace
 
 class TestFiles : public QObject
@@ -401,9 +389,9 @@ private slots:
     void exportWritesHeadFirstInFixedNotation()
     {
         CTamselDoc doc;
-        AddPageWith(doc, {1, 0, 0, 1, 0, 0});
-        AddPageWith(doc, {0.5, 0, 0, 0.5, 0, 0});
-        AddPageWith(doc, {-0.25, 1e-7, 123.4567891, -4e-7, 2, -3.2});
+        doc.AddPageWith({1, 0, 0, 1, 0, 0});
+        doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
+        doc.AddPageWith({-0.25, 1e-7, 123.4567891, -4e-7, 2, -3.2});
         CScriptedUiServices ui;
         ui.fileNames.push_back(Path(u"out"_s));
         doc.OnSaveIfs();

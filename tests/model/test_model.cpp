@@ -14,16 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void SetCoefficients(CCopyPage& page, double a, double b, double c, double d, double e, double f)
-{
-    page.m_a = a;
-    page.m_b = b;
-    page.m_c = c;
-    page.m_d = d;
-    page.m_e = e;
-    page.m_f = f;
-}
-
 QList<int> IdsFromHead(const CTamselDoc& doc)
 {
     QList<int> ids;
@@ -116,7 +106,7 @@ private slots:
         QFETCH(int, code);
         g_fCanvasZoom = zoom;
         CCopyPage page;
-        SetCoefficients(page, 1, 0, 0, 1, 0, 0);
+        page.SetCoefficients({1, 0, 0, 1, 0, 0});
         QCOMPARE(page.HitTest(point.x(), point.y()), code != HIT_NONE);
         QCOMPARE(page.m_nHitCode, code);
     }
@@ -124,7 +114,7 @@ private slots:
     void hugeCoefficientsNeitherCrashNorHit()
     {
         CCopyPage page;
-        SetCoefficients(page, 1e300, -1e300, INFINITY, NAN, 1e20, -1e20);
+        page.SetCoefficients({1e300, -1e300, INFINITY, NAN, 1e20, -1e20});
         QVERIFY(!page.HitTest(700, 650));
         CDrawSurface surface;
         QVERIFY(surface.Create(50, 50));
@@ -152,7 +142,7 @@ private slots:
         CCopyPage page;
         // The x vector (a, c) = (h, k); the y vector is the x vector turned by a right angle,
         // (b, d) = (-k, h), so both angles agree.
-        SetCoefficients(page, h, -k, k, h, 0.3, -0.2);
+        page.SetCoefficients({h, -k, k, h, 0.3, -0.2});
         QCOMPARE(page.GetXAngle(), xAngle);
         QCOMPARE(page.GetYAngle(), xAngle);
     }
@@ -160,7 +150,7 @@ private slots:
     void fixedPointMarkAndHighlightPen()
     {
         CCopyPage page;
-        SetCoefficients(page, 0.3, 0.17, -0.11, 0.41, 0.05, -0.07);
+        page.SetCoefficients({0.3, 0.17, -0.11, 0.41, 0.05, -0.07});
         CDrawSurface plain, highlighted;
         QVERIFY(plain.Create(1400, 900));
         QVERIFY(highlighted.Create(1400, 900));
@@ -187,7 +177,7 @@ private slots:
     void unitPageFramesTheSquare()
     {
         CCopyPage page;
-        SetCoefficients(page, 1, 0, 0, 1, 0, 0);
+        page.SetCoefficients({1, 0, 0, 1, 0, 0});
         CDrawSurface s;
         QVERIFY(s.Create(1200, 850));
         page.Draw(s);
@@ -270,7 +260,7 @@ private slots:
         CTamselDoc doc;
         doc.OnAddPage();
         CCopyPage* page = doc.m_pPageHead;
-        SetCoefficients(*page, 0, 0, -2, 1, 0.25, 0.5);
+        page->SetCoefficients({0, 0, -2, 1, 0.25, 0.5});
         doc.SelectPage(nullptr);
         QVERIFY(!doc.m_pCurPage);
         doc.SelectPage(page);

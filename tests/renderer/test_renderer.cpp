@@ -116,14 +116,7 @@ std::unique_ptr<CTamselDoc> MakeDocument(const Scene& scene)
 {
     auto doc = std::make_unique<CTamselDoc>();
     for (auto map = scene.maps.crbegin(); map != scene.maps.crend(); ++map) {
-        auto* page = new CCopyPage;
-        page->m_a = (*map)[0];
-        page->m_b = (*map)[1];
-        page->m_c = (*map)[2];
-        page->m_d = (*map)[3];
-        page->m_e = (*map)[4];
-        page->m_f = (*map)[5];
-        doc->AddPage(page);
+        doc->AddPageWith(*map);
     }
     doc->m_nCanvasWidth = scene.canvas.width();
     doc->m_nCanvasHeight = scene.canvas.height();
