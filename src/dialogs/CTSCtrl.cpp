@@ -123,12 +123,7 @@ void CTSCtrl::SetCoefficientsFromPage(const CCopyPage& page)
 
 void CTSCtrl::ApplyCoefficientsToPage(CCopyPage& page) const
 {
-    page.m_a = m_dA;
-    page.m_b = m_dB;
-    page.m_c = m_dC;
-    page.m_d = m_dD;
-    page.m_e = m_dE;
-    page.m_f = m_dF;
+    page.SetCoefficients({m_dA, m_dB, m_dC, m_dD, m_dE, m_dF});
 }
 
 void CTSCtrl::SetTrsFromPage(const CCopyPage& page)

@@ -1,4 +1,5 @@
 #include "CScriptedUiServices.h"
+#include "CTemporaryWorkingDir.h"
 #include "app/CMainFrame.h"
 #include "app/CTamselApp.h"
 #include "canvas/CTamselView.h"
@@ -17,7 +18,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -406,8 +406,8 @@ private slots:
     void exportAndWebButtonsWorkInEveryFrame()
     {
         // No settings file: the export has its default size.
-        const auto restore = qScopeGuard([old = QDir::currentPath()] { QDir::setCurrent(old); });
-        QDir::setCurrent(m_dir.path());
+        const CTemporaryWorkingDir workingDir;
+        QVERIFY(workingDir.isValid());
         Start();
         CMainFrame* second = NewFrame();
         for (int nID : {1019, 1023, 1025})

@@ -1,3 +1,4 @@
+#include "CPaintCounter.h"
 #include "CScriptedUiServices.h"
 #include "canvas/CTamselView.h"
 #include "dialogs/CPageEditorDlg.h"
@@ -26,20 +27,6 @@ constexpr COLORREF kHighlight = RGB(255, 125, 66);
 constexpr Coefficients kUnit{1, 0, 0, 1, 0, 0};
 // A small page left of it, touching nothing of it: frame from (205, 200) to (355, 350).
 constexpr Coefficients kAside{0.25, 0, 0, 0.25, -0.7, 0.5};
-
-// Counts the paint events a widget receives.
-class CPaintCounter : public QObject
-{
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 } // namespace
 

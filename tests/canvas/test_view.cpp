@@ -1,3 +1,4 @@
+#include "CPaintCounter.h"
 #include "CScriptedUiServices.h"
 #include "canvas/CTamselView.h"
 #include "model/CCopyPage.h"
@@ -37,20 +38,6 @@ int CountDark(const CDrawSurface& surface, const QRect& area)
         }
     return n;
 }
-
-// Counts the paint events a widget receives.
-class CPaintCounter : public QObject
-{
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "CScriptedUiServices.h"
+#include "CTemporaryWorkingDir.h"
 #include "model/CCopyPage.h"
 #include "model/CIfsTextFile.h"
 #include "model/CSettingsFile.h"
@@ -17,6 +18,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <cfloat>
 #include <climits>
@@ -82,8 +85,7 @@ class TestFiles : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir* m_pDir = nullptr;
-    QString m_strStartDir;
+    std::unique_ptr<CTemporaryWorkingDir> m_pDir;
 
     QString Path(const QString& name) const { return m_pDir->filePath(name); }
 
@@ -103,28 +105,18 @@ class TestFiles : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        m_strStartDir = QDir::currentPath();
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init()
     {
-        m_pDir = new QTemporaryDir;
-        QVERIFY(m_pDir->isValid());
         // The settings file lives in the current directory.
-        QVERIFY(QDir::setCurrent(m_pDir->path()));
+        m_pDir = std::make_unique<CTemporaryWorkingDir>();
+        QVERIFY(m_pDir->isValid());
         g_fCanvasZoom = g_fImageZoom = g_fPointDensity = 1.0f;
         Random::Seed(1);
     }
 
-    void cleanup()
-    {
-        QDir::setCurrent(m_strStartDir);
-        delete m_pDir;
-        m_pDir = nullptr;
-    }
+    void cleanup() { m_pDir.reset(); }
 
     // ---- numbers ----
 

@@ -1,4 +1,5 @@
 #include "CScriptedUiServices.h"
+#include "CTemporaryWorkingDir.h"
 #include "canvas/CImageExport.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
@@ -13,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <climits>
 
@@ -74,8 +77,7 @@ class TestImageExport : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir* m_pDir = nullptr;
-    QString m_strStartDir;
+    std::unique_ptr<CTemporaryWorkingDir> m_pDir;
 
     QString Path(const QString& name) const { return m_pDir->filePath(name); }
 
@@ -106,28 +108,18 @@ class TestImageExport : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        m_strStartDir = QDir::currentPath();
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init()
     {
-        m_pDir = new QTemporaryDir;
+        m_pDir = std::make_unique<CTemporaryWorkingDir>();
         QVERIFY(m_pDir->isValid());
-        QVERIFY(QDir::setCurrent(m_pDir->path()));
         QVERIFY(WriteBytes(Path(u"in.txt"_s), kSierpinski));
         g_fCanvasZoom = g_fImageZoom = g_fPointDensity = 1.0f;
         Random::Seed(3);
     }
 
-    void cleanup()
-    {
-        QDir::setCurrent(m_strStartDir);
-        delete m_pDir;
-        m_pDir = nullptr;
-    }
+    void cleanup() { m_pDir.reset(); }
 
     void defaultPictureWithTheEffect()
     {
