@@ -88,10 +88,23 @@ QRect COutputSet::SwatchRect(int labelId) const
 
 void COutputSet::showEvent(QShowEvent* event)
 {
-    // The members are filled between construction and the modal run: shown when it starts.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // The members are filled between construction and the modal run: shown when it starts.
         UpdateData(false);
+        CenterWindow();
+    }
     CTemplateDialog::showEvent(event);
+}
+
+void COutputSet::CenterWindow()
+{
+    // Qt's own placement guesses a frame of 10 by 40 pixels where the owner's is unknown,
+    // which puts the window well above the middle.
+    if (!parentWidget())
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(parentWidget()->window()->frameGeometry().center());
+    move(frame.topLeft());
 }
 
 void COutputSet::paintEvent(QPaintEvent* event)

@@ -51,6 +51,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Puts the window's middle on the middle of its owner's window.
+    void CenterWindow();
     void OnOK();
     void OnDefaults();
     // The colour chooser, opened with red whatever the colour is; a confirmed choice goes into
