@@ -1,8 +1,9 @@
 #include "CRepaintProbe.h"
 
 #include "canvas/CTamselView.h"
-#include "dialogs/CTSCtrl.h"
+#include "dialogs/CDialogEditors.h"
 #include "model/CCopyPage.h"
+#include "model/CPageEditor.h"
 #include "model/CTamselDoc.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@ CRepaintProbe::CRepaintProbe(const std::vector<Map>& maps)
         static char* argv[] = {name, nullptr};
         m_pApp = std::make_unique<QApplication>(argc, argv);
     }
+    // The drag keeps the page editor up to date, as in the program.
+    CDialogEditors::Install();
     m_pDoc = std::make_unique<CTamselDoc>();
     for (auto map = maps.rbegin(); map != maps.rend(); ++map) {
         m_pDoc->AddPageWith(*map);

@@ -21,6 +21,8 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -288,17 +290,25 @@ void CMainFrame::UpdateRecentFileMenu()
     m_pFileMenu->insertActions(m_pRecentSeparator, m_recentActions);
 }
 
+std::array<CCmdTarget*, 4> CMainFrame::CommandRoute() const
+{
+    // The frame is asked for its own table like the others; the const only guards the route.
+    return {m_pView, m_pDocument.get(), const_cast<CMainFrame*>(this), &m_app};
+}
+
 bool CMainFrame::OnCmdMsg(int nID)
 {
-    if (m_pView->OnCmdMsg(nID) || m_pDocument->OnCmdMsg(nID) || CCmdTarget::OnCmdMsg(nID))
-        return true;
-    return m_app.OnCmdMsg(nID);
+    const auto route = CommandRoute();
+    return std::any_of(route.begin(), route.end(),
+                       [nID](CCmdTarget* target) { return target->CCmdTarget::OnCmdMsg(nID); });
 }
 
 bool CMainFrame::HasCommandHandler(int nID) const
 {
-    return m_pView->HasCommandHandler(nID) || m_pDocument->HasCommandHandler(nID) ||
-           CCmdTarget::HasCommandHandler(nID) || m_app.HasCommandHandler(nID);
+    const auto route = CommandRoute();
+    return std::any_of(route.begin(), route.end(), [nID](const CCmdTarget* target) {
+        return target->CCmdTarget::HasCommandHandler(nID);
+    });
 }
 
 void CMainFrame::UpdateCommandUI()

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
 
 class CTamselApp;
@@ -63,6 +64,9 @@ private:
                         const QString& tip = {});
     void UpdateRecentFileMenu();
     void UpdateIndicators();
+    // The route of every command, in order: the view, the document, this frame and the
+    // application. Each target answers from its own command table.
+    std::array<CCmdTarget*, 4> CommandRoute() const;
 
     CTamselApp& m_app;
     const bool m_bMainWindow;

@@ -2,6 +2,7 @@
 
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
+#include "dialogs/CDialogEditors.h"
 #include "model/CDocumentFile.h"
 #include "model/CTamselDoc.h"
 #include "platform/CUiServices.h"
@@ -20,6 +21,7 @@ CTamselApp::CTamselApp()
 {
     // The resources live in the static core library, whose initialiser the linker would drop.
     Q_INIT_RESOURCE(tamsel);
+    CDialogEditors::Install();
     QIcon icon;
     for (int size : {16, 32, 48, 64, 256})
         icon.addFile(u":/icons/hicolor/%1x%1/apps/tamsel.png"_s.arg(size));

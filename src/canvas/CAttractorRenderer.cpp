@@ -1,40 +1,23 @@
 #include "CAttractorRenderer.h"
 
 #include "CMapChooser.h"
+#include "PixelLanes.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
+#include "model/CanvasMapping.h"
 #include "platform/CDrawSurface.h"
+#include "platform/CSelectionGuard.h"
 #include "platform/Random.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
-// The two coordinates of a position, x in lane 0, mapped together with one instruction per
-// operation. Every lane is computed exactly as its scalar expression would be.
-using Pair = double __attribute__((vector_size(16)));
-
-// Truncates both lanes toward zero into the low (x) and high (y) halves. A lane that is NaN or
-// outside the int range gives INT_MIN, as the x86 conversion does; every mapping sends that
-// off the surface.
-std::uint64_t TruncatePair(Pair value)
-{
-#if defined(__SSE2__) && defined(__x86_64__)
-    return std::uint64_t(_mm_cvtsi128_si64(_mm_cvttpd_epi32(__m128d(value))));
-#else
-    const auto lane = [](double v) {
-        return v > -2147483649.0 && v < 2147483648.0 ? std::uint32_t(std::int32_t(v))
-                                                     : std::uint32_t(INT_MIN);
-    };
-    return lane(value[0]) | std::uint64_t(lane(value[1])) << 32;
-#endif
-}
+using PixelLanes::JitteredPixel;
+using PixelLanes::Pair;
+using PixelLanes::TruncatePair;
 
 // The zoom division of a mapping followed by the truncation to pixels: trunc(finish(v / z))
 // per lane. A divide costs several multiplies, so it is avoided where that gives the same bits.
@@ -68,10 +51,10 @@ template <typename Draw> void WithZoomDivision(double zoom, Draw draw)
         draw(DivideByZoom{Pair{zoom, zoom}});
 }
 
-constexpr Pair kUnit = {600.0, 600.0};
+constexpr Pair kUnit = {CanvasMapping::kUnit, CanvasMapping::kUnit};
 
-// The canvas mapping truncates the offset before adding it to the origin (700, 650). In
-// unsigned arithmetic an offset of INT_MIN, or any other off the surface, stays off it.
+// The canvas mapping truncates the offset before adding it to the origin. In unsigned arithmetic an
+// offset of INT_MIN, or any other off the surface, stays off it.
 template <typename Divide> struct CanvasPixels
 {
     std::uint32_t* bits;
@@ -82,8 +65,8 @@ template <typename Divide> struct CanvasPixels
     std::uint32_t* operator()(double x, double y) const
     {
         const std::uint64_t offset = divide(Pair{x, y} * kUnit, [](Pair q) { return q; });
-        const unsigned px = 700u + std::uint32_t(offset);
-        const unsigned py = 650u - std::uint32_t(offset >> 32);
+        const unsigned px = unsigned(CanvasMapping::kOriginPixelX) + std::uint32_t(offset);
+        const unsigned py = unsigned(CanvasMapping::kOriginPixelY) - std::uint32_t(offset >> 32);
         if (px >= width || py >= height)
             return nullptr;
         return bits + std::size_t(py) * width + px;
@@ -112,42 +95,6 @@ template <typename Divide> struct ExportPixels
         return bits + std::size_t(py) * width + px;
     }
 };
-
-// The colour of a preview point from the generator state before the point, whose first draw
-// chooses the map: red 60 + r1 % 10, green 205 + r2 % 10, blue 30 + r3 % 10 from the next three
-// draws. All three states are jumped to from the one state at once.
-std::uint32_t JitteredPixel(std::uint32_t state)
-{
-    constexpr Random::Jump kRed = Random::JumpOf(2), kGreen = Random::JumpOf(3),
-                           kBlue = Random::JumpOf(4);
-#if defined(__SSE2__) && defined(__x86_64__)
-    // Lanes blue, green, red, alpha: packed to bytes they are the pixel. The 32-bit multiply
-    // of SSE2 serves lanes 0 and 2 only, so green is multiplied in lane 0 and moved to lane 1.
-    const __m128i broadcast = _mm_set1_epi32(int(state));
-    const __m128i blueRed =
-        _mm_and_si128(_mm_mul_epu32(broadcast, _mm_setr_epi32(int(kBlue.mul), 0, int(kRed.mul), 0)),
-                      _mm_setr_epi32(-1, 0, -1, 0));
-    const __m128i green =
-        _mm_slli_epi64(_mm_mul_epu32(broadcast, _mm_setr_epi32(int(kGreen.mul), 0, 0, 0)), 32);
-    const __m128i states =
-        _mm_add_epi32(_mm_or_si128(blueRed, green),
-                      _mm_setr_epi32(int(kBlue.add), int(kGreen.add), int(kRed.add), 0));
-    const __m128i values = _mm_and_si128(_mm_srli_epi32(states, 16), _mm_set1_epi32(Random::kMax));
-    // v / 10 is (v * 0xCCCD) >> 19 for every 16-bit v.
-    const __m128i tenths = _mm_srli_epi16(_mm_mulhi_epu16(values, _mm_set1_epi32(0xCCCD)), 3);
-    const __m128i channels =
-        _mm_add_epi16(_mm_sub_epi16(values, _mm_mullo_epi16(tenths, _mm_set1_epi32(10))),
-                      _mm_setr_epi32(30, 205, 60, 255));
-    const __m128i words = _mm_packs_epi32(channels, channels);
-    return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-#else
-    const auto value = [state](Random::Jump jump) {
-        return Random::ValueOf(state * jump.mul + jump.add);
-    };
-    return PixelFromColor(
-        RGB(60 + value(kRed) % 10, 205 + value(kGreen) % 10, 30 + value(kBlue) % 10));
-#endif
-}
 
 // The chaos game on a local copy of the generator state, stored back at the end, so the
 // generator runs on exactly as if every draw were a Random::Next(). A jittered point draws
@@ -205,11 +152,8 @@ int ClampedToInt(long long value)
 
 void FillWithOutline(CDrawSurface& surface, int width, int height, COLORREF fill)
 {
-    const CBrush previousBrush = surface.SelectBrush(CBrush{fill});
-    const CPen previousPen = surface.SelectPen(CPen{});
+    CSelectionGuard guard(surface, CPen{}, CBrush{fill});
     surface.Rectangle(0, 0, width, height);
-    surface.SelectPen(previousPen);
-    surface.SelectBrush(previousBrush);
 }
 
 } // namespace
@@ -218,13 +162,8 @@ void CAttractorRenderer::CollectMaps(const CCopyPage* head)
 {
     m_nMaps = 0;
     for (const CCopyPage* page = head; page && m_nMaps < kMaxMaps; page = page->m_pNext) {
-        double* m = m_maps[m_nMaps++];
-        m[0] = page->m_a;
-        m[1] = page->m_b;
-        m[2] = page->m_c;
-        m[3] = page->m_d;
-        m[4] = page->m_e;
-        m[5] = page->m_f;
+        const CCopyPage::Coefficients k = page->GetCoefficients();
+        std::copy(k.begin(), k.end(), m_maps[m_nMaps++]);
     }
 }
 
@@ -254,13 +193,12 @@ void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& d
                                       int totalHeight)
 {
     FillWithOutline(surface, totalWidth, totalHeight, doc.Settings().m_clrPaper);
-    const CBrush previousBrush = surface.SelectBrush(CBrush{doc.Settings().m_clrBackground});
-    const CPen previousPen =
-        surface.SelectPen(CPen{PenStyle::Solid, 2, doc.Settings().m_clrBackground});
-    surface.Rectangle(left, top, ClampedToInt(static_cast<long long>(left) + width),
-                      ClampedToInt(static_cast<long long>(top) + height));
-    surface.SelectPen(previousPen);
-    surface.SelectBrush(previousBrush);
+    {
+        const COLORREF background = doc.Settings().m_clrBackground;
+        CSelectionGuard guard(surface, CPen{PenStyle::Solid, 2, background}, CBrush{background});
+        surface.Rectangle(left, top, ClampedToInt(static_cast<long long>(left) + width),
+                          ClampedToInt(static_cast<long long>(top) + height));
+    }
     if (!showEffect)
         return;
     CollectMaps(doc.m_pPageHead);
@@ -274,7 +212,8 @@ void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& d
                             : points >= 9.0e18f ? LLONG_MAX
                                                 : static_cast<long long>(points);
 
-    const Pair origin = {double(left) + double(width / 2), double(top) + double(height)};
+    const Pair origin = {CanvasMapping::ExportOriginX(left, width),
+                         CanvasMapping::ExportOriginY(top, height)};
     const double imageZoom = g_fImageZoom;
     WithZoomDivision(g_fCanvasZoom, [&](auto divide) {
         const ExportPixels<decltype(divide)> pixelOf{

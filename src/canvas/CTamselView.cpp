@@ -2,12 +2,14 @@
 
 #include "canvas/CImageExport.h"
 #include "model/CCopyPage.h"
+#include "model/CPageEditor.h"
 #include "model/CTamselDoc.h"
+#include "model/CanvasMapping.h"
+#include "platform/CSelectionGuard.h"
 #include "platform/CUiServices.h"
 #include "platform/CommandIds.h"
 #include "platform/DialogItems.h"
-
-#include "dialogs/CTSCtrl.h"
+#include "platform/NumberFormat.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>
@@ -16,45 +18,12 @@
 #include <array>
 #include <cmath>
 
-#include <charconv>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // The maker's web site; the online help lives below it.
 const QString kWebSite = u"https://tamsel.example.org"_s;
-
-// "%g" in the C locale, whatever locale the process runs in.
-QString FormatG(double value)
-{
-    char buffer[32];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
-}
-
-// Restores a surface's pen and brush when a drawing routine ends.
-class CSelectionGuard
-{
-public:
-    CSelectionGuard(CDrawSurface& surface, const CPen& pen, const CBrush& brush)
-        : m_surface(surface), m_pen(surface.SelectPen(pen)), m_brush(surface.SelectBrush(brush))
-    {
-    }
-    ~CSelectionGuard()
-    {
-        m_surface.SelectPen(m_pen);
-        m_surface.SelectBrush(m_brush);
-    }
-    CSelectionGuard(const CSelectionGuard&) = delete;
-    CSelectionGuard& operator=(const CSelectionGuard&) = delete;
-
-private:
-    CDrawSurface& m_surface;
-    CPen m_pen;
-    CBrush m_brush;
-};
 
 constexpr CBrush kWhite{RGB(255, 255, 255)};
 
@@ -91,10 +60,10 @@ std::array<CTamselView::GridLabel, 5> CTamselView::GridLabels(float zoom)
     const float minusHalf = -0.5f * zoom;
     return {{
         {QPoint(697, 655), QString::number(0)},
-        {QPoint(997, 655), FormatG(half)},
-        {QPoint(703, 50), FormatG(zoom)},
-        {QPoint(703, 350), FormatG(half)},
-        {QPoint(392, 655), FormatG(minusHalf)},
+        {QPoint(997, 655), NumberFormat::General(half)},
+        {QPoint(703, 50), NumberFormat::General(zoom)},
+        {QPoint(703, 350), NumberFormat::General(half)},
+        {QPoint(392, 655), NumberFormat::General(minusHalf)},
     }};
 }
 
@@ -344,12 +313,13 @@ void CTamselView::mouseMoveEvent(QMouseEvent* event)
 void CTamselView::ApplyDrag(int x, int y)
 {
     const double z = g_fCanvasZoom;
-    const double mx = (x - 700) / 600.0 * z, my = (650 - y) / 600.0 * z;
-    const double lx = (m_ptLast.x() - 700) / 600.0 * z, ly = (650 - m_ptLast.y()) / 600.0 * z;
+    const double mx = CanvasMapping::WorldX(x, z), my = CanvasMapping::WorldY(y, z);
+    const double lx = CanvasMapping::WorldX(m_ptLast.x(), z);
+    const double ly = CanvasMapping::WorldY(m_ptLast.y(), z);
     CCopyPage* page = m_pDragPage;
     if (!page || !m_pDocument)
         return;
-    const std::array before{page->m_a, page->m_b, page->m_c, page->m_d, page->m_e, page->m_f};
+    const CCopyPage::Coefficients before = page->GetCoefficients();
     switch (m_nDragHit) {
     case HIT_BOTTOM_RIGHT:
         page->m_a = 2 * (mx - page->m_e);
@@ -368,7 +338,7 @@ void CTamselView::ApplyDrag(int x, int y)
     }
     // Unsaved pages must not be lost silently: a drag that changed the page is a change to
     // the document.
-    if (before != std::array{page->m_a, page->m_b, page->m_c, page->m_d, page->m_e, page->m_f})
+    if (page->GetCoefficients() != before)
         m_pDocument->SetModifiedFlag();
     if (m_pEditor)
         m_pEditor->LoadFromPage(*page);

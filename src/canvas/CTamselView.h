@@ -12,7 +12,7 @@
 #include <array>
 
 class CCopyPage;
-class CTSCtrl;
+class CPageEditor;
 class CTamselDoc;
 
 // The canvas of one document. It is composed from six off-screen layers of the client size:
@@ -81,7 +81,7 @@ public:
     int m_nDragHit = 0;
     QPoint m_ptLast;
     int m_bShowEffect = 0;
-    CTSCtrl* m_pEditor = nullptr;
+    CPageEditor* m_pEditor = nullptr;
     CAttractorRenderer m_renderer;
 
 protected:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/CPageEditor.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -17,7 +19,7 @@ enum EditorMode
 // The page editor of a document: twelve fields that show one page as its IFS code (a..f) and in
 // TRS form (translation, scale, angle). The object lives as long as its document; its window
 // exists only while the user has it open, so a document without a screen has an editor too.
-class CTSCtrl : public QObject
+class CTSCtrl : public QObject, public CPageEditor
 {
     Q_OBJECT
 
@@ -25,12 +27,11 @@ public:
     CTSCtrl() = default;
     ~CTSCtrl() override;
 
-    // Opens the window, or refills its page list and brings it to the front when it is open.
-    void OpenEditor();
+    void OpenEditor() override;
     // Lists the number of every page from `head` on; the list sorts them as text.
     void FillPageList(const CCopyPage* head);
-    // Takes a page's coefficients and its TRS form; shows them when the window is open.
-    void LoadFromPage(const CCopyPage& page);
+    // Takes a page's coefficients and its TRS form.
+    void LoadFromPage(const CCopyPage& page) override;
     // Sets the six TRS fields from the page's coefficients.
     void SetTrsFromPage(const CCopyPage& page);
     // Writes the page's coefficients from the six TRS fields.

@@ -3,6 +3,7 @@
 #include "CTamselDoc.h"
 #include "CanvasMapping.h"
 #include "platform/CDrawSurface.h"
+#include "platform/CSelectionGuard.h"
 #include "platform/Random.h"
 
 #include <algorithm>
@@ -77,8 +78,8 @@ CCopyPage::CCopyPage() : m_nId(++g_nPageCounter), m_strName(u"IFS页"_s)
     m_e = r4 * 0.5 / 32767.0;
     m_f = r5 * 0.5 / 32767.0;
     const double k = 0.5 * std::cos(theta);
-    m_a = s1 * k / 600.0;
-    m_d = s2 * k / 600.0;
+    m_a = s1 * k / CanvasMapping::kUnit;
+    m_d = s2 * k / CanvasMapping::kUnit;
     m_c = std::sin(theta);
     m_b = -std::sin(theta);
 }
@@ -97,14 +98,14 @@ void CCopyPage::MapToCanvas(double u, double v, int& x, int& y) const
 {
     using namespace CanvasMapping;
     const double z = g_fCanvasZoom;
-    x = TruncToInt((kUnit * m_a * u + kUnit * m_b * v + kUnit * m_e) / z + kOriginX);
-    y = TruncToInt(kOriginY - (kUnit * m_c * u + kUnit * m_d * v + kUnit * m_f) / z);
+    x = PixelX(kUnit * m_a * u + kUnit * m_b * v + kUnit * m_e, z);
+    y = PixelY(kUnit * m_c * u + kUnit * m_d * v + kUnit * m_f, z);
 }
 
 void CCopyPage::Draw(CDrawSurface& surface) const
 {
-    const CPen previous = surface.SelectPen(
-        CPen{PenStyle::Solid, 1, this == g_pHighlightPage ? kPenHighlight : kPenPlain});
+    CSelectionGuard guard(
+        surface, CPen{PenStyle::Solid, 1, this == g_pHighlightPage ? kPenHighlight : kPenPlain});
 
     const std::array<std::array<double, 2>, 5> outline{
         {{-0.5, 0}, {0.5, 0}, {0.5, 1}, {-0.5, 1}, {-0.5, 0}}};
@@ -129,13 +130,11 @@ void CCopyPage::Draw(CDrawSurface& surface) const
         fy = m_c * fx + m_d * fy + m_f;
     }
     const double z = g_fCanvasZoom;
-    const int mx = CanvasMapping::TruncToInt(600.0 * fx / z + 700.0);
-    const int my = CanvasMapping::TruncToInt(650.0 - 600.0 * fy / z);
+    const int mx = CanvasMapping::PixelX(CanvasMapping::kUnit * fx, z);
+    const int my = CanvasMapping::PixelY(CanvasMapping::kUnit * fy, z);
     DrawCross(surface, mx, my);
     surface.Ellipse(Shifted(mx, -kMarkRadius), Shifted(my, -kMarkRadius), Shifted(mx, kMarkRadius),
                     Shifted(my, kMarkRadius));
-
-    surface.SelectPen(previous);
 }
 
 bool CCopyPage::HitTest(int x, int y)

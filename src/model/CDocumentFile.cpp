@@ -1,6 +1,7 @@
 #include "CDocumentFile.h"
 
 #include "CCopyPage.h"
+#include "platform/NumberFormat.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -10,15 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// "%.17g" in the C locale whatever the process locale is.
-void AppendNumber(QByteArray& out, double value)
-{
-    char buffer[32];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
-    out.append(buffer, result.ptr - buffer);
-}
 
 bool ParseNumber(QByteArrayView field, double& value)
 {
@@ -41,11 +33,11 @@ QByteArray CDocumentFile::Format(const CCopyPage* head)
 {
     QByteArray text;
     for (const CCopyPage* page = head; page; page = page->m_pNext) {
-        const double values[] = {page->m_a, page->m_b, page->m_c, page->m_d, page->m_e, page->m_f};
-        for (int i = 0; i < 6; ++i) {
-            if (i)
-                text += ',';
-            AppendNumber(text, values[i]);
+        const char* separator = "";
+        for (const double value : page->GetCoefficients()) {
+            text += separator;
+            text += NumberFormat::General(value, 17).toLatin1();
+            separator = ",";
         }
         text += '\n';
     }

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "CCopyPage.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
-#include <array>
-
-class CCopyPage;
 
 // The ".ifst" document file: UTF-8 text, one page per line in page-list order (head first),
 // the coefficients a, b, c, d, e, f separated by commas, each with 17 significant digits so that
@@ -16,7 +14,7 @@ class CDocumentFile
 {
 public:
     // a, b, c, d, e, f of one page.
-    using Coefficients = std::array<double, 6>;
+    using Coefficients = CCopyPage::Coefficients;
 
     // Larger files are refused instead of being read into memory.
     static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "CCopyPage.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
-
-#include <array>
 
 // The IFS text file: one line "%f,%f,%f,%f,%f,%f;\r\n" of the coefficients a, b, c, d, e, f per
 // page. An object reads one file: seven number slots that carry over from line to line, the
@@ -12,7 +12,7 @@
 class CIfsTextFile
 {
 public:
-    using Coefficients = std::array<double, 6>; // a, b, c, d, e, f
+    using Coefficients = CCopyPage::Coefficients;
     static constexpr int kSlots = 7;
     // A line with fewer fields ends the import.
     static constexpr int kMinFields = 5;

@@ -1,11 +1,11 @@
 #include "CTamselDoc.h"
 
 #include "CCopyPage.h"
+#include "CDocumentEditors.h"
 #include "CDocumentFile.h"
 #include "CIfsTextFile.h"
+#include "CPageEditor.h"
 #include "CSettingsFile.h"
-#include "dialogs/COutputSet.h"
-#include "dialogs/CTSCtrl.h"
 #include "platform/CUiServices.h"
 #include "platform/CommandIds.h"
 #include "platform/FileChoice.h"
@@ -19,9 +19,10 @@ namespace {
 const QString kUntitled = u"无标题"_s;
 } // namespace
 
-CTamselDoc::CTamselDoc() : m_pPageEditor(std::make_unique<CTSCtrl>()), m_strTitle(kUntitled)
+CTamselDoc::CTamselDoc() : m_strTitle(kUntitled)
 {
-    m_pPageEditor->m_pDoc = this;
+    if (CDocumentEditors* editors = CDocumentEditors::Instance())
+        m_pPageEditor = editors->CreatePageEditor(*this);
     g_fPointDensity = kDefaultSharedSetting;
     MapCommands(this, {
                           {IDC_ADD_PAGE, &CTamselDoc::OnAddPage},
@@ -73,7 +74,8 @@ void CTamselDoc::SelectPage(CCopyPage* page)
     if (!page)
         return;
     m_pCurPage = page;
-    m_pPageEditor->LoadFromPage(*page);
+    if (m_pPageEditor)
+        m_pPageEditor->LoadFromPage(*page);
 }
 
 void CTamselDoc::UpdateAllViews()
@@ -120,7 +122,7 @@ void CTamselDoc::OnDeletePage()
     UpdateAllViews();
 }
 
-CCopyPage* CTamselDoc::AddPageWith(const std::array<double, 6>& coefficients)
+CCopyPage* CTamselDoc::AddPageWith(const CCopyPage::Coefficients& coefficients)
 {
     auto* page = new CCopyPage;
     page->SetCoefficients(coefficients);
@@ -223,7 +225,8 @@ void CTamselDoc::OnFileClose()
 
 void CTamselDoc::OnEditPage()
 {
-    m_pPageEditor->OpenEditor();
+    if (m_pPageEditor)
+        m_pPageEditor->OpenEditor();
 }
 
 void CTamselDoc::ReadSettings()
@@ -242,16 +245,8 @@ bool CTamselDoc::WriteSettings()
 
 void CTamselDoc::OnImageSettings()
 {
-    COutputSet dialog;
-    dialog.m_settings = m_settings;
-    dialog.m_fCanvasZoom = g_fCanvasZoom;
-    dialog.m_fPointDensity = g_fPointDensity;
-    dialog.m_fImageZoom = g_fImageZoom;
-    if (CUiServices::Instance().ExecDialog(dialog) == QDialog::Accepted) {
-        m_settings = dialog.m_settings;
-        g_fCanvasZoom = dialog.m_fCanvasZoom;
-        g_fPointDensity = dialog.m_fPointDensity;
-        g_fImageZoom = dialog.m_fImageZoom;
+    CDocumentEditors* editors = CDocumentEditors::Instance();
+    if (editors && editors->EditImageSettings(m_settings)) {
         // A file that cannot be written is reported; the values hold for this run all the same.
         WriteSettings();
     }
@@ -270,7 +265,7 @@ void CTamselDoc::OnSaveIfs()
         return;
     QList<CIfsTextFile::Coefficients> rows;
     for (const CCopyPage* page = m_pPageHead; page; page = page->m_pNext)
-        rows.append({page->m_a, page->m_b, page->m_c, page->m_d, page->m_e, page->m_f});
+        rows.append(page->GetCoefficients());
     QString error;
     if (!CIfsTextFile::Save(path, rows, error))
         CUiServices::Instance().MessageBox(error);

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "CCopyPage.h"
 #include "CSettingsRecord.h"
 #include "platform/CCmdTarget.h"
 
 #include <QObject>
 #include <QString>
 
-#include <array>
 #include <memory>
 
-class CCopyPage;
-class CTSCtrl;
+class CPageEditor;
 
 // One IFS document: the page list (newest first), the current page, the canvas size its view
 // reports, the settings record and the page editor. Views follow it through updateAllViews().
@@ -25,12 +24,15 @@ public:
     // Links a newly made page in at the head of the list and refreshes the views.
     void AddPage(CCopyPage* page);
     // Makes a new page with the coefficients a, b, c, d, e, f and links it in at the head.
-    CCopyPage* AddPageWith(const std::array<double, 6>& coefficients);
+    CCopyPage* AddPageWith(const CCopyPage::Coefficients& coefficients);
     // Makes `page` current and loads it into the page editor; null does nothing.
     void SelectPage(CCopyPage* page);
     // The framework's update notice: every view repaints at once.
     void UpdateAllViews();
 
+    // Every change to a page (added, deleted, edited in the page editor or dragged on the
+    // canvas) marks the document modified: the pages are what the document file keeps, so
+    // closing or starting anew must ask before such a change is lost.
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true);
 
@@ -80,7 +82,8 @@ public:
     CCopyPage* m_pPageHead = nullptr;
     CCopyPage* m_pCurPage = nullptr;
     int m_bBackgroundDirty = 0;
-    std::unique_ptr<CTSCtrl> m_pPageEditor;
+    // Null when no editors are installed (CDocumentEditors).
+    std::unique_ptr<CPageEditor> m_pPageEditor;
 
 signals:
     void viewsUpdateRequested();

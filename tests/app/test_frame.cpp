@@ -1,9 +1,9 @@
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
+#include "PageEditorOf.h"
 #include "app/CMainFrame.h"
 #include "app/CTamselApp.h"
 #include "canvas/CTamselView.h"
-#include "dialogs/CTSCtrl.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CRecentFileList.h"
@@ -473,8 +473,8 @@ private slots:
         QCOMPARE(PageCount(Main()->GetActiveDocument()), 0);
         QCOMPARE(PageCount(third->GetActiveDocument()), 0);
         QTest::mouseClick(ConsoleControl(second, 1015), Qt::LeftButton);
-        QVERIFY(second->GetActiveDocument()->m_pPageEditor->m_bOpen);
-        QVERIFY(!Main()->GetActiveDocument()->m_pPageEditor->m_bOpen);
+        QVERIFY(PageEditorOf(*second->GetActiveDocument()).m_bOpen);
+        QVERIFY(!PageEditorOf(*Main()->GetActiveDocument()).m_bOpen);
     }
 
     void showEffectBoxActsOnItsOwnFramesView()

@@ -1,5 +1,6 @@
 #include "CPaintCounter.h"
 #include "CScriptedUiServices.h"
+#include "PageEditorOf.h"
 #include "canvas/CTamselView.h"
 #include "dialogs/CPageEditorDlg.h"
 #include "dialogs/CTSCtrl.h"
@@ -40,7 +41,7 @@ private:
     std::unique_ptr<CTamselView> m_view;
     CCopyPage* m_page = nullptr;
 
-    CTSCtrl& Editor() const { return *m_doc->m_pPageEditor; }
+    CTSCtrl& Editor() const { return PageEditorOf(*m_doc); }
     QString Shown(int id) const { return Editor().Window()->Edit(id)->text(); }
     void OpenEditor()
     {
@@ -60,6 +61,7 @@ private:
 private slots:
     void init()
     {
+        CDialogEditors::Install();
         g_fCanvasZoom = 1.0f;
         g_pHighlightPage = nullptr;
         Random::Seed(5);

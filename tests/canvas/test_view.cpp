@@ -1,6 +1,7 @@
 #include "CPaintCounter.h"
 #include "CScriptedUiServices.h"
 #include "canvas/CTamselView.h"
+#include "dialogs/CDialogEditors.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/Random.h"
@@ -63,6 +64,7 @@ private:
 private slots:
     void init()
     {
+        CDialogEditors::Install();
         g_fCanvasZoom = 1.0f;
         g_pHighlightPage = nullptr;
         Random::Seed(11);

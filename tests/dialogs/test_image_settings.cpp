@@ -3,6 +3,7 @@
 #include "TemplateChecks.h"
 #include "TypeText.h"
 #include "canvas/CImageExport.h"
+#include "dialogs/CDialogEditors.h"
 #include "dialogs/COutputSet.h"
 #include "model/CTamselDoc.h"
 #include "platform/CDrawSurface.h"
@@ -98,7 +99,11 @@ class TestImageSettings : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { g_fCanvasZoom = g_fPointDensity = g_fImageZoom = 1.0f; }
+    void init()
+    {
+        CDialogEditors::Install();
+        g_fCanvasZoom = g_fPointDensity = g_fImageZoom = 1.0f;
+    }
 
     void controlsOfTheTemplate_data()
     {

@@ -1,4 +1,5 @@
 #include "CScriptedUiServices.h"
+#include "PageEditorOf.h"
 #include "TemplateChecks.h"
 #include "TypeText.h"
 #include "dialogs/CPageEditorDlg.h"
@@ -128,7 +129,7 @@ struct Fixture
 
     CScriptedUiServices ui;
     CTamselDoc doc;
-    CTSCtrl& editor = *doc.m_pPageEditor;
+    CTSCtrl& editor = PageEditorOf(doc);
 };
 
 } // namespace
@@ -140,6 +141,7 @@ class TestPageEditor : public QObject
 private slots:
     void init()
     {
+        CDialogEditors::Install();
         Random::Seed(5);
         g_pHighlightPage = nullptr;
         g_fCanvasZoom = 1.0f;
@@ -722,7 +724,7 @@ private slots:
     {
         auto doc = std::make_unique<CTamselDoc>();
         doc->OnEditPage();
-        QPointer<CPageEditorDlg> wnd = doc->m_pPageEditor->Window();
+        QPointer<CPageEditorDlg> wnd = PageEditorOf(*doc).Window();
         QVERIFY(wnd && wnd->isVisible());
         doc.reset();
         QVERIFY(!wnd);

@@ -1,4 +1,5 @@
 #include "CScriptedUiServices.h"
+#include "dialogs/CDialogEditors.h"
 #include "model/CCopyPage.h"
 #include "model/CDocumentFile.h"
 #include "model/CTamselDoc.h"
@@ -55,6 +56,7 @@ private:
 private slots:
     void init()
     {
+        CDialogEditors::Install();
         Random::Seed(3);
         g_pHighlightPage = nullptr;
         m_ui = std::make_unique<CScriptedUiServices>();

@@ -1,5 +1,5 @@
 #include "CScriptedUiServices.h"
-#include "dialogs/CTSCtrl.h"
+#include "PageEditorOf.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CDrawSurface.h"
@@ -43,6 +43,7 @@ class TestModel : public QObject
 private slots:
     void init()
     {
+        CDialogEditors::Install();
         g_fCanvasZoom = 1.0f;
         g_pHighlightPage = nullptr;
         Random::Seed(42);
@@ -265,7 +266,7 @@ private slots:
         QVERIFY(!doc.m_pCurPage);
         doc.SelectPage(page);
         QCOMPARE(doc.m_pCurPage, page);
-        const CTSCtrl& editor = *doc.m_pPageEditor;
+        const CTSCtrl& editor = PageEditorOf(doc);
         QCOMPARE(editor.m_pDoc, &doc);
         QCOMPARE(editor.m_dC, -2.0);
         QCOMPARE(editor.m_dTransX, 0.25);

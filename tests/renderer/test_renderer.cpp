@@ -1,5 +1,6 @@
 #include "canvas/CAttractorRenderer.h"
 #include "canvas/CMapChooser.h"
+#include "canvas/PixelLanes.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "model/CanvasMapping.h"
@@ -735,6 +736,73 @@ private slots:
         Render(surface, *doc, scene);
         QCOMPARE(g_nAllocations, before);
         QVERIFY(!PointsOverFill(surface, scene).isEmpty());
+    }
+    // Where SSE2 is there, the renderer uses the SSE2 lane helpers; elsewhere their plain
+    // versions. Both must give the same bits, and both the documented ones.
+    void truncationLanesAgree_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("0") << 0.0 << 0;
+        QTest::newRow("-0") << -0.0 << 0;
+        QTest::newRow("0.999") << 0.999 << 0;
+        QTest::newRow("-0.999") << -0.999 << 0;
+        QTest::newRow("1.5") << 1.5 << 1;
+        QTest::newRow("-1.5") << -1.5 << -1;
+        QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << 0;
+        QTest::newRow("int max") << 2147483647.0 << INT_MAX;
+        QTest::newRow("just below 2^31") << 2147483647.99 << INT_MAX;
+        QTest::newRow("2^31") << 2147483648.0 << INT_MIN;
+        QTest::newRow("int min") << -2147483648.0 << INT_MIN;
+        QTest::newRow("just above -2^31 - 1") << -2147483648.99 << INT_MIN;
+        QTest::newRow("-2^31 - 1") << -2147483649.0 << INT_MIN;
+        QTest::newRow("1e300") << 1e300 << INT_MIN;
+        QTest::newRow("-1e300") << -1e300 << INT_MIN;
+        QTest::newRow("inf") << kInf << INT_MIN;
+        QTest::newRow("-inf") << -kInf << INT_MIN;
+        QTest::newRow("nan") << kNaN << INT_MIN;
+    }
+    void truncationLanesAgree()
+    {
+        QFETCH(double, value);
+        QFETCH(int, expected);
+        for (const double other : {0.0, -7.5, 1e300, kNaN}) {
+            const PixelLanes::Pair xFirst = {value, other}, yFirst = {other, value};
+            const std::uint64_t plainX = PixelLanes::TruncatePairPlain(xFirst);
+            const std::uint64_t plainY = PixelLanes::TruncatePairPlain(yFirst);
+            QCOMPARE(std::int32_t(std::uint32_t(plainX)), expected);
+            QCOMPARE(std::int32_t(std::uint32_t(plainY >> 32)), expected);
+#ifdef TAMSEL_PIXEL_LANES_SSE2
+            QCOMPARE(PixelLanes::TruncatePairSse2(xFirst), plainX);
+            QCOMPARE(PixelLanes::TruncatePairSse2(yFirst), plainY);
+#endif
+        }
+    }
+
+    void jitterLanesAgree()
+    {
+        // A spread of generator states over the whole range, and its ends.
+        QList<std::uint32_t> states = {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+        for (std::uint32_t state = 12345u, i = 0; i < (1u << 20); ++i, state += 0x9E3779B9u)
+            states.append(state);
+        // The plain version against the draws themselves: the map, then red, green, blue.
+        for (const std::uint32_t state : states.first(1000)) {
+            Random::Seed(state);
+            Random::Next();
+            const int red = Random::Next(), green = Random::Next(), blue = Random::Next();
+            QCOMPARE(PixelLanes::JitteredPixelPlain(state),
+                     PixelFromColor(RGB(60 + red % 10, 205 + green % 10, 30 + blue % 10)));
+        }
+#ifndef TAMSEL_PIXEL_LANES_SSE2
+        QSKIP("only the plain version is built for this processor");
+#else
+        for (const std::uint32_t state : std::as_const(states)) {
+            if (PixelLanes::JitteredPixelSse2(state) != PixelLanes::JitteredPixelPlain(state))
+                QFAIL(qPrintable(u"state %1: SSE2 %2, plain %3"_s.arg(state)
+                                     .arg(PixelLanes::JitteredPixelSse2(state), 8, 16)
+                                     .arg(PixelLanes::JitteredPixelPlain(state), 8, 16)));
+        }
+#endif
     }
 };
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "model/CDocumentEditors.h"
+
+// The documents' editors as windows: the page editor CTSCtrl and the image settings dialog
+// COutputSet, run through the UI services.
+class CDialogEditors : public CDocumentEditors
+{
+public:
+    std::unique_ptr<CPageEditor> CreatePageEditor(CTamselDoc& doc) override;
+    bool EditImageSettings(CSettingsRecord& settings) override;
+
+    // Makes these the editors of every document made from now on.
+    static void Install();
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+class CPageEditor;
+struct CSettingsRecord;
+class CTamselDoc;
+
+// The editors a document opens: made by the dialogs layer, which installs its implementation
+// at start-up, so that the model never includes a dialog. Where none is installed (a render
+// without a window) a document has no page editor and its settings stay as they are.
+class CDocumentEditors
+{
+public:
+    virtual ~CDocumentEditors() = default;
+
+    // The page editor of `doc`, owned by the document.
+    virtual std::unique_ptr<CPageEditor> CreatePageEditor(CTamselDoc& doc) = 0;
+    // Edits a document's settings record and the process-wide settings in the image settings
+    // dialog; true when the user confirmed, and only then is anything changed.
+    virtual bool EditImageSettings(CSettingsRecord& settings) = 0;
+
+    // The installed editors, null when none is.
+    static CDocumentEditors* Instance();
+    static void SetInstance(CDocumentEditors* editors);
+};
