@@ -13,6 +13,6 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(u"tamsel"_s);
     CTamselApp theApp;
     if (!theApp.InitInstance(QApplication::arguments()))
-        return 1;
+        return theApp.GetExitCode();
     return app.exec();
 }

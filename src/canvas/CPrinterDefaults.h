@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPageLayout>
+#include <QString>
+
+#include <optional>
+
+class QPrinter;
+
+// The printer of this run: the system's default printer until print setup (or the command
+// line's print-to) names another one. Print and preview start from it.
+class CPrinterDefaults
+{
+public:
+    static CPrinterDefaults& Instance();
+
+    // Empty: the system's default printer.
+    const QString& PrinterName() const { return m_strPrinterName; }
+    void SetPrinterName(const QString& name);
+    // Why there is nothing to print on (no printer at all, or the chosen one is gone); empty
+    // when the printer is there.
+    QString Problem() const;
+    // Points `printer` at the printer with the page layout chosen in print setup; false, with
+    // `printer` untouched, when Problem() is not empty.
+    bool Apply(QPrinter& printer) const;
+    // Keeps the printer and page layout that a print-setup dialog chose on `printer`.
+    void Remember(const QPrinter& printer);
+
+    // Makes the device unit of a print queue's `printer` the queue's own dot, at the
+    // resolution CUPS says the queue prints at (Qt's high resolution is a fixed 1200 dpi).
+    static void UseDeviceResolution(QPrinter& printer);
+    // Where the queue sends its jobs (CUPS's device URI: the printer's port); empty when
+    // unknown.
+    static QString PortName(const QString& printerName);
+
+private:
+    QString ResolvedName() const;
+
+    QString m_strPrinterName;
+    std::optional<QPageLayout> m_pageLayout;
+};
