@@ -9,9 +9,8 @@ ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 # cups-pdf's ghostscript pass keeps pictures as they are: lossless, never downsampled, so a
 # printed canvas can be compared pixel for pixel.
 gscall='GSCall %s -q -dCompatibilityLevel=%s -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite'
-gscall+=' -sOutputFile="%s" -dAutoRotatePages=/PageByPage -dAutoFilterColorImages=false'
-gscall+=' -dColorImageFilter=/FlateEncode -dDownsampleColorImages=false -dPDFSETTINGS=/prepress'
-gscall+=' -c -f %s'
+gscall+=' -sOutputFile="%s" -dAutoFilterColorImages=false -dColorImageFilter=/FlateEncode'
+gscall+=' -dDownsampleColorImages=false -c -f %s'
 if ! grep -qxF "$gscall" "$conf"; then
     sed -i '/^GSCall[[:space:]]/d' "$conf"
     printf '%s\n' "$gscall" >>"$conf"

@@ -45,7 +45,7 @@ CPrintJob::Result CPrintJob::Print(CTamselView& view, CPrintInfo& info)
         return Result::NotPrinted;
 
     QPrinter& printer = info.m_printer;
-    CPrinterDefaults::UseDeviceResolution(printer);
+    CPrinterDefaults::MatchDevice(printer);
     const QString title = view.GetDocument() ? view.GetDocument()->GetTitle() : QString();
     printer.setDocName(title);
     const bool bToFile = printer.outputFormat() == QPrinter::PdfFormat;
@@ -68,7 +68,7 @@ CPrintJob::Result CPrintJob::Print(CTamselView& view, CPrintInfo& info)
         ReportFailedToStart(owner);
         return Result::Failed;
     }
-    // The painter's origin is the top-left corner of the printable area and its unit the
+    // The painter's origin is now the top-left corner of the printable area and its unit the
     // printer's dot, so the canvas lands there pixel for pixel. Unsmoothed, and stored without
     // loss: Qt's PDF engine, which feeds CUPS, would otherwise store the picture as a JPEG.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

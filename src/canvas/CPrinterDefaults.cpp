@@ -95,8 +95,10 @@ void CPrinterDefaults::Remember(const QPrinter& printer)
     m_pageLayout = printer.pageLayout();
 }
 
-void CPrinterDefaults::UseDeviceResolution(QPrinter& printer)
+void CPrinterDefaults::MatchDevice(QPrinter& printer)
 {
+    const QPageLayout layout = printer.pageLayout();
+    printer.setPageMargins(layout.minimumMargins(), layout.units());
     if (printer.outputFormat() != QPrinter::NativeFormat)
         return;
     if (const int dpi = DeviceResolution(printer.printerName()); dpi > 0)

@@ -26,9 +26,11 @@ public:
     // Keeps the printer and page layout that a print-setup dialog chose on `printer`.
     void Remember(const QPrinter& printer);
 
-    // Makes the device unit of a print queue's `printer` the queue's own dot, at the
-    // resolution CUPS says the queue prints at (Qt's high resolution is a fixed 1200 dpi).
-    static void UseDeviceResolution(QPrinter& printer);
+    // Makes `printer` a device as the printer itself offers it: the origin at the top-left
+    // corner of the printable area (no margins of Qt's own) and, for a print queue, the unit
+    // one of its dots, at the resolution CUPS says it prints at (Qt's high resolution is a
+    // fixed 1200 dpi).
+    static void MatchDevice(QPrinter& printer);
     // Where the queue sends its jobs (CUPS's device URI: the printer's port); empty when
     // unknown.
     static QString PortName(const QString& printerName);

@@ -4,6 +4,7 @@
 #include "canvas/CPrintInfo.h"
 #include "canvas/CPrintJob.h"
 #include "canvas/CPrintPreviewDlg.h"
+#include "canvas/CPrinterDefaults.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CUiServices.h"
@@ -263,6 +264,7 @@ void CTamselView::OnFilePrintPreview()
         CUiServices::Instance().MessageBox(u"命令失败。"_s, CUiServices::Buttons::Ok, window());
         return;
     }
+    CPrinterDefaults::MatchDevice(info.m_printer);
     CPrintPreviewDlg preview(info.m_printer, window());
     connect(&preview, &CPrintPreviewDlg::paintRequested, this, [this](QPrinter* printer) {
         QPainter painter(printer);
