@@ -53,7 +53,9 @@ CPrintJob::Result CPrintJob::Print(CTamselView& view, CPrintInfo& info)
         title, bToFile ? QDir::toNativeSeparators(printer.outputFileName()) : printer.printerName(),
         bToFile ? QString() : CPrinterDefaults::PortName(printer.printerName()), owner);
     progress.SetPage(1);
-    progress.show();
+    // A print from the command line has no window on screen, and shows none of its own.
+    if (owner->isVisible())
+        progress.show();
     QCoreApplication::processEvents();
     // The page is composed before the job starts: Qt's print engines hand every job they have
     // begun to the print system, so "取消" can stop a job only up to here.
