@@ -34,8 +34,15 @@ fi
 if ! lpstat -p "$queue" >/dev/null 2>&1; then
     lpadmin -p "$queue" -E -v cups-pdf:/ -P "$ppd"
 fi
-cupsenable "$queue"
-cupsaccept "$queue"
-lpadmin -d "$queue"
-wait_for 30 sh -c "lpstat -a '$queue' | grep -q accepting"
+# Only what is not so yet: a user who may not administer CUPS can run this on a set-up machine.
+if ! lpstat -p "$queue" | grep -q 'enabled'; then
+    cupsenable "$queue"
+fi
+if ! lpstat -a "$queue" | grep -q "^$queue accepting"; then
+    cupsaccept "$queue"
+fi
+if ! lpstat -d | grep -q ": $queue\$"; then
+    lpadmin -d "$queue"
+fi
+wait_for 30 sh -c "lpstat -a '$queue' | grep -q '^$queue accepting'"
 echo "setup-cups: $(lpstat -d)"
