@@ -636,7 +636,7 @@ private slots:
     void commandLinePrintsThroughCups_data()
     {
         QTest::addColumn<bool>("byName");
-        QTest::newRow("/p") << false;
+        QTest::newRow("/p without a display") << false;
         QTest::newRow("/pt") << true;
     }
     void commandLinePrintsThroughCups()
@@ -649,6 +649,13 @@ private slots:
         const QStringList before = PdfsIn(folder);
         QProcess process;
         process.setWorkingDirectory(m_dir->path());
+        if (!byName) {
+            // As from a plain shell: no display at all.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+                environment.remove(name);
+            process.setProcessEnvironment(environment);
+        }
         process.start(QStringLiteral(TAMSEL_BINARY), byName ? QStringList{u"/pt"_s, document, queue}
                                                             : QStringList{u"/p"_s, document});
         QVERIFY(process.waitForFinished(120000));
