@@ -1,10 +1,13 @@
 #include "CDocumentFile.h"
 
 #include "CCopyPage.h"
+#include "platform/SystemError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <charconv>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +21,12 @@ void AppendNumber(QByteArray& out, double value)
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
     out.append(buffer, result.ptr - buffer);
+}
+
+// The reason of the system call that just failed; Qt's own English text is not shown.
+QString SystemReason()
+{
+    return SystemError::Text(errno ? errno : EIO) + u'。';
 }
 
 bool ParseNumber(QByteArrayView field, double& value)
@@ -92,8 +101,9 @@ bool CDocumentFile::Write(const QString& path, const CCopyPage* head, QString& e
 {
     QSaveFile file(path);
     const QByteArray text = Format(head);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        error = file.errorString();
+        error = SystemReason();
         return false;
     }
     return true;
@@ -102,9 +112,15 @@ bool CDocumentFile::Write(const QString& path, const CCopyPage* head, QString& e
 bool CDocumentFile::Read(const QString& path, QList<Coefficients>& pages, QString& error)
 {
     pages.clear();
+    // Qt opens a folder and then refuses it, without a reason from the system.
+    if (QFileInfo(path).isDir()) {
+        error = SystemError::Text(EISDIR) + u'。';
+        return false;
+    }
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+        error = SystemReason();
         return false;
     }
     if (file.size() > kMaxFileSize) {
@@ -113,7 +129,7 @@ bool CDocumentFile::Read(const QString& path, QList<Coefficients>& pages, QStrin
     }
     const QByteArray text = file.read(kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+        error = SystemReason();
         return false;
     }
     if (text.size() > kMaxFileSize) {
