@@ -1,6 +1,7 @@
 #include "CQtUiServices.h"
 
 #include "CFileIconProvider.h"
+#include "CFileListModel.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -25,6 +26,7 @@ std::unique_ptr<QFileDialog> CreateFileDialog(QWidget* owner, const QString& tit
     // Lives as long as the process: every dialog refers to it.
     static CFileIconProvider iconProvider;
     dialog->setIconProvider(&iconProvider);
+    dialog->setProxyModel(new CFileListModel(dialog.get()));
     return dialog;
 }
 

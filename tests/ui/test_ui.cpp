@@ -5,6 +5,7 @@
 #include "platform/SystemError.h"
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -180,18 +181,32 @@ private slots:
             QVERIFY2(!HasEnglish(text), qPrintable(text));
     }
 
-    void fileDialogNamesFoldersInChinese()
+    void fileDialogListsFilesInChinese()
     {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
+        QFile file(dir.filePath(u"fern.ifst"_s));
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.write("0.5,0,0,0.5,0,0\n") == 16);
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(QDateTime(QDate(2022, 10, 30), QTime(12, 34)),
+                                 QFileDevice::FileModificationTime));
+        file.close();
         const auto dialog =
             CQtUiServices::CreateSaveDialog(nullptr, CDocumentFile::DialogFilter(), {});
         dialog->setDirectory(dir.path());
-        auto* model = dialog->findChild<QFileSystemModel*>();
-        QVERIFY(model);
-        const QModelIndex sub = model->index(dir.filePath(u"sub"_s), 2);
-        QTRY_COMPARE(model->data(sub).toString(), u"文件夹"_s);
-        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), u"类型"_s);
+        auto* files = dialog->findChild<QFileSystemModel*>();
+        QAbstractItemModel* shown = dialog->proxyModel();
+        QVERIFY(files && shown);
+        const auto text = [&](const QString& name, int column) {
+            return shown
+                ->data(
+                    dialog->proxyModel()->mapFromSource(files->index(dir.filePath(name), column)))
+                .toString();
+        };
+        QTRY_COMPARE(text(u"sub"_s, 2), u"文件夹"_s);
+        QCOMPARE(text(u"fern.ifst"_s, 1), u"16 字节"_s);
+        QCOMPARE(text(u"fern.ifst"_s, 3), u"2022/10/30 12:34"_s);
+        QCOMPARE(shown->headerData(1, Qt::Horizontal).toString(), u"体积"_s);
     }
 
     void saveDialogAsksBeforeReplacing_data()
