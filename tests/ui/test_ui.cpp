@@ -278,13 +278,13 @@ private slots:
         QLineEdit* field = editor.Edit(IDC_A);
         QTest::keyClicks(field, u"0.5"_s);
         const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+        // The keys after the tab are the platform's (Ctrl+Y or Ctrl+Shift+Z for redo).
         QStringList texts;
         for (const QAction* action : menu->actions())
-            texts << action->text();
+            texts << action->text().section(u'\t', 0, 0);
         QCOMPARE(texts,
-                 (QStringList{u"撤消(&U)\tCtrl+Z"_s, u"重做(&R)\tCtrl+Y"_s, QString(),
-                              u"剪切(&T)\tCtrl+X"_s, u"复制(&C)\tCtrl+C"_s, u"粘贴(&P)\tCtrl+V"_s,
-                              u"删除"_s, QString(), u"全选\tCtrl+A"_s}));
+                 (QStringList{u"撤消(&U)"_s, u"重做(&R)"_s, QString(), u"剪切(&T)"_s, u"复制(&C)"_s,
+                              u"粘贴(&P)"_s, u"删除"_s, QString(), u"全选"_s}));
     }
 
     void systemReasonsAreChinese_data()
