@@ -51,6 +51,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -64,6 +65,7 @@ private:
                         const QString& tip = {});
     void UpdateRecentFileMenu();
     void UpdateIndicators();
+    void ArrangeBars();
     // The route of every command, in order: the view, the document, this frame and the
     // application. Each target answers from its own command table.
     std::array<CCmdTarget*, 4> CommandRoute() const;

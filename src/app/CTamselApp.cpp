@@ -11,6 +11,7 @@
 #include "platform/CConsoleUiServices.h"
 #include "platform/CUiServices.h"
 #include "platform/CommandIds.h"
+#include "platform/QtTranslations.h"
 #include "platform/Random.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ using namespace Qt::StringLiterals;
 
 CTamselApp::CTamselApp()
 {
+    QtTranslations::Install();
     // The resources live in the static core library, whose initialiser the linker would drop.
     Q_INIT_RESOURCE(tamsel);
     CDialogEditors::Install();
@@ -165,10 +167,17 @@ CMainFrame* CTamselApp::OpenDocumentFile(const QString& path)
 bool CTamselApp::CanCloseFrame(CMainFrame* frame)
 {
     if (frame != m_pMainWnd)
-        return frame->GetActiveDocument()->SaveModified();
+        return frame->GetActiveDocument()->SaveModified(frame);
     const QList<CMainFrame*> frames = m_frames;
-    return std::all_of(frames.cbegin(), frames.cend(),
-                       [](CMainFrame* each) { return each->GetActiveDocument()->SaveModified(); });
+    return std::all_of(frames.cbegin(), frames.cend(), [](CMainFrame* each) {
+        CTamselDoc* doc = each->GetActiveDocument();
+        // The question names only the title: the window in front shows which document it means.
+        if (doc->IsModified()) {
+            each->raise();
+            each->activateWindow();
+        }
+        return doc->SaveModified(each);
+    });
 }
 
 void CTamselApp::OnAppAbout()
@@ -190,7 +199,7 @@ void CTamselApp::OnFileNew()
         return;
     }
     CTamselDoc* doc = frame->GetActiveDocument();
-    if (doc->SaveModified())
+    if (doc->SaveModified(frame))
         doc->OnNewDocument();
 }
 

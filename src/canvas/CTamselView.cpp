@@ -245,12 +245,12 @@ void CTamselView::OnFilePrintPreview()
 
 QUrl CTamselView::WebSiteUrl()
 {
-    return QUrl(u"https://tamsel.example.org/"_s);
+    return QUrl(kWebSite + u'/');
 }
 
 QUrl CTamselView::OnlineHelpUrl()
 {
-    return QUrl(u"https://tamsel.example.org/Pavane/?s=Pavane&v=1.0&b=20221215"_s);
+    return QUrl(kWebSite + u"/Pavane/?s=Pavane&v=1.0&b=20221215"_s);
 }
 
 void CTamselView::OnWebSite()

@@ -1,5 +1,7 @@
 #include "CTemplateDialog.h"
 
+#include "platform/DialogUnits.h"
+
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -91,17 +93,5 @@ QAbstractButton* CTemplateDialog::Button(int id) const
 
 QRect CTemplateDialog::MapDialogRect(const QRect& units) const
 {
-    // The base units of a dialog font: the average width of the 52 Latin letters, rounded, and
-    // the height of a line. A dialog unit is a quarter of the one and an eighth of the other.
-    const QFontMetrics metrics = fontMetrics();
-    const int baseX =
-        (metrics.horizontalAdvance(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"_s) / 26 +
-         1) /
-        2;
-    const int baseY = metrics.height();
-    const auto x = [baseX](int units) { return qRound(units * baseX / 4.0); };
-    const auto y = [baseY](int units) { return qRound(units * baseY / 8.0); };
-    const int left = x(units.left()), top = y(units.top());
-    return {left, top, x(units.left() + units.width()) - left,
-            y(units.top() + units.height()) - top};
+    return DialogUnits::MapDialogRect(fontMetrics(), units);
 }

@@ -2,15 +2,24 @@
 
 #include "CCopyPage.h"
 #include "platform/NumberFormat.h"
+#include "platform/SystemError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <charconv>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The reason of the system call that just failed; Qt's own English text is not shown.
+QString SystemReason()
+{
+    return SystemError::Text(errno ? errno : EIO) + u'。';
+}
 
 bool ParseNumber(QByteArrayView field, double& value)
 {
@@ -84,8 +93,9 @@ bool CDocumentFile::Write(const QString& path, const CCopyPage* head, QString& e
 {
     QSaveFile file(path);
     const QByteArray text = Format(head);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        error = file.errorString();
+        error = SystemReason();
         return false;
     }
     return true;
@@ -94,9 +104,15 @@ bool CDocumentFile::Write(const QString& path, const CCopyPage* head, QString& e
 bool CDocumentFile::Read(const QString& path, QList<Coefficients>& pages, QString& error)
 {
     pages.clear();
+    // Qt opens a folder and then refuses it, without a reason from the system.
+    if (QFileInfo(path).isDir()) {
+        error = SystemError::Text(EISDIR) + u'。';
+        return false;
+    }
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+        error = SystemReason();
         return false;
     }
     if (file.size() > kMaxFileSize) {
@@ -105,7 +121,7 @@ bool CDocumentFile::Read(const QString& path, QList<Coefficients>& pages, QStrin
     }
     const QByteArray text = file.read(kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+        error = SystemReason();
         return false;
     }
     if (text.size() > kMaxFileSize) {

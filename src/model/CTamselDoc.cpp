@@ -10,6 +10,7 @@
 #include "platform/CommandIds.h"
 #include "platform/FileChoice.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -176,14 +177,14 @@ bool CTamselDoc::OnSaveDocument(const QString& path)
     return true;
 }
 
-bool CTamselDoc::SaveModified()
+bool CTamselDoc::SaveModified(QWidget* owner)
 {
     if (!IsModified())
         return true;
     switch (CUiServices::Instance().MessageBox(u"是否保存对 %1 的更改?"_s.arg(m_strTitle),
-                                               CUiServices::Buttons::YesNoCancel)) {
+                                               CUiServices::Buttons::YesNoCancel, owner)) {
     case CUiServices::Answer::Yes:
-        return DoSave(m_strPathName);
+        return DoSave(m_strPathName, owner);
     case CUiServices::Answer::No:
         return true;
     default:
@@ -191,15 +192,18 @@ bool CTamselDoc::SaveModified()
     }
 }
 
-bool CTamselDoc::DoSave(const QString& path)
+bool CTamselDoc::DoSave(const QString& path, QWidget* owner)
 {
     QString target = path;
     if (target.isEmpty()) {
-        target = CUiServices::Instance().GetSaveFileName(nullptr, CDocumentFile::DialogFilter());
+        CUiServices::SaveFileOptions options;
+        options.defaultName = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
+        // The dialog adds the extension before it asks about an existing file of that name.
+        options.defaultSuffix = u"ifst"_s;
+        target =
+            CUiServices::Instance().GetSaveFileName(owner, CDocumentFile::DialogFilter(), options);
         if (target.isEmpty())
             return false;
-        if (QFileInfo(target).suffix().isEmpty())
-            target += u".ifst"_s;
     }
     if (!OnSaveDocument(target))
         return false;
@@ -207,19 +211,21 @@ bool CTamselDoc::DoSave(const QString& path)
     return true;
 }
 
+// The document's commands come from its frame, the active window.
+
 void CTamselDoc::OnFileSave()
 {
-    DoSave(m_strPathName);
+    DoSave(m_strPathName, QApplication::activeWindow());
 }
 
 void CTamselDoc::OnFileSaveAs()
 {
-    DoSave(QString());
+    DoSave(QString(), QApplication::activeWindow());
 }
 
 void CTamselDoc::OnFileClose()
 {
-    if (SaveModified())
+    if (SaveModified(QApplication::activeWindow()))
         emit documentClosing();
 }
 
