@@ -1,10 +1,11 @@
 #include "CPageEditorDlg.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringView>
@@ -85,8 +86,11 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent)
     case ControlKind::PushButton:
         return new QPushButton(text, parent);
     case ControlKind::ListBox: {
-        auto* list = new QListWidget(parent);
-        list->setSortingEnabled(true);
+        // The model (the page editor's) keeps the entries sorted; rows of one height let the
+        // view lay out a long list without asking every row for its size.
+        auto* list = new QListView(parent);
+        list->setUniformItemSizes(true);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         return list;
     }
     case ControlKind::Static:
@@ -107,7 +111,10 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent)
 
 } // namespace
 
-CPageEditorDlg::CPageEditorDlg(QWidget* owner) : QDialog(owner)
+// A tool window of a fixed size: a caption with a close button, no minimise or maximise box.
+CPageEditorDlg::CPageEditorDlg(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(u"编辑页"_s);
     const int halfLine = fontMetrics().height() / 2;
@@ -133,6 +140,30 @@ CPageEditorDlg::CPageEditorDlg(QWidget* owner) : QDialog(owner)
     resize(MapDialogRect(QRect(0, 0, kTemplateWidth, kTemplateHeight)).size());
 }
 
+void CPageEditorDlg::SetOuterGeometry(const QRect& outer)
+{
+    m_rcOuter = outer;
+    ApplyOuterGeometry();
+}
+
+void CPageEditorDlg::ApplyOuterGeometry()
+{
+    m_szFrame = frameGeometry().size() - size();
+    setFixedSize(m_rcOuter.size() - m_szFrame);
+    move(m_rcOuter.topLeft());
+}
+
+bool CPageEditorDlg::event(QEvent* event)
+{
+    const bool result = QDialog::event(event);
+    // A window manager frames the window only once it is shown, and the frame's size is known
+    // from then on: the client area is fitted again so that the frame keeps the outer size.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_rcOuter.isNull() &&
+        frameGeometry().size() - size() != m_szFrame)
+        ApplyOuterGeometry();
+    return result;
+}
+
 QWidget* CPageEditorDlg::GetDlgItem(int id) const
 {
     return m_controls.value(id);
@@ -148,9 +179,9 @@ QAbstractButton* CPageEditorDlg::Button(int id) const
     return qobject_cast<QAbstractButton*>(GetDlgItem(id));
 }
 
-QListWidget* CPageEditorDlg::PageList() const
+QListView* CPageEditorDlg::PageList() const
 {
-    return qobject_cast<QListWidget*>(GetDlgItem(IDC_PAGE_LIST));
+    return qobject_cast<QListView*>(GetDlgItem(IDC_PAGE_LIST));
 }
 
 QRect CPageEditorDlg::MapDialogRect(const QRect& units) const

@@ -5,7 +5,7 @@
 
 class QAbstractButton;
 class QLineEdit;
-class QListWidget;
+class QListView;
 
 // Control ids of the page editor's dialog template 310.
 enum PageEditorControl
@@ -45,11 +45,22 @@ public:
     QWidget* GetDlgItem(int id) const;
     QLineEdit* Edit(int id) const;
     QAbstractButton* Button(int id) const;
-    QListWidget* PageList() const;
+    QListView* PageList() const;
 
     // Converts a rectangle in dialog units into pixels from the base units of the window's font.
     QRect MapDialogRect(const QRect& units) const;
 
+    // Places the window so that its outer rectangle, the frame of the window manager included,
+    // is `outer`; the client area gets what the frame leaves and cannot be resized.
+    void SetOuterGeometry(const QRect& outer);
+
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void ApplyOuterGeometry();
+
     QHash<int, QWidget*> m_controls;
+    QRect m_rcOuter;
+    QSize m_szFrame; // what the frame added around the client area when last placed
 };
