@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-CRepaintProbe::CRepaintProbe(const std::vector<Map>& maps, int randomPages)
+CRepaintProbe::CRepaintProbe(const std::vector<Map>& maps)
 {
     if (!QCoreApplication::instance()) {
         // Measured without a display, the same on every machine.
@@ -23,8 +23,6 @@ CRepaintProbe::CRepaintProbe(const std::vector<Map>& maps, int randomPages)
         m_pApp = std::make_unique<QApplication>(argc, argv);
     }
     m_pDoc = std::make_unique<CTamselDoc>();
-    for (int i = 0; i < randomPages; ++i)
-        m_pDoc->OnAddPage();
     for (auto map = maps.rbegin(); map != maps.rend(); ++map) {
         m_pDoc->AddPageWith(*map);
     }

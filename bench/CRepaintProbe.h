@@ -22,10 +22,9 @@ public:
     static constexpr int kWidth = 1920;
     static constexpr int kHeight = 1080;
 
-    // A document whose page list holds `maps` in list order, then `randomPages` new pages with
-    // random coefficients, in a view on screen. With maps, the head page is pressed inside its
-    // frame, ready for a drag.
-    explicit CRepaintProbe(const std::vector<Map>& maps, int randomPages = 0);
+    // A document whose page list holds `maps` in list order, in a view on screen. With maps, the
+    // head page is pressed inside its frame, ready for a drag.
+    explicit CRepaintProbe(const std::vector<Map>& maps);
     ~CRepaintProbe();
     CRepaintProbe(const CRepaintProbe&) = delete;
     CRepaintProbe& operator=(const CRepaintProbe&) = delete;

@@ -329,8 +329,12 @@ int main()
     // a drag over it: a round sends one movement of the drag, so its figures are per movement.
     CRepaintProbe repaint(sixteenMaps);
     CRepaintProbe repaint3(kThreeMaps);
-    // Ten thousand pages behind a small head page, which the drag moves.
-    CRepaintProbe large({sixteenMaps[0]}, 9999);
+    // Ten thousand pages, the three maps of the 3-page document again and again: the preview
+    // draws the same attractor, so what the page count costs shows. The drag moves the head.
+    std::vector<Map> tenThousandMaps;
+    for (int i = 0; i < 10000; ++i)
+        tenThousandMaps.push_back(kThreeMaps[std::size_t(i) % kThreeMaps.size()]);
+    CRepaintProbe large(tenThousandMaps);
     CBench view;
     view.AddProbe("repaint", [&] { repaint.Repaint(false); });
     view.AddProbe("repaint_3", [&] { repaint3.Repaint(false); });

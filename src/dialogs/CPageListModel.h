@@ -2,7 +2,7 @@
 
 #include <QAbstractListModel>
 
-#include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -24,9 +24,9 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+    // A key whose order is the order of the numbers' decimal texts.
+    static std::uint64_t TextOrderKey(int number);
+
 private:
-    // The number's decimal text, padded with zero bytes so that comparing the arrays compares
-    // the texts, and the number.
-    using Entry = std::pair<std::array<char, 12>, int>;
-    std::vector<Entry> m_entries;
+    std::vector<std::pair<std::uint64_t, int>> m_entries; // key and number
 };

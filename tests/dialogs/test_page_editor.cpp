@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -405,6 +406,21 @@ private slots:
             f.AddPage(0.5, 0, 0, 0.5, 0, 0)->m_nId = id;
         QVERIFY(f.Open());
         QCOMPARE(f.ListEntries(), (QStringList{u"1"_s, u"10"_s, u"2"_s}));
+    }
+
+    void listOrderIsTheOrderOfTheTexts()
+    {
+        Fixture f;
+        const QList<int> ids = {7, 70, 700, 71,    8,    -1,         -10,     -2,
+                                0, 19, 1,   10000, 9999, 2147483647, INT_MIN, 1000000000};
+        QStringList texts;
+        for (int id : ids) {
+            f.AddPage(0.5, 0, 0, 0.5, 0, 0)->m_nId = id;
+            texts << QString::number(id);
+        }
+        texts.sort();
+        QVERIFY(f.Open());
+        QCOMPARE(f.ListEntries(), texts);
     }
 
     void reopeningWhileOpenRefillsTheListOnly()
