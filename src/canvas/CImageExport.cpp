@@ -44,11 +44,12 @@ QByteArray CImageExport::FormatOf(const QString& path, QString& error)
 bool CImageExport::Render(const CTamselDoc& doc, bool showEffect, CDrawSurface& picture,
                           QString& error)
 {
+    const CSettingsRecord& settings = doc.Settings();
     // Summed in 64 bits: settings of any size must not overflow.
-    const long long totalWidth =
-        static_cast<long long>(doc.m_nMarginRight) + doc.m_nMarginLeft + doc.m_nExportWidth;
-    const long long totalHeight =
-        static_cast<long long>(doc.m_nMarginBottom) + doc.m_nMarginTop + doc.m_nExportHeight;
+    const long long totalWidth = static_cast<long long>(settings.m_nMarginRight) +
+                                 settings.m_nMarginLeft + settings.m_nExportWidth;
+    const long long totalHeight = static_cast<long long>(settings.m_nMarginBottom) +
+                                  settings.m_nMarginTop + settings.m_nExportHeight;
     if (totalWidth <= 0 || totalHeight <= 0) {
         error = u"无法导出图片：图片尺寸 %1×%2 无效，宽和高都必须大于零。"_s.arg(totalWidth)
                     .arg(totalHeight);
@@ -62,7 +63,7 @@ bool CImageExport::Render(const CTamselDoc& doc, bool showEffect, CDrawSurface& 
     }
     // The count the renderer will draw: area times the density, raised to at least 1.
     const bool drawsPoints = showEffect && doc.m_pPageHead && doc.m_pPageHead->m_pNext;
-    const double points = double(doc.m_nExportWidth) * double(doc.m_nExportHeight) *
+    const double points = double(settings.m_nExportWidth) * double(settings.m_nExportHeight) *
                           double(std::max(g_fPointDensity, 1.0f));
     if (drawsPoints && points > kMaxPoints) {
         picture.Release();
@@ -71,8 +72,9 @@ bool CImageExport::Render(const CTamselDoc& doc, bool showEffect, CDrawSurface& 
         return false;
     }
     CAttractorRenderer renderer;
-    renderer.RenderExport(picture, doc, showEffect, doc.m_nExportWidth, doc.m_nExportHeight,
-                          doc.m_nMarginLeft, doc.m_nMarginTop, int(totalWidth), int(totalHeight));
+    renderer.RenderExport(picture, doc, showEffect, settings.m_nExportWidth,
+                          settings.m_nExportHeight, settings.m_nMarginLeft, settings.m_nMarginTop,
+                          int(totalWidth), int(totalHeight));
     return true;
 }
 

@@ -314,11 +314,12 @@ private slots:
             QVERIFY(!Main()->HasCommandHandler(nID));
         // Every item of every menu: enabled exactly when a class on the route handles its
         // command (the view, the document, the frame, the application), greyed when nobody
-        // does. The recent-file entry is the framework's own; the print commands and "图片设置"
-        // are left to the tests of printing and of the image settings.
-        const QList<int> handled = {57600, 57601, 57603, 57604, 57613, 57664, 57665, 59392, 59393};
-        const QList<int> elsewhere = {57606, 57607, 57609, 32772};
+        // does. The recent-file entry is the framework's own; the print commands are left to
+        // the tests of printing.
+        const QList<int> handled = {57600, 57601, 57603, 57604, 57613,
+                                    57664, 57665, 59392, 59393, 32772};
         const QList<int> unhandled = {57643, 57635, 57634, 57637};
+        const QList<int> elsewhere = {57606, 57607, 57609};
         int items = 0;
         for (QAction* top : Main()->menuBar()->actions()) {
             emit top->menu()->aboutToShow();
@@ -517,7 +518,8 @@ private slots:
         // Ticking alone changes nothing on the canvas until the next repaint.
         QCOMPARE(view->m_dcCompose.Image(), before);
         second->GetActiveDocument()->UpdateAllViews();
-        QCOMPARE(view->m_dcCompose.GetPixel(5, 5), second->GetActiveDocument()->m_clrBackground);
+        QCOMPARE(view->m_dcCompose.GetPixel(5, 5),
+                 second->GetActiveDocument()->Settings().m_clrBackground);
 
         QTest::mouseClick(ConsoleControl(Main(), 1018), Qt::LeftButton);
         QCOMPARE(Main()->GetActiveView()->m_bShowEffect, 1);
@@ -555,7 +557,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(second));
         QTest::mouseClick(ConsoleControl(second, 1000), Qt::LeftButton);
         QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
-        second->GetActiveDocument()->m_clrPen = RGB(9, 8, 7);
+        second->GetActiveDocument()->Settings().m_clrPen = RGB(9, 8, 7);
 
         m_ui->answers = {CUiServices::Answer::Cancel};
         Choose(second, 57600);
@@ -565,7 +567,7 @@ private slots:
         Choose(second, 57600);
         QCOMPARE(PageCount(second->GetActiveDocument()), 0);
         QVERIFY(!second->GetActiveDocument()->IsModified());
-        QCOMPARE(second->GetActiveDocument()->m_clrPen, RGB(9, 8, 7));
+        QCOMPARE(second->GetActiveDocument()->Settings().m_clrPen, RGB(9, 8, 7));
         QCOMPARE(PageCount(Main()->GetActiveDocument()), 1);
         QCOMPARE(m_app->GetFrames().size(), 2);
     }
@@ -768,6 +770,21 @@ private slots:
         QVERIFY(!app.InitInstance({u"tamsel"_s, m_dir.filePath(u"absent.ifst"_s)}));
         QCOMPARE(app.GetFrames().size(), 0);
         QCOMPARE(m_ui->messages.size(), 1);
+    }
+
+    void imageSettingsItemOpensTheDialogOverItsFrame()
+    {
+        Start();
+        CMainFrame* second = NewFrame();
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QWidget* owner = nullptr;
+        m_ui->dialogHandler = [&owner](QDialog& dialog) {
+            owner = dialog.parentWidget();
+            return int(QDialog::Rejected);
+        };
+        Choose(second, 32772);
+        QCOMPARE(m_ui->dialogTitles, QStringList{u"图片设置"_s});
+        QCOMPARE(owner, second);
     }
 
     void aboutBoxShowsTheProgramsTexts()

@@ -163,7 +163,8 @@ private slots:
         ShowView();
         m_view->m_bShowEffect = 1;
         m_view->RedrawNow();
-        const COLORREF background = m_doc->m_clrBackground, pen = m_doc->m_clrPen;
+        const COLORREF background = m_doc->Settings().m_clrBackground,
+                       pen = m_doc->Settings().m_clrPen;
         int points = 0, others = 0;
         for (int y = 1; y < 899; ++y)
             for (int x = 1; x < 1299; ++x) {
@@ -221,7 +222,7 @@ private slots:
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         QTRY_VERIFY(counter.count > 0);
-        QCOMPARE(Composed(100, 100), m_doc->m_clrBackground);
+        QCOMPARE(Composed(100, 100), m_doc->Settings().m_clrBackground);
         QCOMPARE(m_view->m_pDragPage, m_doc->m_pPageHead->m_pNext);
         QImage screen = m_view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(screen, m_view->m_dcCompose.Image());

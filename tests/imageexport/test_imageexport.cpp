@@ -208,12 +208,15 @@ private slots:
         // the pen colour.
         QCOMPARE(picture.Width(), 700);
         QCOMPARE(picture.Height(), 700);
-        QVERIFY(doc.m_clrPen != doc.m_clrPaper && doc.m_clrPen != doc.m_clrBackground);
+        const CSettingsRecord& settings = doc.Settings();
+        QVERIFY(settings.m_clrPen != settings.m_clrPaper &&
+                settings.m_clrPen != settings.m_clrBackground);
         int others = 0;
         for (int y = 0; y < picture.Height(); ++y)
             for (int x = 0; x < picture.Width(); ++x) {
                 const COLORREF c = picture.GetPixel(x, y);
-                others += c != doc.m_clrPaper && c != doc.m_clrBackground && c != RGB(0, 0, 0);
+                others +=
+                    c != settings.m_clrPaper && c != settings.m_clrBackground && c != RGB(0, 0, 0);
             }
         QCOMPARE(others, 0);
     }
