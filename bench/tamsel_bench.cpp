@@ -338,6 +338,7 @@ int main()
     CBench view;
     view.AddProbe("repaint", [&] { repaint.Repaint(false); });
     view.AddProbe("repaint_3", [&] { repaint3.Repaint(false); });
+    view.AddProbe("move_3", [&] { repaint3.Move(); });
     view.AddProbe("move_10k", [&] { large.Move(); });
     view.AddProbe("drag_step_10k", [&] { large.DragStep(false); });
     view.AddProbe("drag_queued_10k", [&] { large.RunQueued(); });
@@ -440,6 +441,7 @@ int main()
         {"drag_editor_repaint_ms", view.MedianNs("drag_queued") / 1e6},
         // Large documents, each next to the repaint of the 3-page document.
         {"repaint_3_ms", view.MedianNs("repaint_3") / 1e6},
+        {"move_3_ms", view.MedianNs("move_3") / 1e6},
         {"move_10k_ms", view.MedianNs("move_10k") / 1e6},
         {"drag_step_10k_ms", view.MedianNs("drag_step_10k") / 1e6},
         {"editor_open_1m_ms", heavy.MedianNs("editor_open_1m") / 1e6},
