@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CPageListModel.h"
 #include "model/CPageEditor.h"
 
 #include <QObject>
@@ -69,4 +70,6 @@ private:
     void SetMode(int mode);
 
     QPointer<CPageEditorDlg> m_pWnd;
+    // The entries of the window's page list.
+    CPageListModel m_pageList;
 };

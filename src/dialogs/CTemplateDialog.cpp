@@ -6,7 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -27,8 +27,11 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent)
     case Kind::PushButton:
         return new QPushButton(text, parent);
     case Kind::ListBox: {
-        auto* list = new QListWidget(parent);
-        list->setSortingEnabled(true);
+        // Its owner gives it a model that keeps the entries in order; rows of one height let
+        // the view lay out a long list without asking every row for its size.
+        auto* list = new QListView(parent);
+        list->setUniformItemSizes(true);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         return list;
     }
     case Kind::Static:

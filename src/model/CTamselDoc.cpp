@@ -61,13 +61,26 @@ void CTamselDoc::DeleteAllPages()
 
 void CTamselDoc::AddPage(CCopyPage* page)
 {
+    LinkAtHead(page);
+    SetModifiedFlag();
+    UpdateAllViews();
+}
+
+void CTamselDoc::LinkAtHead(CCopyPage* page)
+{
     if (m_pPageHead) {
         m_pPageHead->m_pPrev = page;
         page->m_pNext = m_pPageHead;
     }
     m_pPageHead = page;
-    SetModifiedFlag();
-    UpdateAllViews();
+}
+
+CCopyPage* CTamselDoc::NewPageAtHead(const std::array<double, 6>& coefficients)
+{
+    auto* page = new CCopyPage;
+    page->SetCoefficients(coefficients);
+    LinkAtHead(page);
+    return page;
 }
 
 void CTamselDoc::SelectPage(CCopyPage* page)
@@ -125,9 +138,9 @@ void CTamselDoc::OnDeletePage()
 
 CCopyPage* CTamselDoc::AddPageWith(const CCopyPage::Coefficients& coefficients)
 {
-    auto* page = new CCopyPage;
-    page->SetCoefficients(coefficients);
-    AddPage(page);
+    CCopyPage* page = NewPageAtHead(coefficients);
+    SetModifiedFlag();
+    UpdateAllViews();
     return page;
 }
 
@@ -158,10 +171,12 @@ bool CTamselDoc::OnOpenDocument(const QString& path)
     }
     DeleteAllPages();
     // Pages go in at the head: the last line first, so that the first line ends up the head.
+    // The views show them once, when all are in.
     for (auto it = pages.crbegin(); it != pages.crend(); ++it)
-        AddPageWith(*it);
+        NewPageAtHead(*it);
     SetPathName(path);
     SetModifiedFlag(false);
+    UpdateAllViews();
     return true;
 }
 
@@ -296,8 +311,11 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error)
     CIfsTextFile file;
     if (!file.Load(path, error))
         return false;
+    // One repaint at the end instead of one per page, which grew with the square of the lines.
     for (const CIfsTextFile::Coefficients& row : std::as_const(file.m_rows))
-        AddPageWith(row);
+        NewPageAtHead(row);
+    if (!file.m_rows.isEmpty())
+        SetModifiedFlag();
     g_fCanvasZoom = file.FittedZoom();
     m_bBackgroundDirty = 1;
     UpdateAllViews();

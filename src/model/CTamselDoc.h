@@ -98,6 +98,10 @@ signals:
 
 private:
     void DeleteAllPages();
+    // Link a page in at the head without telling the views: for commands that add many pages
+    // and show them once.
+    void LinkAtHead(CCopyPage* page);
+    CCopyPage* NewPageAtHead(const std::array<double, 6>& coefficients);
 
     CSettingsRecord m_settings;
     bool m_bModified = false;

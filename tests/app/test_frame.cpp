@@ -386,12 +386,35 @@ private slots:
         QVERIFY(ToolBarButton(Main(), 57607)->isEnabled());
         for (int nID : {57680, 57681, 57643})
             QVERIFY(!Main()->HasCommandHandler(nID));
-        // The empty document's page buttons work; the check box is never disabled.
-        QVERIFY(ConsoleControl(Main(), 1000)->isEnabled());
-        QVERIFY(ConsoleControl(Main(), 1001)->isEnabled());
-        QVERIFY(ConsoleControl(Main(), 1018)->isEnabled());
-        for (int nID : {1015, 1019, 1020, 1021, 1023, 1025})
-            QCOMPARE(ConsoleControl(Main(), nID)->isEnabled(), Main()->HasCommandHandler(nID));
+        // Every item of every menu: enabled exactly when a class on the route handles its
+        // command (the view, the document, the frame, the application), greyed when nobody
+        // does. The recent-file entry is the framework's own; the print commands are left to
+        // the tests of printing.
+        const QList<int> handled = {57600, 57601, 57603, 57604, 57613,
+                                    57664, 57665, 59392, 59393, 32772};
+        const QList<int> unhandled = {57643, 57635, 57634, 57637};
+        const QList<int> elsewhere = {57606, 57607, 57609};
+        int items = 0;
+        for (QAction* top : Main()->menuBar()->actions()) {
+            emit top->menu()->aboutToShow();
+            for (const QAction* action : top->menu()->actions()) {
+                const int nID = action->data().toInt();
+                if (action->isSeparator() || nID == 57616 || elsewhere.contains(nID))
+                    continue;
+                ++items;
+                QVERIFY2(handled.contains(nID) || unhandled.contains(nID),
+                         qPrintable(QString::number(nID)));
+                QVERIFY2(action->isEnabled() == handled.contains(nID),
+                         qPrintable(QString::number(nID)));
+            }
+        }
+        QCOMPARE(items, handled.size() + unhandled.size());
+        for (int nID : {57600, 57601, 57603, 57664})
+            QVERIFY(ToolBarButton(Main(), nID)->isEnabled());
+        // All nine console-bar controls are always enabled, also with no page at all.
+        QVERIFY(!Main()->GetActiveDocument()->m_pPageHead);
+        for (int nID : {1000, 1001, 1015, 1018, 1019, 1020, 1021, 1023, 1025})
+            QVERIFY2(ConsoleControl(Main(), nID)->isEnabled(), qPrintable(QString::number(nID)));
         QVERIFY(!ItemOf(Main(), 57616)->isEnabled()); // no recent files yet
     }
 
