@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The reasons the operating system gives for a failed file operation, in the program's language.
+namespace SystemError {
+
+// The reason for `errnum` (an errno value), without a final full stop; a value without a text of
+// its own is given by its number.
+QString Text(int errnum);
+
+} // namespace SystemError
