@@ -14,10 +14,14 @@
 
 #include "CRepaintProbe.h"
 #include "canvas/CAttractorRenderer.h"
+#include "canvas/CExportProgress.h"
+#include "canvas/CImageExport.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CDrawSurface.h"
 #include "platform/Random.h"
+
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -25,9 +29,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -145,6 +151,46 @@ CDrawSurface MakeSurface(int width, int height)
         std::exit(1);
     }
     return surface;
+}
+
+// One poster export straight to a file: an inner area of `inner` pixels with margins of 10,
+// the image zoom making the triangle fill it. Returns the wall time in nanoseconds.
+double TimePosterExport(CTamselDoc& doc, const QString& path, int inner, float density, int threads)
+{
+    doc.m_nExportWidth = doc.m_nExportHeight = inner;
+    doc.m_nMarginLeft = doc.m_nMarginTop = doc.m_nMarginRight = doc.m_nMarginBottom = 10;
+    g_fCanvasZoom = 1.0f;
+    g_fImageZoom = float(inner) / 600.0f;
+    g_fPointDensity = density;
+    Random::Seed(1);
+    QString error;
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = CImageExport::Export(
+        doc, true, path, threads,
+        [](const std::function<void()>& work, CExportProgress&) { work(); }, error);
+    const auto stop = std::chrono::steady_clock::now();
+    if (!done) {
+        std::fprintf(stderr, "tamsel-bench: %s\n", error.toUtf8().constData());
+        std::exit(1);
+    }
+    g_fCanvasZoom = g_fImageZoom = g_fPointDensity = 1.0f;
+    return std::chrono::duration<double, std::nano>(stop - start).count();
+}
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double StatusBytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::atof(line.c_str() + field.size() + 1) * 1024;
+    return 0;
+}
+
+double MedianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 volatile double g_dSink;
@@ -283,6 +329,38 @@ int main()
         {"drag_editor_repaint_ms", view.MedianNs("drag_queued") / 1e6},
     };
     for (const auto& [name, value] : figures)
+        std::printf("%s: %.3f\n", name, value);
+    std::fflush(stdout);
+
+    // Poster exports: an 8020 x 8020 PNG at density 4 (256M points) on all cores and on one,
+    // and the peak memory of a 20020 x 20020 one beyond what the process held before it.
+    QTemporaryDir folder;
+    const QString poster = folder.filePath(QStringLiteral("poster.png"));
+    constexpr int kPosterInner = 8000;
+    constexpr float kPosterDensity = 4.0f;
+    constexpr int kPosterRepeats = 3;
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<double> allCores, oneCore;
+    for (int i = 0; i < kPosterRepeats; ++i) {
+        allCores.push_back(
+            TimePosterExport(*threeDoc, poster, kPosterInner, kPosterDensity, cores));
+        oneCore.push_back(TimePosterExport(*threeDoc, poster, kPosterInner, kPosterDensity, 1));
+    }
+    const double posterPoints = double(kPosterInner) * kPosterInner * kPosterDensity;
+    const double posterNs = MedianOf(allCores);
+    constexpr int kLargeSide = 20020;
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak restarts from here
+    const double before = StatusBytes("VmRSS");
+    TimePosterExport(*threeDoc, poster, kLargeSide - 20, 1.0f, cores);
+    const double peak = StatusBytes("VmHWM");
+    const std::vector<std::pair<const char*, double>> exportFigures = {
+        {"export_8k_d4_s", posterNs / 1e9},
+        {"export_ns_per_point", posterNs / posterPoints},
+        {"export_ratio", posterNs / posterPoints / chain},
+        {"export_threads_speedup", MedianOf(oneCore) / posterNs},
+        {"export_bytes_per_pixel", (peak - before) / (double(kLargeSide) * kLargeSide)},
+    };
+    for (const auto& [name, value] : exportFigures)
         std::printf("%s: %.3f\n", name, value);
     return 0;
 }

@@ -6,6 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools           # Qt 6 Core, Gui, Widgets, PrintSupport, Test
     libgl-dev                                 # OpenGL headers that Qt's Gui headers include
     fonts-wqy-microhei                        # a CJK font: every text of the program is Chinese
+    libpng-dev                                # libpng: exported PNG pictures streamed row by row
     clang libclang-rt-14-dev                  # libFuzzer for the fuzz targets
 )
 missing=()

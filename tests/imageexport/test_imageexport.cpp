@@ -1,5 +1,7 @@
+#include "CFileSizeLimit.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
+#include "canvas/CExportProgress.h"
 #include "canvas/CImageExport.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
@@ -7,15 +9,20 @@
 #include "platform/FileChoice.h"
 #include "platform/Random.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
+#include <thread>
 
 #include <climits>
 
@@ -64,6 +71,21 @@ QRect BoundsOf(const QImage& image, COLORREF color, int* count)
     return bounds;
 }
 
+// Runs an export's work on the calling thread.
+void RunHere(const std::function<void()>& work, CExportProgress&)
+{
+    work();
+}
+
+// Runs an export's work on a thread and asks it to stop once part of it is done.
+void CancelHalfWay(const std::function<void()>& work, CExportProgress& progress)
+{
+    std::jthread worker(work);
+    while (progress.Fraction() == 0.0)
+        std::this_thread::yield();
+    progress.Cancel();
+}
+
 struct Run
 {
     int exitCode = -1;
@@ -105,6 +127,14 @@ class TestImageExport : public QObject
     {
         QString error;
         QVERIFY2(doc.ImportIfs(path, error), qPrintable(error));
+    }
+
+    // The formats the export streams from its hit mask.
+    static void AddStreamedFormats()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("png") << u"pic.png"_s;
+        QTest::newRow("bmp") << u"pic.bmp"_s;
     }
 
 private slots:
@@ -376,6 +406,214 @@ private slots:
         QCOMPARE(ReadBytes(Path(u"o.png"_s)), QByteArray("old"));
         const QStringList left = QDir(m_pDir->path()).entryList(QDir::Files);
         QVERIFY2(left.size() == (settings.isEmpty() ? 2 : 3), qPrintable(left.join(u' ')));
+    }
+
+    // ---- streamed pictures ----
+
+    // The PNG and BMP the export streams from its hit mask show the pixels of the picture the
+    // export renderer draws, and leave the generator where it does.
+    void streamedPicturesShowThePictureOfTheRenderer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("effect");
+        QTest::newRow("png defaults") << u"pic.png"_s << QByteArray() << true;
+        QTest::newRow("bmp defaults") << u"pic.bmp"_s << QByteArray() << true;
+        const QByteArray odd = "DiSe:0,0,255\nHuaBi:255,0,0\nZuo:3\nShang:0\nYou:0\nXia:1\n"
+                               "Kuan:101\nGao:77\nTuPianFangSuo:0.2\nMiDu:3\n";
+        QTest::newRow("png odd sizes") << u"pic.png"_s << odd << true;
+        QTest::newRow("bmp odd sizes") << u"pic.bmp"_s << odd << true;
+        QTest::newRow("bmp without the effect") << u"pic.bmp"_s << odd << false;
+        const QByteArray outside = "Zuo:-30\nShang:-20\nKuan:300\nGao:200\n";
+        QTest::newRow("png negative margins") << u"pic.png"_s << outside << true;
+    }
+    void streamedPicturesShowThePictureOfTheRenderer()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, effect);
+        QVERIFY(WriteBytes(u"conf.ini"_s, settings));
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        QVERIFY(WriteBytes(Path(name), "old"));
+        Random::Seed(21);
+        QString error;
+        QSize size;
+        QVERIFY2(CImageExport::Export(doc, effect, Path(name), 2, RunHere, error, &size),
+                 qPrintable(error));
+        const std::uint32_t state = Random::g_nState;
+
+        Random::Seed(21);
+        CDrawSurface picture;
+        QVERIFY(CImageExport::Render(doc, effect, picture, error));
+        QCOMPARE(Random::g_nState, state);
+        QCOMPARE(size, picture.Image().size());
+        const QImage saved(Path(name));
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), picture.Image());
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 3); // in, conf.ini, picture
+    }
+
+    void sameBytesOnAnyNumberOfThreads_data() { AddStreamedFormats(); }
+    void sameBytesOnAnyNumberOfThreads()
+    {
+        QFETCH(QString, name);
+        // 3.6 million points: four chunks of the point sequence.
+        QVERIFY(WriteBytes(u"conf.ini"_s, "MiDu:10\nFangSuo:0.9\n"));
+        const Run serial = RunTamsel(
+            {u"--render"_s, u"in.txt"_s, u"serial-"_s + name, u"--seed=5"_s, u"--threads=1"_s});
+        QVERIFY2(serial.exitCode == 0, serial.err.constData());
+        QVERIFY(serial.err.isEmpty()); // no progress line into a pipe
+        const QByteArray bytes = ReadBytes(Path(u"serial-"_s + name));
+        QVERIFY(bytes.size() > 100);
+        for (const QStringList& threads : {QStringList(), QStringList{u"--threads"_s, u"2"_s},
+                                           QStringList{u"--threads"_s, u"5"_s}}) {
+            const Run run = RunTamsel(
+                QStringList{u"--render"_s, u"in.txt"_s, name, u"--seed"_s, u"5"_s} + threads);
+            QVERIFY2(run.exitCode == 0, run.err.constData());
+            QVERIFY(ReadBytes(Path(name)) == bytes);
+        }
+    }
+
+    void badThreadCounts_data()
+    {
+        QTest::addColumn<QString>("threads");
+        QTest::newRow("zero") << u"0"_s;
+        QTest::newRow("negative") << u"-2"_s;
+        QTest::newRow("not a number") << u"many"_s;
+    }
+    void badThreadCounts()
+    {
+        QFETCH(QString, threads);
+        const Run run =
+            RunTamsel({u"--render"_s, u"in.txt"_s, u"o.png"_s, u"--threads"_s, threads});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(QString::fromUtf8(run.err).contains(u"--threads"_s), run.err.constData());
+        QVERIFY(!QFile::exists(Path(u"o.png"_s)));
+    }
+
+    void cancelledExportLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new png") << u"pic.png"_s << false;
+        QTest::newRow("existing png") << u"pic.png"_s << true;
+        QTest::newRow("existing bmp") << u"pic.bmp"_s << true;
+    }
+    void cancelledExportLeavesNoFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, existing);
+        QVERIFY(WriteBytes(u"conf.ini"_s, "MiDu:20\n"));
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        if (existing)
+            QVERIFY(WriteBytes(Path(name), "old"));
+        const std::uint32_t state = Random::g_nState;
+        QString error = u"unchanged"_s;
+        QVERIFY(!CImageExport::Export(doc, true, Path(name), 2, CancelHalfWay, error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(Random::g_nState, state);
+        QStringList expected = {u"conf.ini"_s, u"in.txt"_s};
+        if (existing) {
+            QCOMPARE(ReadBytes(Path(name)), QByteArray("old"));
+            expected.append(name);
+        }
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files, QDir::Name), expected);
+    }
+
+    // The export command's dialog: it comes up for a long export, and 取消 stops it.
+    void progressDialogCancelsALongExport()
+    {
+        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:3000\nGao:3000\nMiDu:100\n"));
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        QVERIFY(WriteBytes(Path(u"pic.png"_s), "old"));
+        QString seen;
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QProgressDialog*>(widget);
+                    dialog && dialog->isVisible() && seen.isEmpty()) {
+                    seen = dialog->labelText();
+                    const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+                    QCOMPARE(buttons.size(), 1);
+                    QCOMPARE(buttons[0]->text(), u"取消"_s);
+                    QTest::mouseClick(buttons[0], Qt::LeftButton);
+                }
+        });
+        clicker.start(50);
+        QString error;
+        QVERIFY(!CImageExport::ExportWithProgress(doc, true, Path(u"pic.png"_s), nullptr, error));
+        QCOMPARE(seen, u"正在导出图片"_s);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(ReadBytes(Path(u"pic.png"_s)), QByteArray("old"));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 3);
+    }
+
+    void shortExportShowsNoDialog()
+    {
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        bool dialogSeen = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                dialogSeen |= qobject_cast<QProgressDialog*>(widget) != nullptr;
+        });
+        watcher.start(5);
+        QString error;
+        QVERIFY2(CImageExport::ExportWithProgress(doc, true, Path(u"pic.png"_s), nullptr, error),
+                 qPrintable(error));
+        QVERIFY(!dialogSeen);
+        QCOMPARE(QImage(Path(u"pic.png"_s)).size(), QSize(700, 700));
+    }
+
+    // A disk that fills up while the rows stream out: the old file stays as it was.
+    void fullDiskKeepsTheOldFile_data() { AddStreamedFormats(); }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(QString, name);
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        QVERIFY(WriteBytes(Path(name), "old"));
+        QString error;
+        {
+            const CFileSizeLimit limit(2000);
+            QVERIFY(limit.isValid());
+            QVERIFY(!CImageExport::Export(doc, true, Path(name), 2, RunHere, error));
+        }
+        QVERIFY2(error.contains(u"无法写入文件"_s), qPrintable(error));
+        QCOMPARE(ReadBytes(Path(name)), QByteArray("old"));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 2);
+    }
+
+    void picturesBeyondTheMemoryAreRefused()
+    {
+        // A one-bit mask of a million by a million pixels takes 116 GiB.
+        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:1000000\nGao:1000000\n"));
+        if (CImageExport::AvailableMemory() > 117ULL << 30)
+            QSKIP("this machine has the memory for it");
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        QString error;
+        QVERIFY(!CImageExport::Export(doc, true, Path(u"pic.png"_s), 2, RunHere, error));
+        QVERIFY2(error.contains(u"图片太大（1000100×1000100 像素），需要 116.45 GiB 内存"_s),
+                 qPrintable(error));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 2);
+    }
+
+    void bmpBeyondFourGigabytesIsRefused()
+    {
+        // 100100 x 100100 pixels at four bits each: 4.7 GiB as a BMP.
+        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:100000\nGao:100000\n"));
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        QString error;
+        QVERIFY(!CImageExport::Export(doc, true, Path(u"pic.bmp"_s), 2, RunHere, error));
+        QVERIFY2(error.contains(u"4 GiB"_s) && error.contains(u".png"_s), qPrintable(error));
+        QVERIFY(!CImageExport::Export(doc, true, Path(u"pic.png"_s), 2, RunHere, error));
+        QVERIFY2(!error.contains(u"BMP"_s), qPrintable(error));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 2);
     }
 
     void helpDescribesTheCommand()
