@@ -349,11 +349,27 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, std::uint32_t& state, 
             const auto mapping =
                 MakeExportMapping(divide, width, height, left, top, unsigned(target.Width()),
                                   unsigned(target.Height()), imageZoom);
+            // A hit's bit is set kPendingHits points after its word is asked for, so the orbit
+            // never waits for the memory of a mask larger than the caches.
+            constexpr unsigned kPendingHits = 32;
+            std::uint64_t offPicture = 0;
+            std::uint64_t* pendingWord[kPendingHits];
+            std::uint64_t pendingBit[kPendingHits] = {};
+            std::fill(std::begin(pendingWord), std::end(pendingWord), &offPicture);
+            unsigned slot = 0;
             const auto plot = [&](double x, double y, std::uint32_t) {
+                std::uint64_t* word = &offPicture;
+                std::uint64_t bit = 0;
                 unsigned px, py;
-                if (mapping(x, y, px, py))
-                    words[std::size_t(py) * wordsPerRow + (px >> 6)] |= std::uint64_t(1)
-                                                                        << (px & 63);
+                if (mapping(x, y, px, py)) {
+                    word = words + std::size_t(py) * wordsPerRow + (px >> 6);
+                    bit = std::uint64_t(1) << (px & 63);
+                    __builtin_prefetch(word, 1);
+                }
+                *pendingWord[slot] |= pendingBit[slot];
+                pendingWord[slot] = word;
+                pendingBit[slot] = bit;
+                slot = (slot + 1) % kPendingHits;
             };
             for (long long chunk; !progress.IsCancelled() && (chunk = nextChunk++) < chunks;) {
                 const long long first = chunk * kExportChunkPoints;
@@ -365,6 +381,8 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, std::uint32_t& state, 
                                count, plot, 0);
                 progress.Add(count);
             }
+            for (unsigned i = 0; i < kPendingHits; ++i)
+                *pendingWord[i] |= pendingBit[i];
         });
     };
     {
