@@ -1,18 +1,18 @@
 #include "CImageExport.h"
 
 #include "CAttractorRenderer.h"
+#include "CPictureLimits.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
+#include "platform/CAtomicFile.h"
 #include "platform/CDrawSurface.h"
 #include "platform/FileChoice.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -44,18 +44,17 @@ QByteArray CImageExport::FormatOf(const QString& path, QString& error)
 bool CImageExport::Render(const CTamselDoc& doc, bool showEffect, CDrawSurface& picture,
                           QString& error)
 {
-    // Summed in 64 bits: settings of any size must not overflow.
-    const long long totalWidth =
-        static_cast<long long>(doc.m_nMarginRight) + doc.m_nMarginLeft + doc.m_nExportWidth;
-    const long long totalHeight =
-        static_cast<long long>(doc.m_nMarginBottom) + doc.m_nMarginTop + doc.m_nExportHeight;
+    const long long totalWidth = CPictureLimits::TotalWidth(doc);
+    const long long totalHeight = CPictureLimits::TotalHeight(doc);
     if (totalWidth <= 0 || totalHeight <= 0) {
         error = u"无法导出图片：图片尺寸 %1×%2 无效，宽和高都必须大于零。"_s.arg(totalWidth)
                     .arg(totalHeight);
         return false;
     }
-    if (totalWidth > INT_MAX || totalHeight > INT_MAX ||
-        !picture.Create(int(totalWidth), int(totalHeight))) {
+    // The limits of the drawing surface; a format's own limits are the caller's to check.
+    if (!CPictureLimits::Check(doc, QByteArray(), error))
+        return false;
+    if (!picture.Create(int(totalWidth), int(totalHeight))) {
         error =
             u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(totalWidth).arg(totalHeight);
         return false;
@@ -81,16 +80,17 @@ bool CImageExport::Save(const CDrawSurface& picture, const QString& path, QStrin
     const QByteArray format = FormatOf(path, error);
     if (format.isEmpty())
         return false;
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        QImageWriter writer(&file, format);
-        written = writer.write(picture.Image());
-    }
-    // Without commit() the temporary file is removed and an existing file stays as it was.
-    if (!written || !file.commit()) {
-        error = u"无法写入文件 %1。"_s.arg(QDir::toNativeSeparators(path));
+    CAtomicFile file(path);
+    if (!file.Open()) {
+        error = file.ErrorString();
         return false;
     }
-    return true;
+    QImageWriter writer(&file, format);
+    if (writer.write(picture.Image()) && file.Commit())
+        return true;
+    // A failed write of the file is the reason to give, else the encoder's refusal.
+    error = file.ErrorString().isEmpty()
+                ? u"无法写入文件 %1：图片编码失败。"_s.arg(QDir::toNativeSeparators(path))
+                : file.ErrorString();
+    return false;
 }

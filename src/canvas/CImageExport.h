@@ -26,8 +26,9 @@ public:
     // when it names none that can be written.
     static QByteArray FormatOf(const QString& path, QString& error);
     // Creates the picture (total size from the margins and the inner area) and draws it with the
-    // export renderer; false with a reason when the size is not positive, the picture cannot be
-    // allocated or would take too many points.
+    // export renderer; false with a reason when the size is not positive or beyond the drawing
+    // surface's limits (CPictureLimits), the picture cannot be allocated or would take too many
+    // points.
     static bool Render(const CTamselDoc& doc, bool showEffect, CDrawSurface& picture,
                        QString& error);
     // Writes the picture in its format, replacing an existing file only once it is complete.

@@ -1,6 +1,7 @@
 #include "CTamselView.h"
 
 #include "canvas/CImageExport.h"
+#include "canvas/CPictureLimits.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CUiServices.h"
@@ -227,7 +228,8 @@ void CTamselView::OnExportImage()
     CDrawSurface picture;
     QString error;
     CUiServices& ui = CUiServices::Instance();
-    if (!CImageExport::Render(*m_pDocument, m_bShowEffect != 0, picture, error) ||
+    if (!CPictureLimits::Check(*m_pDocument, CImageExport::FormatOf(path, error), error) ||
+        !CImageExport::Render(*m_pDocument, m_bShowEffect != 0, picture, error) ||
         !CImageExport::Save(picture, path, error)) {
         ui.MessageBox(error, CUiServices::Buttons::Ok, window());
         return;
