@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace Qt::StringLiterals;
@@ -57,12 +58,23 @@ FileReading::Result FileReading::ReadWhole(const QString& path, QByteArray& byte
         error = NotRegular();
         return Result::Refused;
     }
-    errno = 0;
-    bytes = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        bytes.clear();
-        error = u"读取时出错：%1。"_s.arg(SystemError::Text(errno ? errno : EIO));
-        return Result::Refused;
+    // Read in pieces up to one byte beyond the limit: the file may have grown since the check,
+    // and a buffer of the whole limit would be allocated for every small file.
+    constexpr qint64 kPiece = 1024 * 1024;
+    bytes.reserve(qsizetype(status.st_size));
+    for (;;) {
+        const qsizetype before = bytes.size();
+        bytes.resize(before + qsizetype(std::min(kPiece, kMaxFileSize + 1 - before)));
+        errno = 0;
+        const qint64 read = file.read(bytes.data() + before, bytes.size() - before);
+        if (read < 0) {
+            bytes.clear();
+            error = u"读取时出错：%1。"_s.arg(SystemError::Text(errno ? errno : EIO));
+            return Result::Refused;
+        }
+        bytes.resize(before + qsizetype(read));
+        if (read == 0 || bytes.size() > kMaxFileSize)
+            break;
     }
     if (bytes.size() > kMaxFileSize) {
         bytes.clear();
