@@ -23,6 +23,8 @@
 
 #include <QTemporaryDir>
 
+#include <time.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -153,9 +155,19 @@ CDrawSurface MakeSurface(int width, int height)
     return surface;
 }
 
+// The processor time of all threads of the process so far, in nanoseconds.
+double ProcessCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
 // One poster export straight to a file: an inner area of `inner` pixels with margins of 10,
-// the image zoom making the triangle fill it. Returns the wall time in nanoseconds.
-double TimePosterExport(CTamselDoc& doc, const QString& path, int inner, float density, int threads)
+// the image zoom making the triangle fill it. Returns the wall time in nanoseconds and adds
+// the processor time to `cpuNs`.
+double TimePosterExport(CTamselDoc& doc, const QString& path, int inner, float density, int threads,
+                        double& cpuNs)
 {
     doc.m_nExportWidth = doc.m_nExportHeight = inner;
     doc.m_nMarginLeft = doc.m_nMarginTop = doc.m_nMarginRight = doc.m_nMarginBottom = 10;
@@ -164,11 +176,13 @@ double TimePosterExport(CTamselDoc& doc, const QString& path, int inner, float d
     g_fPointDensity = density;
     Random::Seed(1);
     QString error;
+    const double cpuStart = ProcessCpuNs();
     const auto start = std::chrono::steady_clock::now();
     const bool done = CImageExport::Export(
         doc, true, path, threads,
         [](const std::function<void()>& work, CExportProgress&) { work(); }, error);
     const auto stop = std::chrono::steady_clock::now();
+    cpuNs += ProcessCpuNs() - cpuStart;
     if (!done) {
         std::fprintf(stderr, "tamsel-bench: %s\n", error.toUtf8().constData());
         std::exit(1);
@@ -341,22 +355,26 @@ int main()
     constexpr int kPosterRepeats = 3;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<double> allCores, oneCore;
+    double cpuNs = 0, unusedCpuNs = 0;
     for (int i = 0; i < kPosterRepeats; ++i) {
         allCores.push_back(
-            TimePosterExport(*threeDoc, poster, kPosterInner, kPosterDensity, cores));
-        oneCore.push_back(TimePosterExport(*threeDoc, poster, kPosterInner, kPosterDensity, 1));
+            TimePosterExport(*threeDoc, poster, kPosterInner, kPosterDensity, cores, cpuNs));
+        oneCore.push_back(
+            TimePosterExport(*threeDoc, poster, kPosterInner, kPosterDensity, 1, unusedCpuNs));
     }
     const double posterPoints = double(kPosterInner) * kPosterInner * kPosterDensity;
     const double posterNs = MedianOf(allCores);
     constexpr int kLargeSide = 20020;
     std::ofstream("/proc/self/clear_refs") << "5"; // the peak restarts from here
     const double before = StatusBytes("VmRSS");
-    TimePosterExport(*threeDoc, poster, kLargeSide - 20, 1.0f, cores);
+    TimePosterExport(*threeDoc, poster, kLargeSide - 20, 1.0f, cores, unusedCpuNs);
     const double peak = StatusBytes("VmHWM");
     const std::vector<std::pair<const char*, double>> exportFigures = {
         {"export_8k_d4_s", posterNs / 1e9},
         {"export_ns_per_point", posterNs / posterPoints},
         {"export_ratio", posterNs / posterPoints / chain},
+        // The work of all cores per point, whatever else the machine is busy with.
+        {"export_cpu_ns_per_point", cpuNs / kPosterRepeats / posterPoints},
         {"export_threads_speedup", MedianOf(oneCore) / posterNs},
         {"export_bytes_per_pixel", (peak - before) / (double(kLargeSide) * kLargeSide)},
     };

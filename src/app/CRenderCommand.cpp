@@ -2,7 +2,9 @@
 
 #include "canvas/CExportProgress.h"
 #include "canvas/CImageExport.h"
+#include "canvas/CPictureLimits.h"
 #include "model/CCopyPage.h"
+#include "model/CSettingsFile.h"
 #include "model/CTamselDoc.h"
 #include "platform/Random.h"
 
@@ -143,10 +145,15 @@ int CRenderCommand::Run(int argc, char* argv[])
     if (CImageExport::FormatOf(imagePath, error).isEmpty())
         return Fail(error);
 
+    // A settings file that is there but cannot be read ends the command here; the document
+    // would show it in a message box.
+    if (CSettingsFile settings; !settings.Read(CSettingsFile::Path(), error) && !error.isEmpty())
+        return Fail(error);
     Random::Seed(seedValue);
     CTamselDoc doc; // reads ./conf.ini as every new document does
     QSize size;
-    if (!doc.ImportIfs(ifsPath, error) ||
+    if (!CPictureLimits::Check(doc, CImageExport::FormatOf(imagePath, error), error) ||
+        !doc.ImportIfs(ifsPath, error) ||
         !CImageExport::Export(doc, true, imagePath, threadCount, RunShowingProgress, error, &size))
         return Fail(error);
 

@@ -5,6 +5,7 @@
 #include "CExportRows.h"
 #include "CExportWriter.h"
 #include "CHitMask.h"
+#include "CPictureLimits.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CAtomicFile.h"
@@ -19,14 +20,12 @@
 #include <QImageWriter>
 #include <QLocale>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -68,18 +67,14 @@ QByteArray CImageExport::FormatOf(const QString& path, QString& error)
 bool CImageExport::PictureSize(const CTamselDoc& doc, long long& width, long long& height,
                                QString& error)
 {
-    // Summed in 64 bits: settings of any size must not overflow.
-    width = static_cast<long long>(doc.m_nMarginRight) + doc.m_nMarginLeft + doc.m_nExportWidth;
-    height = static_cast<long long>(doc.m_nMarginBottom) + doc.m_nMarginTop + doc.m_nExportHeight;
+    width = CPictureLimits::TotalWidth(doc);
+    height = CPictureLimits::TotalHeight(doc);
     if (width <= 0 || height <= 0) {
         error = u"无法导出图片：图片尺寸 %1×%2 无效，宽和高都必须大于零。"_s.arg(width).arg(height);
         return false;
     }
-    if (width > INT_MAX || height > INT_MAX) {
-        error = u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(width).arg(height);
-        return false;
-    }
-    return true;
+    // The limits of the drawing surface; a format's own limits are the caller's to check.
+    return CPictureLimits::Check(doc, QByteArray(), error);
 }
 
 bool CImageExport::CheckPointCount(const CTamselDoc& doc, bool showEffect, QString& error)
@@ -122,18 +117,19 @@ bool CImageExport::Save(const CDrawSurface& picture, const QString& path, QStrin
     const QByteArray format = FormatOf(path, error);
     if (format.isEmpty())
         return false;
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        QImageWriter writer(&file, format);
-        written = writer.write(picture.Image());
-    }
-    // Without commit() the temporary file is removed and an existing file stays as it was.
-    if (!written || !file.commit()) {
-        error = u"无法写入文件 %1。"_s.arg(QDir::toNativeSeparators(path));
+    CAtomicFile file(path);
+    if (!file.Open()) {
+        error = file.ErrorString();
         return false;
     }
-    return true;
+    QImageWriter writer(&file, format);
+    if (writer.write(picture.Image()) && file.Commit())
+        return true;
+    // A failed write of the file is the reason to give, else the encoder's refusal.
+    error = file.ErrorString().isEmpty()
+                ? u"无法写入文件 %1：图片编码失败。"_s.arg(QDir::toNativeSeparators(path))
+                : file.ErrorString();
+    return false;
 }
 
 std::uint64_t CImageExport::AvailableMemory()
@@ -155,7 +151,7 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
                           const Runner& runner, QString& error, QSize* size)
 {
     const QByteArray format = FormatOf(path, error);
-    if (format.isEmpty())
+    if (format.isEmpty() || !CPictureLimits::Check(doc, format, error))
         return false;
     if (format != "png" && format != "bmp") {
         CDrawSurface picture;
@@ -169,14 +165,6 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
     if (!PictureSize(doc, totalWidth, totalHeight, error))
         return false;
     const QLocale units = QLocale::c();
-    if (format == "bmp" && CExportWriter::BmpFileSize(totalWidth, totalHeight) > 0xFFFFFFFFu) {
-        error = u"无法导出图片：%1×%2 像素的 BMP 文件要 %3，超过了 BMP 格式 4 GiB 的上限，"
-                "请改用 .png 格式。"_s.arg(totalWidth)
-                    .arg(totalHeight)
-                    .arg(units.formattedDataSize(
-                        qint64(CExportWriter::BmpFileSize(totalWidth, totalHeight))));
-        return false;
-    }
     // The mask and the buffers of one row (its fill, its indices and the encoders' own).
     const std::uint64_t maskBytes = CHitMask::BytesFor(totalWidth, totalHeight);
     const std::uint64_t needed = maskBytes + 8 * std::uint64_t(totalWidth) + (1u << 20);
@@ -223,6 +211,7 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
     CExportProgress progress;
     progress.SetTotal(points + totalWidth * totalHeight);
     bool written = false;
+    QString writeError;
     runner(
         [&] {
             if (drawsPoints &&
@@ -235,14 +224,18 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
                       (format == "png" ? CExportWriter::WritePng(file, rows, progress)
                                        : CExportWriter::WriteBmp(file, rows, progress)) &&
                       !progress.IsCancelled() && file.Commit();
+            writeError = file.ErrorString();
         },
         progress);
     if (!written) {
         // A request to stop that came after the file was complete changes nothing.
+        // A failed write of the file is the reason to give, else the encoder's refusal.
         if (progress.IsCancelled())
             error.clear();
+        else if (!writeError.isEmpty())
+            error = writeError;
         else
-            error = u"无法写入文件 %1。"_s.arg(QDir::toNativeSeparators(path));
+            error = u"无法写入文件 %1：图片编码失败。"_s.arg(QDir::toNativeSeparators(path));
         return false;
     }
     Random::g_nState = state;

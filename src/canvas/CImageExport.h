@@ -30,8 +30,9 @@ public:
     // when it names none that can be written.
     static QByteArray FormatOf(const QString& path, QString& error);
     // Creates the picture (total size from the margins and the inner area) and draws it with the
-    // export renderer; false with a reason when the size is not positive, the picture cannot be
-    // allocated or would take too many points.
+    // export renderer; false with a reason when the size is not positive or beyond the drawing
+    // surface's limits (CPictureLimits), the picture cannot be allocated or would take too many
+    // points.
     static bool Render(const CTamselDoc& doc, bool showEffect, CDrawSurface& picture,
                        QString& error);
     // Writes the picture in its format, replacing an existing file only once it is complete.
@@ -56,7 +57,8 @@ public:
     static std::uint64_t AvailableMemory();
 
 private:
-    // The whole picture's size from the settings, or false with a reason.
+    // The whole picture's size from the settings, or false with a reason when it is not
+    // positive or beyond the drawing surface's limits (CPictureLimits).
     static bool PictureSize(const CTamselDoc& doc, long long& width, long long& height,
                             QString& error);
     // False with a reason when the export would draw more than kMaxPoints points.

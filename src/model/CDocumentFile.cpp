@@ -1,9 +1,8 @@
 #include "CDocumentFile.h"
 
 #include "CCopyPage.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "platform/CAtomicFile.h"
+#include "platform/FileReading.h"
 
 #include <charconv>
 
@@ -39,10 +38,17 @@ QString CDocumentFile::DialogFilter()
 
 QByteArray CDocumentFile::Format(const CCopyPage* head)
 {
+    QList<Coefficients> pages;
+    for (const CCopyPage* page = head; page; page = page->m_pNext)
+        pages.append(page->GetCoefficients());
+    return Format(pages);
+}
+
+QByteArray CDocumentFile::Format(const QList<Coefficients>& pages)
+{
     QByteArray text;
-    for (const CCopyPage* page = head; page; page = page->m_pNext) {
-        const double values[] = {page->m_a, page->m_b, page->m_c, page->m_d, page->m_e, page->m_f};
-        for (int i = 0; i < 6; ++i) {
+    for (const Coefficients& values : pages) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
             if (i)
                 text += ',';
             AppendNumber(text, values[i]);
@@ -90,35 +96,14 @@ bool CDocumentFile::Parse(const QByteArray& text, QList<Coefficients>& pages, QS
 
 bool CDocumentFile::Write(const QString& path, const CCopyPage* head, QString& error)
 {
-    QSaveFile file(path);
-    const QByteArray text = Format(head);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return CAtomicFile::WriteWhole(path, Format(head), error);
 }
 
 bool CDocumentFile::Read(const QString& path, QList<Coefficients>& pages, QString& error)
 {
     pages.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    QByteArray text;
+    if (FileReading::ReadWhole(path, text, error) != FileReading::Result::Read)
         return false;
-    }
-    if (file.size() > kMaxFileSize) {
-        error = u"文件太大。"_s;
-        return false;
-    }
-    const QByteArray text = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    if (text.size() > kMaxFileSize) {
-        error = u"文件太大。"_s;
-        return false;
-    }
     return Parse(text, pages, error);
 }

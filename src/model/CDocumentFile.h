@@ -18,13 +18,11 @@ public:
     // a, b, c, d, e, f of one page.
     using Coefficients = std::array<double, 6>;
 
-    // Larger files are refused instead of being read into memory.
-    static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
-
     // The filter of the open and save dialogs.
     static QString DialogFilter();
 
     static QByteArray Format(const CCopyPage* head);
+    static QByteArray Format(const QList<Coefficients>& pages);
     // Parses the text of a document file; on failure returns false and a message in `error`.
     static bool Parse(const QByteArray& text, QList<Coefficients>& pages, QString& error);
 

@@ -10,13 +10,20 @@
 class CSettingsFile
 {
 public:
+    // The image zoom, canvas zoom and point density at the start of the process.
+    static constexpr float kDefaultFloat = 1.0f;
+
     // The file in the current directory, not beside the program.
     static QString Path();
 
     // Reads every line in any order (foreign lines ignored, a later key overwriting an
-    // earlier one); false, changing nothing, when the file cannot be opened.
-    bool Read(const QString& path);
-    // One line: the key before the first colon, the value up to a second colon.
+    // earlier one); false, changing nothing, when the file cannot be read. `error` then says
+    // why when the file is there but refused (not a regular file, too large, a failed read) and
+    // stays empty when it is missing or cannot be opened.
+    bool Read(const QString& path, QString& error);
+    // One line: the key before the first colon, the value up to a second colon. A float that is
+    // not finite ("nan", "inf", beyond the float range) reads as kDefaultFloat: nothing could be
+    // drawn with it.
     void ReadLine(QStringView line);
     // The twelve lines as written, each with CR LF.
     QString Text() const;
@@ -33,7 +40,7 @@ public:
     int m_nMarginTop = 0;
     int m_nMarginBottom = 0;
     int m_nMarginRight = 0;
-    float m_fImageZoom = 1.0f;
-    float m_fCanvasZoom = 1.0f;
-    float m_fPointDensity = 1.0f;
+    float m_fImageZoom = kDefaultFloat;
+    float m_fCanvasZoom = kDefaultFloat;
+    float m_fPointDensity = kDefaultFloat;
 };

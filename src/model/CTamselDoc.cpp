@@ -14,9 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
-float g_fImageZoom = 1.0f;
-float g_fCanvasZoom = 1.0f;
-float g_fPointDensity = 1.0f;
+float g_fImageZoom = CSettingsFile::kDefaultFloat;
+float g_fCanvasZoom = CSettingsFile::kDefaultFloat;
+float g_fPointDensity = CSettingsFile::kDefaultFloat;
 
 namespace {
 const QString kUntitled = u"无标题"_s;
@@ -25,7 +25,7 @@ const QString kUntitled = u"无标题"_s;
 CTamselDoc::CTamselDoc() : m_pPageEditor(std::make_unique<CTSCtrl>()), m_strTitle(kUntitled)
 {
     m_pPageEditor->m_pDoc = this;
-    g_fPointDensity = 1.0f;
+    g_fPointDensity = CSettingsFile::kDefaultFloat;
     MapCommands(this, {
                           {IDC_ADD_PAGE, &CTamselDoc::OnAddPage},
                           {IDC_DELETE_PAGE, &CTamselDoc::OnDeletePage},
@@ -168,8 +168,7 @@ bool CTamselDoc::OnSaveDocument(const QString& path)
 {
     QString error;
     if (!CDocumentFile::Write(path, m_pPageHead, error)) {
-        CUiServices::Instance().MessageBox(
-            u"无法保存文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
+        CUiServices::Instance().MessageBox(error + u"文档尚未保存。"_s);
         return false;
     }
     SetModifiedFlag(false);
@@ -265,8 +264,11 @@ void CTamselDoc::SetSettingsRecord(const CSettingsFile& settings)
 void CTamselDoc::ReadSettings()
 {
     CSettingsFile settings = SettingsRecord();
-    if (settings.Read(CSettingsFile::Path()))
+    QString error;
+    if (settings.Read(CSettingsFile::Path(), error))
         SetSettingsRecord(settings);
+    else if (!error.isEmpty())
+        CUiServices::Instance().MessageBox(error + u"本文档使用默认设置。"_s);
 }
 
 bool CTamselDoc::WriteSettings()

@@ -8,7 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CSettingsFile settings;
-    FuzzCheck(settings.Read(FuzzFile(data, size)));
+    QString error;
+    FuzzCheck(settings.Read(FuzzFile(data, size), error));
     const QString text = settings.Text();
     CSettingsFile again;
     for (const QStringView line : QStringTokenizer(text, u"\r\n"))

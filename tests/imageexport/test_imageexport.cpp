@@ -3,6 +3,7 @@
 #include "CTemporaryWorkingDir.h"
 #include "canvas/CExportProgress.h"
 #include "canvas/CImageExport.h"
+#include "canvas/CPictureLimits.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CDrawSurface.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -198,16 +200,21 @@ private slots:
         QTest::addColumn<bool>("effect");
         QTest::addColumn<QString>("reason");
         QTest::newRow("width 2,000,000,000")
-            << QByteArray("Kuan:2000000000") << true << u"图片太大（2000000100×700 像素）"_s;
+            << QByteArray("Kuan:2000000000") << true
+            << u"图片宽 2000000100 像素，每行要 8000000400 字节，超过了绘图表面每行最多 "
+               "2147483647 字节的上限（宽度最多 536870911 像素）。"_s;
         QTest::newRow("sum beyond int")
-            << QByteArray("Kuan:2147483647\nZuo:2147483647") << false << u"图片太大"_s;
-        QTest::newRow("huge height") << QByteArray("Gao:2147483647") << false << u"图片太大"_s;
+            << QByteArray("Kuan:2147483647\nZuo:2147483647") << false
+            << u"图片尺寸 4294967344×700 像素超过了每边最多 2147483647 像素的上限。"_s;
+        QTest::newRow("huge height")
+            << QByteArray("Gao:2147483647") << false
+            << u"图片尺寸 700×2147483747 像素超过了每边最多 2147483647 像素的上限。"_s;
         QTest::newRow("negative width")
             << QByteArray("Kuan:-200") << true << u"图片尺寸 -100×700 无效"_s;
         QTest::newRow("zero height")
             << QByteArray("Gao:0\nShang:0\nXia:0") << true << u"图片尺寸 700×0 无效"_s;
         QTest::newRow("absurd density") << QByteArray("MiDu:1e30") << true << u"点太多"_s;
-        QTest::newRow("infinite density") << QByteArray("MiDu:inf") << true << u"点太多"_s;
+        QTest::newRow("largest float density") << QByteArray("MiDu:3e38") << true << u"点太多"_s;
     }
     void refusedPictures()
     {
@@ -224,6 +231,141 @@ private slots:
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(picture.IsNull());
         QCOMPARE(g_fPointDensity, density);
+    }
+
+    // Kuan, Gao and the margins of the picture, its format, and the limit it passes; nothing is
+    // drawn, so even pictures of many gigabytes are refused at once.
+    void formatLimits_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        const QByteArray noMargins = "Zuo:0\nYou:0\nShang:0\nXia:0\n";
+        QTest::newRow("BMP of 140000×140000")
+            << noMargins + "Kuan:140000\nGao:140000" << u"o.bmp"_s
+            << u"无法导出图片：140000×140000 像素的 BMP 文件要 9800000070 字节，超过了 BMP 格式 "
+               "4294967295 字节（4 GiB）的上限。请减小图片尺寸，或改用 .png 格式。"_s;
+        QTest::newRow("PNG side")
+            << noMargins + "Kuan:1\nGao:1000001" << u"o.png"_s
+            << u"无法导出图片：PNG 图片每边最多 1000000 像素，这张图片是 1×1000001 像素。"_s;
+        QTest::newRow("PNG of 536870911 pixels in a row")
+            << noMargins + "Kuan:536870911\nGao:1" << u"o.png"_s
+            << u"PNG 图片每边最多 1000000 像素，这张图片是 536870911×1 像素"_s;
+        QTest::newRow("row of the drawing surface")
+            << QByteArray("Kuan:536870911\nGao:1") << u"o.png"_s
+            << u"每行要 2147484044 字节，超过了绘图表面每行最多 2147483647 字节的上限"_s;
+        QTest::newRow("side")
+            << QByteArray("Kuan:2147483647\nGao:1") << u"o.bmp"_s
+            << u"图片尺寸 2147483747×101 像素超过了每边最多 2147483647 像素的上限"_s;
+        QTest::newRow("JPEG side")
+            << noMargins + "Kuan:65501\nGao:1" << u"o.jpg"_s << u"JPEG 图片每边最多 65500 像素"_s;
+    }
+    void formatLimits()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QVERIFY(WriteBytes(u"conf.ini"_s, settings));
+        QVERIFY(WriteBytes(Path(name), "old"));
+        const Run run = RunTamsel({u"--render"_s, u"in.txt"_s, name});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(QString::fromUtf8(run.err).contains(reason), run.err.constData());
+        QCOMPARE(ReadBytes(Path(name)), QByteArray("old"));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 3);
+    }
+
+    // The limits hold to the byte: the largest file passes, one row more does not.
+    void limitsAreExact_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("passes");
+        // 8 pixels make a 4-byte row: 70 + 4 × 1073741806 = 4294967294 bytes.
+        QTest::newRow("largest BMP") << QByteArray("bmp") << 8 << 1073741806 << true;
+        QTest::newRow("one row more") << QByteArray("bmp") << 8 << 1073741807 << false;
+        QTest::newRow("widest BMP") << QByteArray("bmp") << 536870911 << 1 << true;
+        QTest::newRow("largest PNG") << QByteArray("png") << 1000000 << 1000000 << true;
+        QTest::newRow("PNG one wider") << QByteArray("png") << 1000001 << 1 << false;
+        QTest::newRow("widest surface") << QByteArray("tif") << 536870911 << 1 << true;
+        QTest::newRow("surface one wider") << QByteArray("tif") << 536870912 << 1 << false;
+        QTest::newRow("zero is drawing's to refuse") << QByteArray("bmp") << 0 << 1 << true;
+    }
+    void limitsAreExact()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, passes);
+        QVERIFY(WriteBytes(u"conf.ini"_s, "Zuo:0\nYou:0\nShang:0\nXia:0"));
+        CTamselDoc doc;
+        doc.m_nExportWidth = width;
+        doc.m_nExportHeight = height;
+        QString error;
+        QCOMPARE(CPictureLimits::Check(doc, format, error), passes);
+        QCOMPARE(error.isEmpty(), passes);
+    }
+
+    // The limits are those of the writers themselves: a picture at the limit is written, one
+    // pixel more is refused by the writer.
+    void sideLimitsAreTheWriters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("png") << u"wide.png"_s << int(CPictureLimits::kMaxPngSide);
+        QTest::newRow("jpg") << u"wide.jpg"_s << int(CPictureLimits::kMaxJpegSide);
+    }
+    void sideLimitsAreTheWriters()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, limit);
+        CDrawSurface picture;
+        QString error;
+        QVERIFY(picture.Create(limit, 1));
+        QVERIFY2(CImageExport::Save(picture, Path(name), error), qPrintable(error));
+        QCOMPARE(QImageReader(Path(name)).size(), QSize(limit, 1));
+        QVERIFY(picture.Create(limit + 1, 1));
+        QVERIFY(!CImageExport::Save(picture, Path(name), error));
+    }
+
+    void nonFiniteSettingsDrawAsTheDefaults()
+    {
+        QVERIFY(WriteBytes(u"conf.ini"_s, "MiDu:nan\nTuPianFangSuo:inf\nFangSuo:nan\n"));
+        const Run run = RunTamsel({u"--render"_s, u"in.txt"_s, u"out.png"_s});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(QString::fromUtf8(run.out).contains(u"画布缩放 1，图片缩放 1，点密度 1。"_s));
+        int points = 0;
+        BoundsOf(QImage(Path(u"out.png"_s)), kPen, &points);
+        QVERIFY2(points > 15000, qPrintable(QString::number(points)));
+    }
+
+    void renderCommandOnAFullDiskKeepsTheOldFile()
+    {
+        QVERIFY(WriteBytes(Path(u"o.png"_s), "old"));
+        Run run;
+        {
+            // The limit and the ignored signal are inherited by the program.
+            CFileSizeLimit full(100);
+            QVERIFY(full.isValid());
+            run = RunTamsel({u"--render"_s, u"in.txt"_s, u"o.png"_s});
+        }
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(QString::fromUtf8(run.err),
+                 u"tamsel: 无法写入文件 o.png：文件超过了系统允许的大小。\n"_s);
+        QCOMPARE(ReadBytes(Path(u"o.png"_s)), QByteArray("old"));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files),
+                 (QStringList{u"in.txt"_s, u"o.png"_s}));
+    }
+
+    void renderCommandRefusesUnreadableSettings()
+    {
+        QVERIFY(QFile::link(u"/dev/zero"_s, u"conf.ini"_s));
+        const Run run = RunTamsel({u"--render"_s, u"in.txt"_s, u"o.png"_s});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 u"tamsel: 无法打开文件 ./conf.ini：这不是一个普通文件。\n"_s);
+        QVERIFY(!QFile::exists(Path(u"o.png"_s)));
     }
 
     void absurdDensityWithoutTheEffectDrawsNoPoints()
@@ -372,15 +514,20 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing input") << QStringList{u"--render"_s, u"gone.txt"_s, u"o.png"_s}
-                                       << QByteArray() << u"无法打开文件 gone.txt。"_s;
+        QTest::newRow("device as input")
+            << QStringList{u"--render"_s, u"/dev/zero"_s, u"o.png"_s} << QByteArray()
+            << u"无法打开文件 /dev/zero：这不是一个普通文件。"_s;
+        QTest::newRow("missing input")
+            << QStringList{u"--render"_s, u"gone.txt"_s, u"o.png"_s} << QByteArray()
+            << u"无法打开文件 gone.txt：文件或文件夹不存在。"_s;
         QTest::newRow("unknown format") << QStringList{u"--render"_s, u"in.txt"_s, u"o.xyz"_s}
                                         << QByteArray() << u"不支持这种图片格式"_s;
         QTest::newRow("unwritable output")
             << QStringList{u"--render"_s, u"in.txt"_s, u"no/such/o.png"_s} << QByteArray()
-            << u"无法写入文件 no/such/o.png。"_s;
-        QTest::newRow("too large") << QStringList{u"--render"_s, u"in.txt"_s, u"o.png"_s}
-                                   << QByteArray("Kuan:2000000000") << u"图片太大"_s;
+            << u"无法写入文件 no/such/o.png：文件或文件夹不存在。"_s;
+        QTest::newRow("too large")
+            << QStringList{u"--render"_s, u"in.txt"_s, u"o.png"_s} << QByteArray("Kuan:2000000000")
+            << u"每行最多 2147483647 字节"_s;
         QTest::newRow("one file") << QStringList{u"--render"_s, u"in.txt"_s} << QByteArray()
                                   << u"两个参数"_s;
         QTest::newRow("bad seed") << QStringList{u"--render"_s, u"in.txt"_s, u"o.png"_s,
@@ -589,30 +736,16 @@ private slots:
 
     void picturesBeyondTheMemoryAreRefused()
     {
-        // A one-bit mask of a million by a million pixels takes 116 GiB.
-        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:1000000\nGao:1000000\n"));
-        if (CImageExport::AvailableMemory() > 117ULL << 30)
+        // A one-bit mask of 900100 x 900100 pixels and its row buffers take 94.33 GiB.
+        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:900000\nGao:900000\n"));
+        if (CImageExport::AvailableMemory() > 95ULL << 30)
             QSKIP("this machine has the memory for it");
         CTamselDoc doc;
         Import(doc, Path(u"in.txt"_s));
         QString error;
         QVERIFY(!CImageExport::Export(doc, true, Path(u"pic.png"_s), 2, RunHere, error));
-        QVERIFY2(error.contains(u"图片太大（1000100×1000100 像素），需要 116.45 GiB 内存"_s),
+        QVERIFY2(error.contains(u"图片太大（900100×900100 像素），需要 94.33 GiB 内存"_s),
                  qPrintable(error));
-        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 2);
-    }
-
-    void bmpBeyondFourGigabytesIsRefused()
-    {
-        // 100100 x 100100 pixels at four bits each: 4.7 GiB as a BMP.
-        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:100000\nGao:100000\n"));
-        CTamselDoc doc;
-        Import(doc, Path(u"in.txt"_s));
-        QString error;
-        QVERIFY(!CImageExport::Export(doc, true, Path(u"pic.bmp"_s), 2, RunHere, error));
-        QVERIFY2(error.contains(u"4 GiB"_s) && error.contains(u".png"_s), qPrintable(error));
-        QVERIFY(!CImageExport::Export(doc, true, Path(u"pic.png"_s), 2, RunHere, error));
-        QVERIFY2(!error.contains(u"BMP"_s), qPrintable(error));
         QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 2);
     }
 
