@@ -194,14 +194,16 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
     const bool drawsPoints = showEffect && renderer.m_nMaps >= 2;
     std::uint32_t state = Random::g_nState;
     const double canvasZoom = g_fCanvasZoom, imageZoom = g_fImageZoom;
+    const int width = doc.m_nExportWidth, height = doc.m_nExportHeight;
+    const int left = doc.m_nMarginLeft, top = doc.m_nMarginTop;
     CHitMask mask;
     if (!mask.Create(int(totalWidth), int(totalHeight))) {
         error =
             u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(totalWidth).arg(totalHeight);
         return false;
     }
-    CExportRows rows(mask, doc.m_clrPaper, doc.m_clrBackground, doc.m_clrPen, doc.m_nExportWidth,
-                     doc.m_nExportHeight, doc.m_nMarginLeft, doc.m_nMarginTop);
+    CExportRows rows(mask, doc.m_clrPaper, doc.m_clrBackground, doc.m_clrPen, width, height, left,
+                     top);
     if (!rows.IsValid()) {
         error =
             u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(totalWidth).arg(totalHeight);
@@ -215,8 +217,7 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
     runner(
         [&] {
             if (drawsPoints &&
-                !renderer.RenderExportMask(mask, state, points, doc.m_nExportWidth,
-                                           doc.m_nExportHeight, doc.m_nMarginLeft, doc.m_nMarginTop,
+                !renderer.RenderExportMask(mask, state, points, width, height, left, top,
                                            canvasZoom, imageZoom, threads, progress))
                 return;
             CAtomicFile file(path);
@@ -228,8 +229,8 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
         },
         progress);
     if (!written) {
-        // A request to stop that came after the file was complete changes nothing.
-        // A failed write of the file is the reason to give, else the encoder's refusal.
+        // A request to stop that came after the file was complete changes nothing. Otherwise
+        // a failed write of the file is the reason to give, else the encoder's refusal.
         if (progress.IsCancelled())
             error.clear();
         else if (!writeError.isEmpty())
