@@ -128,9 +128,7 @@ std::unique_ptr<CTamselDoc> MakeDocument(const std::vector<Map>& maps)
     auto doc = std::make_unique<CTamselDoc>();
     doc->m_nCanvasWidth = kCanvasWidth;
     doc->m_nCanvasHeight = kCanvasHeight;
-    doc->m_nExportWidth = doc->m_nExportHeight = CTamselDoc::kDefaultExportSize;
-    doc->m_nMarginLeft = doc->m_nMarginTop = doc->m_nMarginRight = doc->m_nMarginBottom =
-        CTamselDoc::kDefaultMargin;
+    doc->Settings() = CSettingsRecord();
     for (auto map = maps.rbegin(); map != maps.rend(); ++map) {
         doc->AddPageWith(*map);
     }
@@ -181,14 +179,16 @@ int main()
     CAttractorRenderer renderer;
     CDrawSurface layer = MakeSurface(kCanvasWidth, kCanvasHeight);
     const CTamselDoc& exportDoc = *threeDoc;
-    const int exportWidth =
-        exportDoc.m_nMarginLeft + exportDoc.m_nExportWidth + exportDoc.m_nMarginRight;
-    const int exportHeight =
-        exportDoc.m_nMarginTop + exportDoc.m_nExportHeight + exportDoc.m_nMarginBottom;
+    const CSettingsRecord& exportSettings = exportDoc.Settings();
+    const int exportWidth = exportSettings.m_nMarginLeft + exportSettings.m_nExportWidth +
+                            exportSettings.m_nMarginRight;
+    const int exportHeight = exportSettings.m_nMarginTop + exportSettings.m_nExportHeight +
+                             exportSettings.m_nMarginBottom;
     CDrawSurface picture = MakeSurface(exportWidth, exportHeight);
     const auto renderExport = [&](const CTamselDoc& doc, bool showEffect) {
-        renderer.RenderExport(picture, doc, showEffect, doc.m_nExportWidth, doc.m_nExportHeight,
-                              doc.m_nMarginLeft, doc.m_nMarginTop, exportWidth, exportHeight);
+        renderer.RenderExport(picture, doc, showEffect, doc.Settings().m_nExportWidth,
+                              doc.Settings().m_nExportHeight, doc.Settings().m_nMarginLeft,
+                              doc.Settings().m_nMarginTop, exportWidth, exportHeight);
     };
 
     // The canvas layers of one repaint, each a different picture so no transfer is trivial.
@@ -237,7 +237,8 @@ int main()
     const double repaintEffectNs = view.MedianNs("repaint_effect");
 
     const double chain = bench.MedianNs("chain") / kChainSteps;
-    const double exportPoints = double(exportDoc.m_nExportWidth) * exportDoc.m_nExportHeight;
+    const double exportPoints =
+        double(exportSettings.m_nExportWidth) * exportSettings.m_nExportHeight;
     // Per point: the cost of a render beyond its fill alone, divided by its points.
     const auto perPoint = [&](const char* name, const char* fill, double points) {
         return bench.MedianDifferenceNs(name, fill) / points;

@@ -106,12 +106,13 @@ int CRenderCommand::Run(int argc, char* argv[])
 
     // A settings file that is there but cannot be read ends the command here; the document
     // would show it in a message box.
-    if (CSettingsFile settings; !settings.Read(CSettingsFile::Path(), error) && !error.isEmpty())
+    if (CSettingsRecord record;
+        !CSettingsFile(record).Read(CSettingsFile::Path(), error) && !error.isEmpty())
         return Fail(error);
     Random::Seed(seedValue);
     CTamselDoc doc; // reads ./conf.ini as every new document does
     CDrawSurface picture;
-    if (!CPictureLimits::Check(doc, CImageExport::FormatOf(imagePath, error), error) ||
+    if (!CPictureLimits::Check(doc.Settings(), CImageExport::FormatOf(imagePath, error), error) ||
         !doc.ImportIfs(ifsPath, error) || !CImageExport::Render(doc, true, picture, error) ||
         !CImageExport::Save(picture, imagePath, error))
         return Fail(error);

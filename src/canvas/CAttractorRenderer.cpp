@@ -239,22 +239,24 @@ void CAttractorRenderer::RenderPreview(CDrawSurface& layer, const CTamselDoc& do
 
 void CAttractorRenderer::RenderEffect(CDrawSurface& layer, const CTamselDoc& doc, bool showEffect)
 {
-    FillWithOutline(layer, doc.m_nCanvasWidth, doc.m_nCanvasHeight, doc.m_clrBackground);
+    FillWithOutline(layer, doc.m_nCanvasWidth, doc.m_nCanvasHeight, doc.Settings().m_clrBackground);
     if (!showEffect)
         return;
     CollectMaps(doc.m_pPageHead);
     if (m_nMaps < 2)
         return;
-    IterateOnCanvas<false>(m_maps, m_nMaps, kEffectPoints, layer, PixelFromColor(doc.m_clrPen));
+    IterateOnCanvas<false>(m_maps, m_nMaps, kEffectPoints, layer,
+                           PixelFromColor(doc.Settings().m_clrPen));
 }
 
 void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& doc, bool showEffect,
                                       int width, int height, int left, int top, int totalWidth,
                                       int totalHeight)
 {
-    FillWithOutline(surface, totalWidth, totalHeight, doc.m_clrPaper);
-    const CBrush previousBrush = surface.SelectBrush(CBrush{doc.m_clrBackground});
-    const CPen previousPen = surface.SelectPen(CPen{PenStyle::Solid, 2, doc.m_clrBackground});
+    FillWithOutline(surface, totalWidth, totalHeight, doc.Settings().m_clrPaper);
+    const CBrush previousBrush = surface.SelectBrush(CBrush{doc.Settings().m_clrBackground});
+    const CPen previousPen =
+        surface.SelectPen(CPen{PenStyle::Solid, 2, doc.Settings().m_clrBackground});
     surface.Rectangle(left, top, ClampedToInt(static_cast<long long>(left) + width),
                       ClampedToInt(static_cast<long long>(top) + height));
     surface.SelectPen(previousPen);
@@ -278,6 +280,6 @@ void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& d
         const ExportPixels<decltype(divide)> pixelOf{
             surface.Bits(), unsigned(surface.Width()), unsigned(surface.Height()), divide,
             origin,         Pair{imageZoom, imageZoom}};
-        Iterate<false>(m_maps, m_nMaps, count, pixelOf, PixelFromColor(doc.m_clrPen));
+        Iterate<false>(m_maps, m_nMaps, count, pixelOf, PixelFromColor(doc.Settings().m_clrPen));
     });
 }

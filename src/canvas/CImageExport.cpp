@@ -44,15 +44,16 @@ QByteArray CImageExport::FormatOf(const QString& path, QString& error)
 bool CImageExport::Render(const CTamselDoc& doc, bool showEffect, CDrawSurface& picture,
                           QString& error)
 {
-    const long long totalWidth = CPictureLimits::TotalWidth(doc);
-    const long long totalHeight = CPictureLimits::TotalHeight(doc);
+    const CSettingsRecord& settings = doc.Settings();
+    const long long totalWidth = CPictureLimits::TotalWidth(settings);
+    const long long totalHeight = CPictureLimits::TotalHeight(settings);
     if (totalWidth <= 0 || totalHeight <= 0) {
         error = u"无法导出图片：图片尺寸 %1×%2 无效，宽和高都必须大于零。"_s.arg(totalWidth)
                     .arg(totalHeight);
         return false;
     }
     // The limits of the drawing surface; a format's own limits are the caller's to check.
-    if (!CPictureLimits::Check(doc, QByteArray(), error))
+    if (!CPictureLimits::Check(settings, QByteArray(), error))
         return false;
     if (!picture.Create(int(totalWidth), int(totalHeight))) {
         error =
@@ -61,7 +62,7 @@ bool CImageExport::Render(const CTamselDoc& doc, bool showEffect, CDrawSurface& 
     }
     // The count the renderer will draw: area times the density, raised to at least 1.
     const bool drawsPoints = showEffect && doc.m_pPageHead && doc.m_pPageHead->m_pNext;
-    const double points = double(doc.m_nExportWidth) * double(doc.m_nExportHeight) *
+    const double points = double(settings.m_nExportWidth) * double(settings.m_nExportHeight) *
                           double(std::max(g_fPointDensity, 1.0f));
     if (drawsPoints && points > kMaxPoints) {
         picture.Release();
@@ -70,8 +71,9 @@ bool CImageExport::Render(const CTamselDoc& doc, bool showEffect, CDrawSurface& 
         return false;
     }
     CAttractorRenderer renderer;
-    renderer.RenderExport(picture, doc, showEffect, doc.m_nExportWidth, doc.m_nExportHeight,
-                          doc.m_nMarginLeft, doc.m_nMarginTop, int(totalWidth), int(totalHeight));
+    renderer.RenderExport(picture, doc, showEffect, settings.m_nExportWidth,
+                          settings.m_nExportHeight, settings.m_nMarginLeft, settings.m_nMarginTop,
+                          int(totalWidth), int(totalHeight));
     return true;
 }
 

@@ -228,7 +228,8 @@ void CTamselView::OnExportImage()
     CDrawSurface picture;
     QString error;
     CUiServices& ui = CUiServices::Instance();
-    if (!CPictureLimits::Check(*m_pDocument, CImageExport::FormatOf(path, error), error) ||
+    if (!CPictureLimits::Check(m_pDocument->Settings(), CImageExport::FormatOf(path, error),
+                               error) ||
         !CImageExport::Render(*m_pDocument, m_bShowEffect != 0, picture, error) ||
         !CImageExport::Save(picture, path, error)) {
         ui.MessageBox(error, CUiServices::Buttons::Ok, window());

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QDialog>
-#include <QHash>
+#include "CTemplateDialog.h"
 
-class QAbstractButton;
-class QLineEdit;
 class QListWidget;
 
 // Control ids of the page editor's dialog template 310.
@@ -32,24 +29,14 @@ enum PageEditorControl
     IDC_MODE_TRS = 1017,
 };
 
-// The page editor's window, its controls laid out from dialog template 310 in dialog units of
-// the window's font. It only holds the controls; CTSCtrl gives them their meaning.
-class CPageEditorDlg : public QDialog
+// The page editor's window, its controls laid out from dialog template 310. It only holds the
+// controls; CTSCtrl gives them their meaning.
+class CPageEditorDlg : public CTemplateDialog
 {
     Q_OBJECT
 
 public:
     explicit CPageEditorDlg(QWidget* owner);
 
-    // The control with template id `id`, null for an id the template does not have.
-    QWidget* GetDlgItem(int id) const;
-    QLineEdit* Edit(int id) const;
-    QAbstractButton* Button(int id) const;
     QListWidget* PageList() const;
-
-    // Converts a rectangle in dialog units into pixels from the base units of the window's font.
-    QRect MapDialogRect(const QRect& units) const;
-
-private:
-    QHash<int, QWidget*> m_controls;
 };

@@ -4,6 +4,7 @@
 #include "CDocumentFile.h"
 #include "CIfsTextFile.h"
 #include "CSettingsFile.h"
+#include "dialogs/COutputSet.h"
 #include "dialogs/CTSCtrl.h"
 #include "platform/CUiServices.h"
 #include "platform/CommandIds.h"
@@ -14,10 +15,6 @@
 
 using namespace Qt::StringLiterals;
 
-float g_fImageZoom = CSettingsFile::kDefaultFloat;
-float g_fCanvasZoom = CSettingsFile::kDefaultFloat;
-float g_fPointDensity = CSettingsFile::kDefaultFloat;
-
 namespace {
 const QString kUntitled = u"无标题"_s;
 } // namespace
@@ -25,13 +22,14 @@ const QString kUntitled = u"无标题"_s;
 CTamselDoc::CTamselDoc() : m_pPageEditor(std::make_unique<CTSCtrl>()), m_strTitle(kUntitled)
 {
     m_pPageEditor->m_pDoc = this;
-    g_fPointDensity = CSettingsFile::kDefaultFloat;
+    g_fPointDensity = kDefaultSharedSetting;
     MapCommands(this, {
                           {IDC_ADD_PAGE, &CTamselDoc::OnAddPage},
                           {IDC_DELETE_PAGE, &CTamselDoc::OnDeletePage},
                           {IDC_EDIT_PAGE, &CTamselDoc::OnEditPage},
                           {IDC_SAVE_IFS, &CTamselDoc::OnSaveIfs},
                           {IDC_IMPORT_IFS, &CTamselDoc::OnImportIfs},
+                          {ID_IMAGE_SETTINGS, &CTamselDoc::OnImageSettings},
                           {ID_FILE_SAVE, &CTamselDoc::OnFileSave},
                           {ID_FILE_SAVE_AS, &CTamselDoc::OnFileSaveAs},
                           {ID_FILE_CLOSE, &CTamselDoc::OnFileClose},
@@ -227,57 +225,40 @@ void CTamselDoc::OnEditPage()
     m_pPageEditor->OpenEditor();
 }
 
-CSettingsFile CTamselDoc::SettingsRecord() const
-{
-    CSettingsFile settings;
-    settings.m_clrPaper = m_clrPaper;
-    settings.m_clrBackground = m_clrBackground;
-    settings.m_clrPen = m_clrPen;
-    settings.m_nExportWidth = m_nExportWidth;
-    settings.m_nExportHeight = m_nExportHeight;
-    settings.m_nMarginLeft = m_nMarginLeft;
-    settings.m_nMarginTop = m_nMarginTop;
-    settings.m_nMarginBottom = m_nMarginBottom;
-    settings.m_nMarginRight = m_nMarginRight;
-    settings.m_fImageZoom = g_fImageZoom;
-    settings.m_fCanvasZoom = g_fCanvasZoom;
-    settings.m_fPointDensity = g_fPointDensity;
-    return settings;
-}
-
-void CTamselDoc::SetSettingsRecord(const CSettingsFile& settings)
-{
-    m_clrPaper = settings.m_clrPaper;
-    m_clrBackground = settings.m_clrBackground;
-    m_clrPen = settings.m_clrPen;
-    m_nExportWidth = settings.m_nExportWidth;
-    m_nExportHeight = settings.m_nExportHeight;
-    m_nMarginLeft = settings.m_nMarginLeft;
-    m_nMarginTop = settings.m_nMarginTop;
-    m_nMarginBottom = settings.m_nMarginBottom;
-    m_nMarginRight = settings.m_nMarginRight;
-    g_fImageZoom = settings.m_fImageZoom;
-    g_fCanvasZoom = settings.m_fCanvasZoom;
-    g_fPointDensity = settings.m_fPointDensity;
-}
-
 void CTamselDoc::ReadSettings()
 {
-    CSettingsFile settings = SettingsRecord();
     QString error;
-    if (settings.Read(CSettingsFile::Path(), error))
-        SetSettingsRecord(settings);
-    else if (!error.isEmpty())
+    if (!CSettingsFile(m_settings).Read(CSettingsFile::Path(), error) && !error.isEmpty())
         CUiServices::Instance().MessageBox(error + u"本文档使用默认设置。"_s);
 }
 
 bool CTamselDoc::WriteSettings()
 {
     QString error;
-    if (SettingsRecord().Write(CSettingsFile::Path(), error))
+    if (CSettingsFile(m_settings).Write(CSettingsFile::Path(), error))
         return true;
     CUiServices::Instance().MessageBox(error);
     return false;
+}
+
+void CTamselDoc::OnImageSettings()
+{
+    COutputSet dialog;
+    dialog.m_settings = m_settings;
+    dialog.m_fCanvasZoom = g_fCanvasZoom;
+    dialog.m_fPointDensity = g_fPointDensity;
+    dialog.m_fImageZoom = g_fImageZoom;
+    if (CUiServices::Instance().ExecDialog(dialog) == QDialog::Accepted) {
+        m_settings = dialog.m_settings;
+        g_fCanvasZoom = dialog.m_fCanvasZoom;
+        g_fPointDensity = dialog.m_fPointDensity;
+        g_fImageZoom = dialog.m_fImageZoom;
+        // A file that cannot be written is reported; the values hold for this run all the same.
+        WriteSettings();
+    }
+    // The canvas zoom may have changed: the grid and its labels are drawn anew.
+    m_bBackgroundDirty = 1;
+    UpdateAllViews();
 }
 
 void CTamselDoc::OnSaveIfs()

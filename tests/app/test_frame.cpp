@@ -549,7 +549,8 @@ private slots:
         // Ticking alone changes nothing on the canvas until the next repaint.
         QCOMPARE(view->m_dcCompose.Image(), before);
         second->GetActiveDocument()->UpdateAllViews();
-        QCOMPARE(view->m_dcCompose.GetPixel(5, 5), second->GetActiveDocument()->m_clrBackground);
+        QCOMPARE(view->m_dcCompose.GetPixel(5, 5),
+                 second->GetActiveDocument()->Settings().m_clrBackground);
 
         QTest::mouseClick(ConsoleControl(Main(), 1018), Qt::LeftButton);
         QCOMPARE(Main()->GetActiveView()->m_bShowEffect, 1);
@@ -587,7 +588,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(second));
         QTest::mouseClick(ConsoleControl(second, 1000), Qt::LeftButton);
         QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
-        second->GetActiveDocument()->m_clrPen = RGB(9, 8, 7);
+        second->GetActiveDocument()->Settings().m_clrPen = RGB(9, 8, 7);
 
         m_ui->answers = {CUiServices::Answer::Cancel};
         Choose(second, 57600);
@@ -597,7 +598,7 @@ private slots:
         Choose(second, 57600);
         QCOMPARE(PageCount(second->GetActiveDocument()), 0);
         QVERIFY(!second->GetActiveDocument()->IsModified());
-        QCOMPARE(second->GetActiveDocument()->m_clrPen, RGB(9, 8, 7));
+        QCOMPARE(second->GetActiveDocument()->Settings().m_clrPen, RGB(9, 8, 7));
         QCOMPARE(PageCount(Main()->GetActiveDocument()), 1);
         QCOMPARE(m_app->GetFrames().size(), 2);
     }
@@ -800,6 +801,21 @@ private slots:
         QVERIFY(!app.InitInstance({u"tamsel"_s, m_dir.filePath(u"absent.ifst"_s)}));
         QCOMPARE(app.GetFrames().size(), 0);
         QCOMPARE(m_ui->messages.size(), 1);
+    }
+
+    void imageSettingsItemOpensTheDialogOverItsFrame()
+    {
+        Start();
+        CMainFrame* second = NewFrame();
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QWidget* owner = nullptr;
+        m_ui->dialogHandler = [&owner](QDialog& dialog) {
+            owner = dialog.parentWidget();
+            return int(QDialog::Rejected);
+        };
+        Choose(second, 32772);
+        QCOMPARE(m_ui->dialogTitles, QStringList{u"图片设置"_s});
+        QCOMPARE(owner, second);
     }
 
     void aboutBoxShowsTheProgramsTexts()

@@ -147,7 +147,8 @@ private slots:
         ShowView();
         m_view->m_bShowEffect = 1;
         m_view->RedrawNow();
-        const COLORREF background = m_doc->m_clrBackground, pen = m_doc->m_clrPen;
+        const COLORREF background = m_doc->Settings().m_clrBackground,
+                       pen = m_doc->Settings().m_clrPen;
         int points = 0, others = 0;
         for (int y = 1; y < 899; ++y)
             for (int x = 1; x < 1299; ++x) {

@@ -1,4 +1,5 @@
 #include "CScriptedUiServices.h"
+#include "TemplateChecks.h"
 #include "TypeText.h"
 #include "dialogs/CPageEditorDlg.h"
 #include "dialogs/CTSCtrl.h"
@@ -223,13 +224,8 @@ private slots:
 
     void controlsOfTheTemplate_data()
     {
-        QTest::addColumn<int>("id");
-        QTest::addColumn<QByteArray>("kind");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QRect>("units");
-        const auto row = [](int id, const char* kind, const QString& text, QRect units) {
-            QTest::addRow("%d %s", id, qPrintable(text)) << id << QByteArray(kind) << text << units;
-        };
+        TemplateChecks::AddColumns();
+        const auto row = TemplateChecks::AddRow;
         row(IDC_MODIFY, "QPushButton", u"修改"_s, {86, 178, 50, 14});
         row(IDC_CANCEL, "QPushButton", u"取消"_s, {217, 178, 50, 14});
         row(IDC_PAGE_LIST, "QListWidget", {}, {7, 29, 65, 163});
@@ -266,26 +262,14 @@ private slots:
     }
     void controlsOfTheTemplate()
     {
-        QFETCH(int, id);
-        QFETCH(QByteArray, kind);
-        QFETCH(QString, text);
-        QFETCH(QRect, units);
         Fixture f;
         QVERIFY(f.Open());
-        QWidget* control = nullptr;
-        if (id == -1) {
-            for (QLabel* label : f.Wnd()->findChildren<QLabel*>())
-                if (label->text() == text)
-                    control = label;
-        } else {
-            control = f.Wnd()->GetDlgItem(id);
-        }
-        QVERIFY(control);
-        QVERIFY(control->inherits(kind));
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            QCOMPARE(button->text(), text);
-        QCOMPARE(control->geometry(), f.Wnd()->MapDialogRect(units));
-        QVERIFY(control->isVisible());
+        TemplateChecks::VerifyControl(*f.Wnd());
+        if (QTest::currentTestFailed())
+            return;
+        QFETCH(int, id);
+        QFETCH(QString, text);
+        QVERIFY(TemplateChecks::FindControl(*f.Wnd(), id, text)->isVisible());
     }
 
     void defaultButtonAndSortedList()
@@ -300,21 +284,12 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.Open());
-        QHash<QWidget*, int> ids;
+        QList<int> ids{IDC_MODIFY, IDC_CANCEL};
         for (int id = IDC_INPUT; id <= IDC_MODE_TRS; ++id)
-            ids.insert(f.Wnd()->GetDlgItem(id), id);
-        ids.insert(f.Wnd()->GetDlgItem(IDC_MODIFY), IDC_MODIFY);
-        ids.insert(f.Wnd()->GetDlgItem(IDC_CANCEL), IDC_CANCEL);
-        QList<int> order;
-        QWidget* start = f.Wnd()->GetDlgItem(IDC_MODIFY);
-        QWidget* w = start;
-        do {
-            if (ids.contains(w))
-                order << ids.value(w);
-            w = w->nextInFocusChain();
-        } while (w != start);
-        QCOMPARE(order, (QList<int>{1,    2,    1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008,
-                                    1009, 1010, 1011, 1012, 1013, 1014, 1000, 1015, 1016, 1017}));
+            ids << id;
+        QCOMPARE(TemplateChecks::FocusOrder(*f.Wnd(), ids),
+                 (QList<int>{1,    2,    1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008,
+                             1009, 1010, 1011, 1012, 1013, 1014, 1000, 1015, 1016, 1017}));
     }
 
     void groupBoxesFrameTheirFieldsUnderTheirRadios()

@@ -271,12 +271,13 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(bool, passes);
-        QVERIFY(WriteBytes(u"conf.ini"_s, "Zuo:0\nYou:0\nShang:0\nXia:0"));
-        CTamselDoc doc;
-        doc.m_nExportWidth = width;
-        doc.m_nExportHeight = height;
+        CSettingsRecord settings;
+        settings.m_nMarginLeft = settings.m_nMarginTop = 0;
+        settings.m_nMarginRight = settings.m_nMarginBottom = 0;
+        settings.m_nExportWidth = width;
+        settings.m_nExportHeight = height;
         QString error;
-        QCOMPARE(CPictureLimits::Check(doc, format, error), passes);
+        QCOMPARE(CPictureLimits::Check(settings, format, error), passes);
         QCOMPARE(error.isEmpty(), passes);
     }
 
