@@ -2,6 +2,10 @@
 
 #include "canvas/CImageExport.h"
 #include "canvas/CPictureLimits.h"
+#include "canvas/CPrintInfo.h"
+#include "canvas/CPrintJob.h"
+#include "canvas/CPrintPreviewDlg.h"
+#include "canvas/CPrinterDefaults.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CUiServices.h"
@@ -81,6 +85,8 @@ CTamselView::CTamselView(CTamselDoc* pDoc, QWidget* parent)
                           {IDC_EXPORT_IMAGE, &CTamselView::OnExportImage},
                           {IDC_WEB_SITE, &CTamselView::OnWebSite},
                           {IDC_ONLINE_HELP, &CTamselView::OnOnlineHelp},
+                          {ID_FILE_PRINT, &CTamselView::OnFilePrint},
+                          {ID_FILE_PRINT_PREVIEW, &CTamselView::OnFilePrintPreview},
                       });
 }
 
@@ -109,7 +115,8 @@ void CTamselView::DrawGrid()
         CSelectionGuard guard(m_dcBackground, CPen{}, CBrush{RGB(192, 192, 192)});
         m_dcBackground.Rectangle(0, 0, w, h);
         m_dcBackground.SelectBrush(m_brArea);
-        m_dcBackground.Rectangle(200, 0, 1200, 850);
+        m_dcBackground.Rectangle(kDrawingArea.left(), kDrawingArea.top(), kDrawingArea.right() + 1,
+                                 kDrawingArea.bottom() + 1);
         m_dcBackground.SelectPen(m_penAxis);
         static constexpr int kAxes[][4] = {
             {700, 50, 700, 650},   {400, 50, 400, 650}, {1000, 50, 1000, 650},
@@ -194,7 +201,8 @@ void CTamselView::OnDraw(QPainter* pDC)
 void CTamselView::CopyComposition(QPainter& painter) const
 {
     QImage image = m_dcCompose.Image();
-    image.setDevicePixelRatio(devicePixelRatioF());
+    // Canvas pixels are device pixels, on screen as on a printer.
+    image.setDevicePixelRatio(painter.device()->devicePixelRatioF());
     painter.drawImage(QPointF(0, 0), image);
 }
 
@@ -236,6 +244,37 @@ void CTamselView::OnExportImage()
         return;
     }
     ui.MessageBox(u"成功导出图片。"_s, CUiServices::Buttons::Ok, window());
+}
+
+void CTamselView::OnFilePrint()
+{
+    CPrintInfo info;
+    CPrintJob::Print(*this, info);
+}
+
+bool CTamselView::OnFilePrintDirect()
+{
+    CPrintInfo info;
+    info.m_bDirect = true;
+    return CPrintJob::Print(*this, info) == CPrintJob::Result::Printed;
+}
+
+void CTamselView::OnFilePrintPreview()
+{
+    CPrintInfo info;
+    info.m_bPreview = true;
+    if (!CPrintJob::DoPreparePrinting(info, window())) {
+        CUiServices::Instance().MessageBox(u"命令失败。"_s, CUiServices::Buttons::Ok, window());
+        return;
+    }
+    CPrinterDefaults::MatchDevice(info.m_printer);
+    CPrintPreviewDlg preview(info.m_printer, window());
+    connect(&preview, &CPrintPreviewDlg::paintRequested, this, [this](QPrinter* printer) {
+        QPainter painter(printer);
+        OnDraw(&painter);
+    });
+    if (CUiServices::Instance().ExecDialog(preview) == CPrintPreviewDlg::kPrint)
+        OnFilePrint();
 }
 
 QUrl CTamselView::WebSiteUrl()

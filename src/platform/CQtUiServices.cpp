@@ -4,9 +4,11 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +86,21 @@ std::optional<COLORREF> CQtUiServices::ChooseColor(QWidget* owner, COLORREF init
 bool CQtUiServices::ExecPrintDialog(QPrinter& printer, QWidget* owner)
 {
     QPrintDialog dialog(&printer, owner);
+    // The program numbers its pages from 1 and never knows how many there are.
+    dialog.setMinMax(1, 65535);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CQtUiServices::ExecPrintSetupDialog(QPrinter& printer, QWidget* owner)
+{
+    // The print dialog reduced to the printer and its paper: it chooses, it does not print.
+    QPrintDialog dialog(&printer, owner);
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setWindowTitle(u"打印设置"_s);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(u"确定"_s);
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -11,6 +11,7 @@ public:
     QString GetOpenFileName(QWidget* owner, const QString& filter) override;
     std::optional<COLORREF> ChooseColor(QWidget* owner, COLORREF initial) override;
     bool ExecPrintDialog(QPrinter& printer, QWidget* owner) override;
+    bool ExecPrintSetupDialog(QPrinter& printer, QWidget* owner) override;
     void OpenUrl(const QUrl& url) override;
     int ExecDialog(QDialog& dialog) override;
 };

@@ -40,8 +40,10 @@ public:
     virtual QString GetOpenFileName(QWidget* owner, const QString& filter) = 0;
     // The colour chooser with `initial` preselected; nothing when cancelled.
     virtual std::optional<COLORREF> ChooseColor(QWidget* owner, COLORREF initial) = 0;
-    // The print dialog for `printer`; false when cancelled.
+    // The print dialog for `printer` (printer, page range, copies); false when cancelled.
     virtual bool ExecPrintDialog(QPrinter& printer, QWidget* owner) = 0;
+    // The print-setup dialog for `printer` (printer, paper, orientation); false when cancelled.
+    virtual bool ExecPrintSetupDialog(QPrinter& printer, QWidget* owner) = 0;
     virtual void OpenUrl(const QUrl& url) = 0;
     // Runs one of the program's own modal dialogs; returns its QDialog result code.
     virtual int ExecDialog(QDialog& dialog) = 0;

@@ -1,6 +1,7 @@
 #include "CFileSizeLimit.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
+#include "FrameCommands.h"
 #include "app/CMainFrame.h"
 #include "app/CTamselApp.h"
 #include "canvas/CTamselView.h"
@@ -53,41 +54,6 @@ QMenu* MenuOf(CMainFrame* frame, const QString& title)
     for (QAction* action : frame->menuBar()->actions())
         if (action->text() == title)
             return action->menu();
-    return nullptr;
-}
-
-// The menu item of a command, found as a person finds it: by walking the menus.
-QAction* ItemOf(CMainFrame* frame, int nID)
-{
-    for (QAction* top : frame->menuBar()->actions())
-        for (QAction* action : top->menu()->actions())
-            if (!action->isSeparator() && action->data().toInt() == nID)
-                return action;
-    return nullptr;
-}
-
-// Picks a command from the menu: opens the pop-up (which updates the items) and triggers it.
-void Choose(CMainFrame* frame, int nID)
-{
-    QAction* action = ItemOf(frame, nID);
-    QVERIFY2(action, qPrintable(QString::number(nID)));
-    for (QAction* top : frame->menuBar()->actions())
-        if (top->menu()->actions().contains(action))
-            emit top->menu()->aboutToShow();
-    QVERIFY(action->isEnabled());
-    action->trigger();
-}
-
-QAbstractButton* ConsoleControl(CMainFrame* frame, int nID)
-{
-    return qobject_cast<QAbstractButton*>(DialogItems::GetDlgItem(frame->GetConsoleBar(), nID));
-}
-
-QToolButton* ToolBarButton(CMainFrame* frame, int nID)
-{
-    for (QAction* action : frame->GetToolBar()->actions())
-        if (action->data().toInt() == nID)
-            return qobject_cast<QToolButton*>(frame->GetToolBar()->widgetForAction(action));
     return nullptr;
 }
 
@@ -309,8 +275,10 @@ private slots:
         }
         for (int nID : {57635, 57634, 57637})
             QVERIFY(!ToolBarButton(Main(), nID)->isEnabled());
-        for (int nID : {57600, 57601, 57603, 57604, 57613, 57664, 57665, 59392, 59393})
+        for (int nID :
+             {57600, 57601, 57603, 57604, 57606, 57607, 57609, 57613, 57664, 57665, 59392, 59393})
             QVERIFY2(ItemOf(Main(), nID)->isEnabled(), qPrintable(QString::number(nID)));
+        QVERIFY(ToolBarButton(Main(), 57607)->isEnabled());
         for (int nID : {57680, 57681, 57643})
             QVERIFY(!Main()->HasCommandHandler(nID));
         // The empty document's page buttons work; the check box is never disabled.

@@ -40,10 +40,15 @@ public:
         colorInitials << initial;
         return Take(colors, std::optional<COLORREF>());
     }
-    bool ExecPrintDialog(QPrinter&, QWidget*) override
+    bool ExecPrintDialog(QPrinter& printer, QWidget*) override
     {
         ++printDialogs;
-        return Take(printAnswers, false);
+        return Choose(printer);
+    }
+    bool ExecPrintSetupDialog(QPrinter& printer, QWidget*) override
+    {
+        ++printSetupDialogs;
+        return Choose(printer);
     }
     void OpenUrl(const QUrl& url) override { urls << url; }
     int ExecDialog(QDialog& dialog) override
@@ -56,7 +61,10 @@ public:
     std::deque<Answer> answers;
     std::deque<QString> fileNames; // "" cancels
     std::deque<std::optional<COLORREF>> colors;
-    std::deque<bool> printAnswers;
+    std::deque<bool> printAnswers; // for the print and the print-setup dialog
+    // The user's choices in an accepted print or print-setup dialog (printer, range, copies,
+    // output file), made on the dialog's printer.
+    std::function<void(QPrinter&)> printerChoice;
     // Plays the user's part in a modal dialog (fills fields, presses buttons) and returns the
     // result; without one every dialog is rejected at once.
     std::function<int(QDialog&)> dialogHandler;
@@ -67,10 +75,18 @@ public:
     QStringList fileFilters;
     QList<COLORREF> colorInitials;
     int printDialogs = 0;
+    int printSetupDialogs = 0;
     QList<QUrl> urls;
     QStringList dialogTitles;
 
 private:
+    bool Choose(QPrinter& printer)
+    {
+        const bool accepted = Take(printAnswers, false);
+        if (accepted && printerChoice)
+            printerChoice(printer);
+        return accepted;
+    }
     template <typename T, typename D> static T Take(std::deque<T>& queue, D fallback)
     {
         if (queue.empty())
