@@ -10,6 +10,7 @@
 #include "platform/CConsoleUiServices.h"
 #include "platform/CUiServices.h"
 #include "platform/CommandIds.h"
+#include "platform/QtTranslations.h"
 #include "platform/Random.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ using namespace Qt::StringLiterals;
 
 CTamselApp::CTamselApp()
 {
+    QtTranslations::Install();
     // The resources live in the static core library, whose initialiser the linker would drop.
     Q_INIT_RESOURCE(tamsel);
     QIcon icon;
@@ -163,10 +165,17 @@ CMainFrame* CTamselApp::OpenDocumentFile(const QString& path)
 bool CTamselApp::CanCloseFrame(CMainFrame* frame)
 {
     if (frame != m_pMainWnd)
-        return frame->GetActiveDocument()->SaveModified();
+        return frame->GetActiveDocument()->SaveModified(frame);
     const QList<CMainFrame*> frames = m_frames;
-    return std::all_of(frames.cbegin(), frames.cend(),
-                       [](CMainFrame* each) { return each->GetActiveDocument()->SaveModified(); });
+    return std::all_of(frames.cbegin(), frames.cend(), [](CMainFrame* each) {
+        CTamselDoc* doc = each->GetActiveDocument();
+        // The question names only the title: the window in front shows which document it means.
+        if (doc->IsModified()) {
+            each->raise();
+            each->activateWindow();
+        }
+        return doc->SaveModified(each);
+    });
 }
 
 void CTamselApp::OnAppAbout()
@@ -188,7 +197,7 @@ void CTamselApp::OnFileNew()
         return;
     }
     CTamselDoc* doc = frame->GetActiveDocument();
-    if (doc->SaveModified())
+    if (doc->SaveModified(frame))
         doc->OnNewDocument();
 }
 

@@ -144,28 +144,39 @@ void CTamselView::DrawGrid()
 
 void CTamselView::DrawFrames()
 {
+    m_frameCache.Invalidate();
+    RefreshFrames();
+}
+
+void CTamselView::RefreshFrames()
+{
     if (!m_pDocument)
         return;
-    const int w = m_pDocument->m_nCanvasWidth, h = m_pDocument->m_nCanvasHeight;
+    m_frameCache.Refresh(m_dcFrames, m_pDocument->m_pPageHead, m_pDocument->m_pCurPage,
+                         [this](CDrawSurface& layer) { ClearFrames(layer); });
+}
+
+void CTamselView::ClearFrames(CDrawSurface& layer) const
+{
+    const int w = layer.Width(), h = layer.Height();
     // White with the border everywhere: only what was drawn since the last clearing can differ
-    // from that, so only that area is made white again and the border drawn anew; the pixels
-    // are those of a rectangle over the whole layer, at a fraction of the memory traffic.
-    const QRect stale = m_dcFrames.DrawnArea();
-    if (!stale.isEmpty()) {
-        CSelectionGuard guard(m_dcFrames, CPen{PenStyle::Solid, 1, kWhite.color}, kWhite);
-        m_dcFrames.Rectangle(stale.left(), stale.top(), stale.right() + 1, stale.bottom() + 1);
-        m_dcFrames.SelectPen(m_penBorder);
-        const int border[][4] = {
-            {0, 0, w, 0}, {0, h - 1, w, h - 1}, {0, 0, 0, h}, {w - 1, 0, w - 1, h}};
-        for (const auto& line : border) {
-            m_dcFrames.MoveTo(line[0], line[1]);
-            m_dcFrames.LineTo(line[2], line[3]);
-        }
+    // from white, so only that area is made white again; the pixels are those of a rectangle
+    // over the whole layer, at a fraction of the memory traffic.
+    const QRect stale = layer.DrawnArea();
+    const CPen pen = layer.SelectPen(CPen{PenStyle::Solid, 1, kWhite.color});
+    layer.SelectBrush(kWhite);
+    if (!stale.isEmpty())
+        layer.Rectangle(stale.left(), stale.top(), stale.right() + 1, stale.bottom() + 1);
+    layer.ResetDrawnArea();
+    layer.SelectPen(m_penBorder);
+    const int border[][4] = {
+        {0, 0, w, 0}, {0, h - 1, w, h - 1}, {0, 0, 0, h}, {w - 1, 0, w - 1, h}};
+    for (const auto& line : border) {
+        layer.MoveTo(line[0], line[1]);
+        layer.LineTo(line[2], line[3]);
     }
-    m_dcFrames.ResetDrawnArea();
-    CSelectionGuard guard(m_dcFrames, m_penBorder, kWhite);
-    for (const CCopyPage* page = m_pDocument->m_pPageHead; page; page = page->m_pNext)
-        page->Draw(m_dcFrames);
+    // The pages draw with their own pens; the white brush fills their fixed-point marks.
+    layer.SelectPen(pen);
 }
 
 bool CTamselView::Compose()
@@ -179,7 +190,7 @@ bool CTamselView::Compose()
         m_pDocument->m_bBackgroundDirty = 0;
         DrawGrid();
     }
-    DrawFrames();
+    RefreshFrames();
     m_renderer.RenderPreview(m_dcPreview, *m_pDocument);
     if (m_bShowEffect)
         m_renderer.RenderEffect(m_dcEffect, *m_pDocument, true);
@@ -208,12 +219,13 @@ void CTamselView::CopyComposition(QPainter& painter) const
 
 void CTamselView::OnUpdate()
 {
+    // The document says it changed: every frame is drawn anew, whatever it was.
+    m_frameCache.Invalidate();
     RedrawNow();
 }
 
 void CTamselView::RedrawNow()
 {
-    m_bComposePending = true;
     // Paints synchronously when the window is on screen; otherwise the composition waits for
     // the next paint.
     repaint();
@@ -279,12 +291,12 @@ void CTamselView::OnFilePrintPreview()
 
 QUrl CTamselView::WebSiteUrl()
 {
-    return QUrl(u"https://tamsel.example.org/"_s);
+    return QUrl(kWebSite + u'/');
 }
 
 QUrl CTamselView::OnlineHelpUrl()
 {
-    return QUrl(u"https://tamsel.example.org/Pavane/?s=Pavane&v=1.0&b=20221215"_s);
+    return QUrl(kWebSite + u"/Pavane/?s=Pavane&v=1.0&b=20221215"_s);
 }
 
 void CTamselView::OnWebSite()
@@ -299,14 +311,10 @@ void CTamselView::OnOnlineHelp()
 
 void CTamselView::paintEvent(QPaintEvent*)
 {
+    // Every paint composes, also one that only uncovers the window: the flag, the pages or the
+    // highlight may have changed since the last one. What did not change is not redrawn.
     QPainter painter(this);
-    if (m_bComposePending) {
-        m_bComposePending = false;
-        OnDraw(&painter);
-    } else {
-        // An exposure: the composition buffer still shows the document.
-        CopyComposition(painter);
-    }
+    OnDraw(&painter);
 }
 
 void CTamselView::resizeEvent(QResizeEvent* event)
@@ -327,9 +335,8 @@ void CTamselView::OnSize(int cx, int cy)
         if (layer->Create(cx, cy))
             layer->Rectangle(0, 0, cx, cy);
     }
+    m_frameCache.Invalidate();
     DrawGrid();
-    // The window repaints after a size change; that paint composes the new layers.
-    m_bComposePending = true;
 }
 
 QPoint CTamselView::CanvasPoint(const QMouseEvent& event) const

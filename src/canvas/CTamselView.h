@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/CAttractorRenderer.h"
+#include "canvas/CFrameLayerCache.h"
 #include "platform/CCmdTarget.h"
 #include "platform/CDrawSurface.h"
 
@@ -47,6 +48,9 @@ public:
     void DrawGrid();
     // Redraws the frames layer.
     void DrawFrames();
+    // Brings the frames layer up to date, redrawing only the frames that changed since they
+    // were last drawn.
+    void RefreshFrames();
     // Composes the canvas and copies it to pDC at (0, 0); without layers nothing happens.
     void OnDraw(QPainter* pDC);
     // The two steps of OnDraw, for a print job that may be cancelled between them: composing
@@ -114,7 +118,9 @@ private:
     // The canvas pixel under the pointer: the canvas is measured in device pixels.
     QPoint CanvasPoint(const QMouseEvent& event) const;
 
+    // Makes a frames layer white with its border.
+    void ClearFrames(CDrawSurface& layer) const;
+
     CTamselDoc* m_pDocument;
-    // Set when the composition buffer no longer shows the document: the next paint composes.
-    bool m_bComposePending = true;
+    CFrameLayerCache m_frameCache;
 };

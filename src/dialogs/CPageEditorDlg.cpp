@@ -1,6 +1,7 @@
 #include "CPageEditorDlg.h"
 
-#include <QListWidget>
+#include <QEvent>
+#include <QListView>
 
 using namespace Qt::StringLiterals;
 
@@ -55,9 +56,37 @@ CPageEditorDlg::CPageEditorDlg(QWidget* owner)
     : CTemplateDialog(owner, kTemplate, kTemplateWidth, kTemplateHeight)
 {
     setWindowTitle(u"编辑页"_s);
+    // A tool window of a fixed size: a caption with a close button, no minimise or maximise
+    // box.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
-QListWidget* CPageEditorDlg::PageList() const
+void CPageEditorDlg::SetOuterGeometry(const QRect& outer)
 {
-    return qobject_cast<QListWidget*>(GetDlgItem(IDC_PAGE_LIST));
+    m_rcOuter = outer;
+    ApplyOuterGeometry();
+}
+
+void CPageEditorDlg::ApplyOuterGeometry()
+{
+    m_szFrame = frameGeometry().size() - size();
+    setFixedSize(m_rcOuter.size() - m_szFrame);
+    move(m_rcOuter.topLeft());
+}
+
+bool CPageEditorDlg::event(QEvent* event)
+{
+    const bool result = CTemplateDialog::event(event);
+    // A window manager frames the window only once it is shown, and the frame's size is known
+    // from then on: the client area is fitted again so that the frame keeps the outer size.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_rcOuter.isNull() &&
+        frameGeometry().size() - size() != m_szFrame)
+        ApplyOuterGeometry();
+    return result;
+}
+
+QListView* CPageEditorDlg::PageList() const
+{
+    return qobject_cast<QListView*>(GetDlgItem(IDC_PAGE_LIST));
 }

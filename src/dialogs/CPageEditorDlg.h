@@ -2,7 +2,7 @@
 
 #include "CTemplateDialog.h"
 
-class QListWidget;
+class QListView;
 
 // Control ids of the page editor's dialog template 310.
 enum PageEditorControl
@@ -38,5 +38,18 @@ class CPageEditorDlg : public CTemplateDialog
 public:
     explicit CPageEditorDlg(QWidget* owner);
 
-    QListWidget* PageList() const;
+    QListView* PageList() const;
+
+    // Places the window so that its outer rectangle, the frame of the window manager included,
+    // is `outer`; the client area gets what the frame leaves and cannot be resized.
+    void SetOuterGeometry(const QRect& outer);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void ApplyOuterGeometry();
+
+    QRect m_rcOuter;
+    QSize m_szFrame; // what the frame added around the client area when last placed
 };

@@ -1,10 +1,12 @@
 #include "CTemplateDialog.h"
 
+#include "platform/DialogUnits.h"
+
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -25,8 +27,11 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent)
     case Kind::PushButton:
         return new QPushButton(text, parent);
     case Kind::ListBox: {
-        auto* list = new QListWidget(parent);
-        list->setSortingEnabled(true);
+        // Its owner gives it a model that keeps the entries in order; rows of one height let
+        // the view lay out a long list without asking every row for its size.
+        auto* list = new QListView(parent);
+        list->setUniformItemSizes(true);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         return list;
     }
     case Kind::Static:
@@ -91,17 +96,5 @@ QAbstractButton* CTemplateDialog::Button(int id) const
 
 QRect CTemplateDialog::MapDialogRect(const QRect& units) const
 {
-    // The base units of a dialog font: the average width of the 52 Latin letters, rounded, and
-    // the height of a line. A dialog unit is a quarter of the one and an eighth of the other.
-    const QFontMetrics metrics = fontMetrics();
-    const int baseX =
-        (metrics.horizontalAdvance(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"_s) / 26 +
-         1) /
-        2;
-    const int baseY = metrics.height();
-    const auto x = [baseX](int units) { return qRound(units * baseX / 4.0); };
-    const auto y = [baseY](int units) { return qRound(units * baseY / 8.0); };
-    const int left = x(units.left()), top = y(units.top());
-    return {left, top, x(units.left() + units.width()) - left,
-            y(units.top() + units.height()) - top};
+    return DialogUnits::MapDialogRect(fontMetrics(), units);
 }

@@ -10,6 +10,7 @@
 #include "platform/CommandIds.h"
 #include "platform/FileChoice.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -59,13 +60,26 @@ void CTamselDoc::DeleteAllPages()
 
 void CTamselDoc::AddPage(CCopyPage* page)
 {
+    LinkAtHead(page);
+    SetModifiedFlag();
+    UpdateAllViews();
+}
+
+void CTamselDoc::LinkAtHead(CCopyPage* page)
+{
     if (m_pPageHead) {
         m_pPageHead->m_pPrev = page;
         page->m_pNext = m_pPageHead;
     }
     m_pPageHead = page;
-    SetModifiedFlag();
-    UpdateAllViews();
+}
+
+CCopyPage* CTamselDoc::NewPageAtHead(const std::array<double, 6>& coefficients)
+{
+    auto* page = new CCopyPage;
+    page->SetCoefficients(coefficients);
+    LinkAtHead(page);
+    return page;
 }
 
 void CTamselDoc::SelectPage(CCopyPage* page)
@@ -122,9 +136,9 @@ void CTamselDoc::OnDeletePage()
 
 CCopyPage* CTamselDoc::AddPageWith(const std::array<double, 6>& coefficients)
 {
-    auto* page = new CCopyPage;
-    page->SetCoefficients(coefficients);
-    AddPage(page);
+    CCopyPage* page = NewPageAtHead(coefficients);
+    SetModifiedFlag();
+    UpdateAllViews();
     return page;
 }
 
@@ -155,10 +169,12 @@ bool CTamselDoc::OnOpenDocument(const QString& path)
     }
     DeleteAllPages();
     // Pages go in at the head: the last line first, so that the first line ends up the head.
+    // The views show them once, when all are in.
     for (auto it = pages.crbegin(); it != pages.crend(); ++it)
-        AddPageWith(*it);
+        NewPageAtHead(*it);
     SetPathName(path);
     SetModifiedFlag(false);
+    UpdateAllViews();
     return true;
 }
 
@@ -173,14 +189,14 @@ bool CTamselDoc::OnSaveDocument(const QString& path)
     return true;
 }
 
-bool CTamselDoc::SaveModified()
+bool CTamselDoc::SaveModified(QWidget* owner)
 {
     if (!IsModified())
         return true;
     switch (CUiServices::Instance().MessageBox(u"是否保存对 %1 的更改?"_s.arg(m_strTitle),
-                                               CUiServices::Buttons::YesNoCancel)) {
+                                               CUiServices::Buttons::YesNoCancel, owner)) {
     case CUiServices::Answer::Yes:
-        return DoSave(m_strPathName);
+        return DoSave(m_strPathName, owner);
     case CUiServices::Answer::No:
         return true;
     default:
@@ -188,15 +204,18 @@ bool CTamselDoc::SaveModified()
     }
 }
 
-bool CTamselDoc::DoSave(const QString& path)
+bool CTamselDoc::DoSave(const QString& path, QWidget* owner)
 {
     QString target = path;
     if (target.isEmpty()) {
-        target = CUiServices::Instance().GetSaveFileName(nullptr, CDocumentFile::DialogFilter());
+        CUiServices::SaveFileOptions options;
+        options.defaultName = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
+        // The dialog adds the extension before it asks about an existing file of that name.
+        options.defaultSuffix = u"ifst"_s;
+        target =
+            CUiServices::Instance().GetSaveFileName(owner, CDocumentFile::DialogFilter(), options);
         if (target.isEmpty())
             return false;
-        if (QFileInfo(target).suffix().isEmpty())
-            target += u".ifst"_s;
     }
     if (!OnSaveDocument(target))
         return false;
@@ -204,19 +223,21 @@ bool CTamselDoc::DoSave(const QString& path)
     return true;
 }
 
+// The document's commands come from its frame, the active window.
+
 void CTamselDoc::OnFileSave()
 {
-    DoSave(m_strPathName);
+    DoSave(m_strPathName, QApplication::activeWindow());
 }
 
 void CTamselDoc::OnFileSaveAs()
 {
-    DoSave(QString());
+    DoSave(QString(), QApplication::activeWindow());
 }
 
 void CTamselDoc::OnFileClose()
 {
-    if (SaveModified())
+    if (SaveModified(QApplication::activeWindow()))
         emit documentClosing();
 }
 
@@ -296,8 +317,11 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error)
     CIfsTextFile file;
     if (!file.Load(path, error))
         return false;
+    // One repaint at the end instead of one per page, which grew with the square of the lines.
     for (const CIfsTextFile::Coefficients& row : std::as_const(file.m_rows))
-        AddPageWith(row);
+        NewPageAtHead(row);
+    if (!file.m_rows.isEmpty())
+        SetModifiedFlag();
     g_fCanvasZoom = file.FittedZoom();
     m_bBackgroundDirty = 1;
     UpdateAllViews();

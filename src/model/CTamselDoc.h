@@ -11,6 +11,7 @@
 
 class CCopyPage;
 class CTSCtrl;
+class QWidget;
 
 // One IFS document: the page list (newest first), the current page, the canvas size its view
 // reports, the settings record and the page editor. Views follow it through updateAllViews().
@@ -67,10 +68,13 @@ public:
     // the document as it was.
     bool OnOpenDocument(const QString& path);
     bool OnSaveDocument(const QString& path);
-    // Asks "是否保存对 … 的更改?" when modified; false when the user cancels or the save fails.
-    bool SaveModified();
-    // Saves under `path`, or under a name the user chooses when `path` is empty.
-    bool DoSave(const QString& path);
+    // Asks "是否保存对 … 的更改?" in a box owned by `owner` when modified; false when the user
+    // cancels or the save fails.
+    bool SaveModified(QWidget* owner = nullptr);
+    // Saves under `path`, or under a name the user chooses when `path` is empty: the save dialog
+    // proposes the document's path, or its title when it has none, and asks before it replaces
+    // an existing file.
+    bool DoSave(const QString& path, QWidget* owner = nullptr);
     void OnFileSave();
     void OnFileSaveAs();
     void OnFileClose();
@@ -91,6 +95,10 @@ signals:
 
 private:
     void DeleteAllPages();
+    // Link a page in at the head without telling the views: for commands that add many pages
+    // and show them once.
+    void LinkAtHead(CCopyPage* page);
+    CCopyPage* NewPageAtHead(const std::array<double, 6>& coefficients);
 
     CSettingsRecord m_settings;
     bool m_bModified = false;

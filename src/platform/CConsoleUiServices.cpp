@@ -26,7 +26,7 @@ CUiServices::Answer CConsoleUiServices::MessageBox(const QString& text, Buttons 
     return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
 }
 
-QString CConsoleUiServices::GetSaveFileName(QWidget*, const QString&)
+QString CConsoleUiServices::GetSaveFileName(QWidget*, const QString&, const SaveFileOptions&)
 {
     return {};
 }

@@ -14,7 +14,8 @@ public:
     CConsoleUiServices& operator=(const CConsoleUiServices&) = delete;
 
     Answer MessageBox(const QString& text, Buttons buttons, QWidget* owner) override;
-    QString GetSaveFileName(QWidget* owner, const QString& filter) override;
+    QString GetSaveFileName(QWidget* owner, const QString& filter,
+                            const SaveFileOptions& options) override;
     QString GetOpenFileName(QWidget* owner, const QString& filter) override;
     std::optional<COLORREF> ChooseColor(QWidget* owner, COLORREF initial) override;
     bool ExecPrintDialog(QPrinter& printer, QWidget* owner) override;

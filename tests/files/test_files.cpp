@@ -551,7 +551,8 @@ private slots:
         QCOMPARE(RowsFromHead(doc), rows);
         QCOMPARE(g_fCanvasZoom, zoom);
         QCOMPARE(doc.m_bBackgroundDirty, 1);
-        QCOMPARE(updates.size(), rows.size() + 1);
+        // The views hear of the import once, when every page is in.
+        QCOMPARE(updates.size(), 1);
     }
 
     void nanNeitherImportsAsZeroNorZooms()

@@ -351,6 +351,21 @@ private slots:
         CDrawSurface picture;
         QString error;
         QVERIFY(CImageExport::Render(doc, false, picture, error));
+        // Paper with its black outline and the background-coloured inner area, not one point in
+        // the pen colour.
+        QCOMPARE(picture.Width(), 700);
+        QCOMPARE(picture.Height(), 700);
+        const CSettingsRecord& settings = doc.Settings();
+        QVERIFY(settings.m_clrPen != settings.m_clrPaper &&
+                settings.m_clrPen != settings.m_clrBackground);
+        int others = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                const COLORREF c = picture.GetPixel(x, y);
+                others +=
+                    c != settings.m_clrPaper && c != settings.m_clrBackground && c != RGB(0, 0, 0);
+            }
+        QCOMPARE(others, 0);
     }
 
     void densityRaisedByTheExportIsWritten()

@@ -422,8 +422,8 @@ private slots:
         // The effect alone: its background where the screen had the drawing area and the
         // square's red corner.
         for (const QImage& image : printed) {
-            QCOMPARE(ColorAt(image, 250, 300), Doc()->m_clrBackground);
-            QCOMPARE(ColorAt(image, 400, 50), Doc()->m_clrBackground);
+            QCOMPARE(ColorAt(image, 250, 300), Doc()->Settings().m_clrBackground);
+            QCOMPARE(ColorAt(image, 400, 50), Doc()->Settings().m_clrBackground);
         }
         // Rendered for each page with new points: the prints differ from each other and from
         // what the screen showed before.
