@@ -39,6 +39,8 @@ CRepaintProbe::CRepaintProbe(const std::vector<Map>& maps)
         std::exit(1);
     }
     m_pDoc->m_pPageEditor->OpenEditor();
+    if (maps.empty())
+        return;
     // Inside the head page's frame, on none of its handles: the drag moves the whole page.
     m_ptDrag = QPoint(440, 540);
     QMouseEvent press(QEvent::MouseButtonPress, m_ptDrag, m_pView->mapToGlobal(m_ptDrag),
@@ -59,15 +61,32 @@ void CRepaintProbe::Repaint(bool showEffect)
     m_pView->RedrawNow();
 }
 
+void CRepaintProbe::Update()
+{
+    m_pView->m_bShowEffect = 0;
+    m_pView->OnUpdate();
+}
+
+void CRepaintProbe::Move()
+{
+    m_pView->m_bShowEffect = 0;
+    SendMove(m_ptMove, m_nMoveStep, 300, Qt::NoButton);
+}
+
 void CRepaintProbe::DragStep(bool showEffect)
 {
     m_pView->m_bShowEffect = showEffect ? 1 : 0;
+    SendMove(m_ptDrag, m_nDragStep, 400, Qt::LeftButton);
+}
+
+void CRepaintProbe::SendMove(QPoint& point, int& step, int left, Qt::MouseButtons buttons)
+{
     // Back and forth over 100 pixels, 2 pixels a movement.
-    if (m_ptDrag.x() + m_nDragStep < 400 || m_ptDrag.x() + m_nDragStep > 500)
-        m_nDragStep = -m_nDragStep;
-    m_ptDrag.rx() += m_nDragStep;
-    QMouseEvent move(QEvent::MouseMove, m_ptDrag, m_pView->mapToGlobal(m_ptDrag), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    if (point.x() + step < left || point.x() + step > left + 100)
+        step = -step;
+    point.rx() += step;
+    QMouseEvent move(QEvent::MouseMove, point, m_pView->mapToGlobal(point), Qt::NoButton, buttons,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(m_pView.get(), &move);
 }
 

@@ -22,13 +22,20 @@ public:
     static constexpr int kWidth = 1920;
     static constexpr int kHeight = 1080;
 
-    // A document whose page list holds `maps` in list order, in a view on screen.
+    // A document whose page list holds `maps` in list order, in a view on screen. With maps, the
+    // head page is pressed inside its frame, ready for a drag.
     explicit CRepaintProbe(const std::vector<Map>& maps);
     ~CRepaintProbe();
     CRepaintProbe(const CRepaintProbe&) = delete;
     CRepaintProbe& operator=(const CRepaintProbe&) = delete;
 
+    CTamselDoc& Document() const { return *m_pDoc; }
+
     void Repaint(bool showEffect);
+    // The repaint after the document's update notice: every frame is drawn anew.
+    void Update();
+    // A movement over the canvas with no button held, back and forth.
+    void Move();
     // The next movement of a drag that moves the head page back and forth, with the left button
     // held, sent through Qt's event system.
     void DragStep(bool showEffect);
@@ -36,9 +43,14 @@ public:
     void RunQueued();
 
 private:
+    // The next movement of `point` by `step` within [left, left + 100], with `buttons` held.
+    void SendMove(QPoint& point, int& step, int left, Qt::MouseButtons buttons);
+
     std::unique_ptr<QApplication> m_pApp;
     std::unique_ptr<CTamselDoc> m_pDoc;
     std::unique_ptr<CTamselView> m_pView;
     QPoint m_ptDrag;
     int m_nDragStep = 2;
+    QPoint m_ptMove{300, 300};
+    int m_nMoveStep = 2;
 };

@@ -9,18 +9,26 @@
 // probes it needs in main() and one line to its figure list.
 //
 // A render's cost per point is what the render costs beyond its fill alone (the same call
-// without points), divided by its points; the ratios divide that by one step of the bare
-// multiply-add chain, the latency bound of the chaos game.
+// without points), divided by its points. Every ratio divides a figure by an independent
+// reference: the minimal work of the same job written as plain loops here, never by another
+// figure of the program. The reference of a render is the plain chaos-game loop (one draw of the
+// generator for the map, three more for a preview colour, one affine step, one pixel written);
+// the reference of a repaint is the clearing of the layers it renders, that loop's points and one
+// memory pass over the layers the repaint really reads, written to the window's stand-in.
 
 #include "CRepaintProbe.h"
 #include "canvas/CAttractorRenderer.h"
 #include "canvas/CExportProgress.h"
 #include "canvas/CImageExport.h"
+#include "dialogs/CPageEditorDlg.h"
+#include "dialogs/CTSCtrl.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CDrawSurface.h"
 #include "platform/Random.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <time.h>
@@ -108,6 +116,7 @@ private:
 constexpr int kCanvasWidth = 1920;
 constexpr int kCanvasHeight = 1080;
 constexpr int kChainSteps = 1000000;
+constexpr int kReferencePoints = 200000;
 constexpr int kWarmUpRounds = 10;
 constexpr int kRounds = 150;
 // The movements of each drag probe, measured after the warm-up rounds.
@@ -136,9 +145,7 @@ std::unique_ptr<CTamselDoc> MakeDocument(const std::vector<Map>& maps)
     auto doc = std::make_unique<CTamselDoc>();
     doc->m_nCanvasWidth = kCanvasWidth;
     doc->m_nCanvasHeight = kCanvasHeight;
-    doc->m_nExportWidth = doc->m_nExportHeight = CTamselDoc::kDefaultExportSize;
-    doc->m_nMarginLeft = doc->m_nMarginTop = doc->m_nMarginRight = doc->m_nMarginBottom =
-        CTamselDoc::kDefaultMargin;
+    doc->Settings() = CSettingsRecord();
     for (auto map = maps.rbegin(); map != maps.rend(); ++map) {
         doc->AddPageWith(*map);
     }
@@ -169,8 +176,10 @@ double ProcessCpuNs()
 double TimePosterExport(CTamselDoc& doc, const QString& path, int inner, float density, int threads,
                         double& cpuNs)
 {
-    doc.m_nExportWidth = doc.m_nExportHeight = inner;
-    doc.m_nMarginLeft = doc.m_nMarginTop = doc.m_nMarginRight = doc.m_nMarginBottom = 10;
+    CSettingsRecord& settings = doc.Settings();
+    settings.m_nExportWidth = settings.m_nExportHeight = inner;
+    settings.m_nMarginLeft = settings.m_nMarginTop = settings.m_nMarginRight =
+        settings.m_nMarginBottom = 10;
     g_fCanvasZoom = 1.0f;
     g_fImageZoom = float(inner) / 600.0f;
     g_fPointDensity = density;
@@ -223,6 +232,76 @@ void RunChain(const std::vector<Map>& maps, const std::vector<unsigned char>& in
     g_dSink = x + y;
 }
 
+// The plain reference loop of the chaos game over a canvas layer at zoom 1, written as the
+// description of a point reads: one draw of the generator chooses the map (three more give a
+// preview point its colour), one affine step, one pixel written when it lies on the layer.
+void RunReference(const std::vector<Map>& maps, CDrawSurface& layer, int points, bool jittered)
+{
+    std::uint32_t state = 1;
+    const auto next = [&state] {
+        state = state * 214013u + 2531011u;
+        return int((state >> 16) & 0x7FFF);
+    };
+    const int count = int(maps.size());
+    std::uint32_t* bits = layer.Bits();
+    const int width = layer.Width(), height = layer.Height();
+    double x = 0, y = 0;
+    for (int i = 0; i < points; ++i) {
+        const Map& m = maps[std::size_t(next() % count)];
+        const double nx = m[0] * x + m[1] * y + m[4];
+        y = m[2] * x + m[3] * y + m[5];
+        x = nx;
+        std::uint32_t pixel = 0xFF42FA58u;
+        if (jittered) {
+            const int red = 60 + next() % 10;
+            const int green = 205 + next() % 10;
+            const int blue = 30 + next() % 10;
+            pixel = 0xFF000000u | std::uint32_t(red << 16 | green << 8 | blue);
+        }
+        const int px = 700 + int(600 * x), py = 650 - int(600 * y);
+        if (px >= 0 && py >= 0 && px < width && py < height)
+            bits[std::size_t(py) * std::size_t(width) + std::size_t(px)] = pixel;
+    }
+}
+
+// One memory pass over four layers: the AND of their pixels written once.
+void AndPass(const std::vector<CDrawSurface>& layers, CDrawSurface& out)
+{
+    const std::size_t count = std::size_t(out.Width()) * std::size_t(out.Height());
+    const std::uint32_t* a = layers[1].Bits();
+    const std::uint32_t* b = layers[2].Bits();
+    const std::uint32_t* c = layers[3].Bits();
+    const std::uint32_t* d = layers[4].Bits();
+    std::uint32_t* o = out.Bits();
+    for (std::size_t i = 0; i < count; ++i)
+        o[i] = a[i] & b[i] & c[i] & d[i];
+}
+
+void Fill(CDrawSurface& layer, std::uint32_t pixel)
+{
+    std::fill_n(layer.Bits(), std::size_t(layer.Width()) * std::size_t(layer.Height()), pixel);
+}
+
+// An IFS text file of `lines` lines of a contracting map each, every number within [-1, 1] so
+// that the import keeps the canvas zoom at 1.
+QString WriteIfsFile(const QTemporaryDir& dir, int lines)
+{
+    const QString path = dir.filePath(QStringLiteral("import.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "tamsel-bench: cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    for (int i = 0; i < lines; ++i) {
+        char line[128];
+        const double t = double(i) / lines;
+        std::snprintf(line, sizeof line, "%f,%f,%f,%f,%f,%f;\r\n", 0.3 + 0.2 * t, 0.1 * t, -0.1 * t,
+                      0.3, -0.4 + 0.8 * t, 0.5 * t);
+        file.write(line);
+    }
+    return path;
+}
+
 } // namespace
 
 int main()
@@ -241,14 +320,16 @@ int main()
     CAttractorRenderer renderer;
     CDrawSurface layer = MakeSurface(kCanvasWidth, kCanvasHeight);
     const CTamselDoc& exportDoc = *threeDoc;
-    const int exportWidth =
-        exportDoc.m_nMarginLeft + exportDoc.m_nExportWidth + exportDoc.m_nMarginRight;
-    const int exportHeight =
-        exportDoc.m_nMarginTop + exportDoc.m_nExportHeight + exportDoc.m_nMarginBottom;
+    const CSettingsRecord& exportSettings = exportDoc.Settings();
+    const int exportWidth = exportSettings.m_nMarginLeft + exportSettings.m_nExportWidth +
+                            exportSettings.m_nMarginRight;
+    const int exportHeight = exportSettings.m_nMarginTop + exportSettings.m_nExportHeight +
+                             exportSettings.m_nMarginBottom;
     CDrawSurface picture = MakeSurface(exportWidth, exportHeight);
     const auto renderExport = [&](const CTamselDoc& doc, bool showEffect) {
-        renderer.RenderExport(picture, doc, showEffect, doc.m_nExportWidth, doc.m_nExportHeight,
-                              doc.m_nMarginLeft, doc.m_nMarginTop, exportWidth, exportHeight);
+        renderer.RenderExport(picture, doc, showEffect, doc.Settings().m_nExportWidth,
+                              doc.Settings().m_nExportHeight, doc.Settings().m_nMarginLeft,
+                              doc.Settings().m_nMarginTop, exportWidth, exportHeight);
     };
 
     // The canvas layers of one repaint, each a different picture so no transfer is trivial.
@@ -272,21 +353,55 @@ int main()
     bench.AddProbe("export_3", [&] { renderExport(*threeDoc, true); });
     bench.AddProbe("export_16", [&] { renderExport(*sixteenDoc, true); });
     bench.AddProbe("export_fill", [&] { renderExport(*threeDoc, false); });
+    bench.AddProbe("reference_3",
+                   [&] { RunReference(kThreeMaps, layer, kReferencePoints, false); });
+    bench.AddProbe("reference_16",
+                   [&] { RunReference(sixteenMaps, layer, kReferencePoints, false); });
+    bench.AddProbe("reference_jittered_3",
+                   [&] { RunReference(kThreeMaps, layer, kReferencePoints, true); });
+    bench.AddProbe("reference_jittered_16",
+                   [&] { RunReference(sixteenMaps, layer, kReferencePoints, true); });
     bench.AddProbe("layer_pass",
                    [&] { std::memcpy(layers[0].Bits(), layers[1].Bits(), layerBytes); });
-    bench.AddProbe("compose", [&] {
-        layers[0].CopyFrom(layers[1]);
-        layers[0].AndFrom(layers[2]);
-        layers[0].AndFrom(layers[3]);
-        layers[0].AndFrom(layers[4]);
+    bench.AddProbe("and_pass", [&] { AndPass(layers, layers[0]); });
+    // The combination the view makes: all four layers in one pass.
+    bench.AddProbe("compose",
+                   [&] { layers[0].CopyAndFrom(layers[1], layers[2], layers[3], layers[4]); });
+    // The minimal work of a repaint of the 16-page document: clear the preview layer, the plain
+    // loop's preview points, one pass over the four layers the combination reads. With the
+    // effect: both render layers cleared, both loops' points, one pass over the effect layer,
+    // the only one whose pixels reach the window.
+    bench.AddProbe("reference_repaint", [&] {
+        Fill(layers[1], 0xFFFFFFFFu);
+        RunReference(sixteenMaps, layers[1], CAttractorRenderer::kPreviewPoints, true);
+        AndPass(layers, layers[0]);
+    });
+    bench.AddProbe("reference_repaint_effect", [&] {
+        Fill(layers[1], 0xFFFFFFFFu);
+        RunReference(sixteenMaps, layers[1], CAttractorRenderer::kPreviewPoints, true);
+        Fill(layers[2], 0xFFFFE4E1u);
+        RunReference(sixteenMaps, layers[2], CAttractorRenderer::kEffectPoints, false);
+        std::memcpy(layers[0].Bits(), layers[2].Bits(), layerBytes);
     });
     bench.Run(kWarmUpRounds, kRounds);
 
     // A repaint as a mouse movement asks for it, through a real canvas view with 16 pages, and
     // a drag over it: a round sends one movement of the drag, so its figures are per movement.
     CRepaintProbe repaint(sixteenMaps);
+    CRepaintProbe repaint3(kThreeMaps);
+    // Ten thousand pages, the three maps of the 3-page document again and again: the preview
+    // draws the same attractor, so what the page count costs shows. The drag moves the head.
+    std::vector<Map> tenThousandMaps;
+    for (int i = 0; i < 10000; ++i)
+        tenThousandMaps.push_back(kThreeMaps[std::size_t(i) % kThreeMaps.size()]);
+    CRepaintProbe large(tenThousandMaps);
     CBench view;
     view.AddProbe("repaint", [&] { repaint.Repaint(false); });
+    view.AddProbe("repaint_3", [&] { repaint3.Repaint(false); });
+    view.AddProbe("move_3", [&] { repaint3.Move(); });
+    view.AddProbe("move_10k", [&] { large.Move(); });
+    view.AddProbe("drag_step_10k", [&] { large.DragStep(false); });
+    view.AddProbe("drag_queued_10k", [&] { large.RunQueued(); });
     view.AddProbe("repaint_effect", [&] { repaint.Repaint(true); });
     view.AddProbe("drag_step", [&] { repaint.DragStep(false); });
     view.AddProbe("drag_queued", [&] { repaint.RunQueued(); });
@@ -296,8 +411,45 @@ int main()
     const double repaintNs = view.MedianNs("repaint");
     const double repaintEffectNs = view.MedianNs("repaint_effect");
 
+    // Large documents, a few rounds each: an import of 1,000 lines into an empty document with
+    // its view on screen and one repaint of the result after an update notice; opening the page
+    // editor of a document of 1,000,000 pages.
+    const QTemporaryDir importDir;
+    const QString importPath = WriteIfsFile(importDir, 1000);
+    CRepaintProbe importView({});
+    auto million = std::make_unique<CTamselDoc>();
+    for (int i = 0; i < 1000000; ++i)
+        million->OnAddPage();
+    CBench heavy;
+    heavy.AddProbe("import_1000", [&] {
+        QString error;
+        if (!importView.Document().ImportIfs(importPath, error)) {
+            std::fprintf(stderr, "tamsel-bench: %s\n", qPrintable(error));
+            std::exit(1);
+        }
+    });
+    heavy.AddProbe("repaint_1000", [&] { importView.Update(); });
+    heavy.AddProbe("import_reset", [&] { importView.Document().OnNewDocument(); });
+    heavy.AddProbe("editor_open_1m", [&] {
+        million->OnEditPage();
+        QCoreApplication::processEvents();
+    });
+    heavy.AddProbe("editor_close_1m", [&] {
+        million->m_pPageEditor->Window()->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    heavy.Run(2, 9);
+
     const double chain = bench.MedianNs("chain") / kChainSteps;
-    const double exportPoints = double(exportDoc.m_nExportWidth) * exportDoc.m_nExportHeight;
+    const auto referencePerPoint = [&](const char* name) {
+        return bench.MedianNs(name) / kReferencePoints;
+    };
+    const double reference3 = referencePerPoint("reference_3");
+    const double reference16 = referencePerPoint("reference_16");
+    const double referenceJittered3 = referencePerPoint("reference_jittered_3");
+    const double referenceJittered16 = referencePerPoint("reference_jittered_16");
+    const double exportPoints =
+        double(exportSettings.m_nExportWidth) * exportSettings.m_nExportHeight;
     // Per point: the cost of a render beyond its fill alone, divided by its points.
     const auto perPoint = [&](const char* name, const char* fill, double points) {
         return bench.MedianDifferenceNs(name, fill) / points;
@@ -309,11 +461,8 @@ int main()
     const double preview16 =
         perPoint("preview_16", "preview_fill", CAttractorRenderer::kPreviewPoints);
 
-    // The kernels of a repaint's work: the renders of its pages, the combination of the layers
-    // and one layer pass for the copy to the window.
-    const double repaintKernels =
-        bench.MedianNs("preview_16") + bench.MedianNs("compose") + bench.MedianNs("layer_pass");
-    const double repaintEffectKernels = repaintKernels + bench.MedianNs("effect_16");
+    const double referenceRepaint = bench.MedianNs("reference_repaint");
+    const double referenceRepaintEffect = bench.MedianNs("reference_repaint_effect");
 
     const std::vector<std::pair<const char*, double>> figures = {
         {"chain_ns_per_step", chain},
@@ -323,24 +472,41 @@ int main()
         {"preview_ns_per_point_16", preview16},
         {"export_ns_per_point_3", perPoint("export_3", "export_fill", exportPoints)},
         {"export_ns_per_point_16", perPoint("export_16", "export_fill", exportPoints)},
-        {"effect_ratio_3", effect3 / chain},
-        {"effect_ratio_16", effect16 / chain},
-        {"preview_ratio_3", preview3 / chain},
-        {"preview_ratio_16", preview16 / chain},
+        {"reference_ns_per_point_3", reference3},
+        {"reference_ns_per_point_16", reference16},
+        {"reference_jittered_ns_per_point_3", referenceJittered3},
+        {"reference_jittered_ns_per_point_16", referenceJittered16},
+        {"effect_ratio_3", effect3 / reference3},
+        {"effect_ratio_16", effect16 / reference16},
+        {"preview_ratio_3", preview3 / referenceJittered3},
+        {"preview_ratio_16", preview16 / referenceJittered16},
         {"layer_pass_ms", bench.MedianNs("layer_pass") / 1e6},
+        {"and_pass_ms", bench.MedianNs("and_pass") / 1e6},
         {"compose_ms", bench.MedianNs("compose") / 1e6},
+        {"compose_ratio", bench.MedianNs("compose") / bench.MedianNs("and_pass")},
         {"render_preview_ms", bench.MedianNs("preview_3") / 1e6},
         {"render_effect_ms", bench.MedianNs("effect_3") / 1e6},
+        {"reference_repaint_ms", referenceRepaint / 1e6},
+        {"reference_repaint_effect_ms", referenceRepaintEffect / 1e6},
         {"repaint_ms", repaintNs / 1e6},
         {"repaint_effect_ms", repaintEffectNs / 1e6},
-        {"repaint_ratio", repaintNs / repaintKernels},
-        {"repaint_effect_ratio", repaintEffectNs / repaintEffectKernels},
+        {"repaint_ratio", repaintNs / referenceRepaint},
+        {"repaint_effect_ratio", repaintEffectNs / referenceRepaintEffect},
         {"drag_step_ms", view.MedianNs("drag_step") / 1e6},
         {"drag_step_effect_ms", view.MedianNs("drag_step_effect") / 1e6},
-        {"drag_ratio", view.MedianNs("drag_step") / repaintNs},
-        {"drag_effect_ratio", view.MedianNs("drag_step_effect") / repaintEffectNs},
+        // A drag step is a repaint and a page change: it divides by the repaint's reference.
+        {"drag_ratio", view.MedianNs("drag_step") / referenceRepaint},
+        {"drag_effect_ratio", view.MedianNs("drag_step_effect") / referenceRepaintEffect},
         // Not part of the step: the page editor repaints its fields from the event loop.
         {"drag_editor_repaint_ms", view.MedianNs("drag_queued") / 1e6},
+        // Large documents, each next to the repaint of the 3-page document.
+        {"repaint_3_ms", view.MedianNs("repaint_3") / 1e6},
+        {"move_3_ms", view.MedianNs("move_3") / 1e6},
+        {"move_10k_ms", view.MedianNs("move_10k") / 1e6},
+        {"drag_step_10k_ms", view.MedianNs("drag_step_10k") / 1e6},
+        {"editor_open_1m_ms", heavy.MedianNs("editor_open_1m") / 1e6},
+        {"import_1000_ms", heavy.MedianNs("import_1000") / 1e6},
+        {"repaint_1000_ms", heavy.MedianNs("repaint_1000") / 1e6},
     };
     for (const auto& [name, value] : figures)
         std::printf("%s: %.3f\n", name, value);

@@ -7,6 +7,7 @@
 #include "platform/CRecentFileList.h"
 #include "platform/CommandIds.h"
 #include "platform/DialogItems.h"
+#include "platform/DialogUnits.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -46,24 +47,28 @@ constexpr ToolBarButton kToolBar[] = {
     {ID_APP_ABOUT, u"help-about", QStyle::SP_MessageBoxInformation, nullptr},
 };
 
+// The console bar's dialog template: one control per row, in template order, which is also the
+// tab order; a label without a command has the ID 0. Positions and sizes are in dialog units.
 struct ConsoleControl
 {
     int nID;
     const char16_t* text;
+    int x, y, cx, cy;
 };
 
-// Left to right as the bar shows them.
-constexpr ConsoleControl kConsoleControls[] = {
-    {IDC_ADD_PAGE, u"增加页"},      {IDC_EDIT_PAGE, u"编辑页"}, {IDC_DELETE_PAGE, u"删除页"},
-    {IDC_IMPORT_IFS, u"导入IFS"},   {IDC_SAVE_IFS, u"保存IFS"}, {IDC_EXPORT_IMAGE, u"导出图片"},
-    {IDC_SHOW_EFFECT, u"显示效果"}, {IDC_WEB_SITE, u"官网"},    {IDC_ONLINE_HELP, u"在线帮助"},
+constexpr ConsoleControl kConsoleTemplate[] = {
+    {0, u"控制台", 7, 4, 24, 8},
+    {IDC_ADD_PAGE, u"增加页", 39, 1, 31, 14},
+    {IDC_DELETE_PAGE, u"删除页", 115, 1, 31, 14},
+    {IDC_EDIT_PAGE, u"编辑页", 77, 1, 32, 14},
+    {IDC_SHOW_EFFECT, u"显示效果", 282, 3, 46, 10},
+    {IDC_EXPORT_IMAGE, u"导出图片", 242, 1, 36, 14},
+    {IDC_SAVE_IFS, u"保存IFS", 200, 1, 37, 14},
+    {IDC_IMPORT_IFS, u"导入IFS", 154, 1, 37, 14},
+    {IDC_WEB_SITE, u"官网", 330, 1, 37, 14},
+    {IDC_ONLINE_HELP, u"在线帮助", 372, 1, 37, 14},
 };
-
-// The tab order of the console bar's controls.
-constexpr int kConsoleTabOrder[] = {
-    IDC_ADD_PAGE, IDC_DELETE_PAGE, IDC_EDIT_PAGE, IDC_SHOW_EFFECT, IDC_EXPORT_IMAGE,
-    IDC_SAVE_IFS, IDC_IMPORT_IFS,  IDC_WEB_SITE,  IDC_ONLINE_HELP,
-};
+constexpr QSize kConsoleTemplateSize(414, 16);
 
 struct Accelerator
 {
@@ -210,22 +215,33 @@ void CMainFrame::CreateConsoleBar()
     m_pConsoleBar->setObjectName(u"consoleBar"_s);
     m_pConsoleBar->setFloatable(false);
     m_pConsoleBar->setAllowedAreas(Qt::TopToolBarArea);
-    m_pConsoleBar->addWidget(new QLabel(u"控制台"_s, m_pConsoleBar));
-    QHash<int, QWidget*> controls;
-    for (const ConsoleControl& control : kConsoleControls) {
+    // The dialog bar: its controls where the template puts them, in units of the bar's font.
+    auto* dialog = new QWidget(m_pConsoleBar);
+    const QFontMetrics metrics = dialog->fontMetrics();
+    dialog->setFixedSize(
+        DialogUnits::MapDialogRect(metrics, QRect(QPoint(), kConsoleTemplateSize)).size());
+    QWidget* previous = nullptr;
+    for (const ConsoleControl& control : kConsoleTemplate) {
+        const QString text = QString::fromUtf16(control.text);
+        const QRect geometry = DialogUnits::MapDialogRect(
+            metrics, QRect(control.x, control.y, control.cx, control.cy));
+        if (!control.nID) {
+            (new QLabel(text, dialog))->setGeometry(geometry);
+            continue;
+        }
         QAbstractButton* button = control.nID == IDC_SHOW_EFFECT
-                                      ? static_cast<QAbstractButton*>(new QCheckBox(m_pConsoleBar))
-                                      : new QPushButton(m_pConsoleBar);
-        button->setText(QString::fromUtf16(control.text));
+                                      ? static_cast<QAbstractButton*>(new QCheckBox(text, dialog))
+                                      : new QPushButton(text, dialog);
+        button->setGeometry(geometry);
         button->setFocusPolicy(Qt::StrongFocus);
         DialogItems::SetDlgCtrlID(button, control.nID);
         const int nID = control.nID;
         connect(button, &QAbstractButton::clicked, this, [this, nID] { OnCmdMsg(nID); });
-        m_pConsoleBar->addWidget(button);
-        controls.insert(nID, button);
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
     }
-    for (size_t i = 1; i < std::size(kConsoleTabOrder); ++i)
-        setTabOrder(controls.value(kConsoleTabOrder[i - 1]), controls.value(kConsoleTabOrder[i]));
+    m_pConsoleBar->addWidget(dialog);
     addToolBar(Qt::TopToolBarArea, m_pConsoleBar);
 }
 
@@ -316,7 +332,29 @@ void CMainFrame::UpdateCommandUI()
 void CMainFrame::OnViewToolBar()
 {
     m_pToolBar->setHidden(!m_pToolBar->isHidden());
+    ArrangeBars();
     UpdateCommandUI();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    ArrangeBars();
+}
+
+void CMainFrame::ArrangeBars()
+{
+    // As the bands of a rebar: the console bar shares the toolbar's row while both fit whole,
+    // and starts a row of its own in a narrower window rather than hide its controls.
+    const int needed = (m_pToolBar->isHidden() ? 0 : m_pToolBar->sizeHint().width()) +
+                       m_pConsoleBar->sizeHint().width();
+    const bool bOwnRow = needed > width();
+    if (bOwnRow == toolBarBreak(m_pConsoleBar))
+        return;
+    if (bOwnRow)
+        insertToolBarBreak(m_pConsoleBar);
+    else
+        removeToolBarBreak(m_pConsoleBar);
 }
 
 void CMainFrame::OnViewStatusBar()

@@ -50,6 +50,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -63,6 +64,7 @@ private:
                         const QString& tip = {});
     void UpdateRecentFileMenu();
     void UpdateIndicators();
+    void ArrangeBars();
 
     CTamselApp& m_app;
     const bool m_bMainWindow;

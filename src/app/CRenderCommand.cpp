@@ -147,12 +147,13 @@ int CRenderCommand::Run(int argc, char* argv[])
 
     // A settings file that is there but cannot be read ends the command here; the document
     // would show it in a message box.
-    if (CSettingsFile settings; !settings.Read(CSettingsFile::Path(), error) && !error.isEmpty())
+    if (CSettingsRecord record;
+        !CSettingsFile(record).Read(CSettingsFile::Path(), error) && !error.isEmpty())
         return Fail(error);
     Random::Seed(seedValue);
     CTamselDoc doc; // reads ./conf.ini as every new document does
     QSize size;
-    if (!CPictureLimits::Check(doc, CImageExport::FormatOf(imagePath, error), error) ||
+    if (!CPictureLimits::Check(doc.Settings(), CImageExport::FormatOf(imagePath, error), error) ||
         !doc.ImportIfs(ifsPath, error) ||
         !CImageExport::Export(doc, true, imagePath, threadCount, RunShowingProgress, error, &size))
         return Fail(error);

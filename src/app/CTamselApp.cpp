@@ -1,16 +1,23 @@
 #include "CTamselApp.h"
 
 #include "CAboutDlg.h"
+#include "CCommandLineInfo.h"
 #include "CMainFrame.h"
+#include "canvas/CPrinterDefaults.h"
+#include "canvas/CTamselView.h"
 #include "model/CDocumentFile.h"
 #include "model/CTamselDoc.h"
+#include "platform/CConsoleUiServices.h"
 #include "platform/CUiServices.h"
 #include "platform/CommandIds.h"
+#include "platform/QtTranslations.h"
 #include "platform/Random.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPrinter>
+#include <QResizeEvent>
 
 #include <ctime>
 
@@ -18,6 +25,7 @@ using namespace Qt::StringLiterals;
 
 CTamselApp::CTamselApp()
 {
+    QtTranslations::Install();
     // The resources live in the static core library, whose initialiser the linker would drop.
     Q_INIT_RESOURCE(tamsel);
     QIcon icon;
@@ -29,6 +37,7 @@ CTamselApp::CTamselApp()
                           {ID_FILE_NEW_FRAME, &CTamselApp::OnFileNewFrame},
                           {ID_FILE_NEW, &CTamselApp::OnFileNew},
                           {ID_FILE_OPEN, &CTamselApp::OnFileOpen},
+                          {ID_FILE_PRINT_SETUP, &CTamselApp::OnFilePrintSetup},
                           {ID_APP_EXIT, &CTamselApp::OnAppExit},
                       });
     for (int nID = ID_FILE_MRU_FILE1; nID <= ID_FILE_MRU_LAST; ++nID)
@@ -47,22 +56,60 @@ CTamselApp::~CTamselApp()
 
 bool CTamselApp::InitInstance(const QStringList& arguments)
 {
-    // The first argument that is no switch names a document.
-    QString path;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith(u'-')) {
-            path = arguments[i];
-            break;
-        }
+    CCommandLineInfo cmdInfo;
+    cmdInfo.ParseCommandLine(arguments);
+    if (cmdInfo.IsPrint()) {
+        m_nExitCode = PrintFromCommandLine(cmdInfo);
+        return false;
     }
-    if (path.isEmpty())
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew)
         OnFileNew();
-    else if (!OpenDocumentFile(path))
+    else if (!OpenDocumentFile(cmdInfo.m_strFileName))
         return false;
     // Seeded only now that the first document exists.
     Random::Seed(static_cast<std::uint32_t>(std::time(nullptr)));
     m_pMainWnd->showMaximized();
     return true;
+}
+
+int CTamselApp::PrintFromCommandLine(const CCommandLineInfo& cmdInfo)
+{
+    // Every message of this run is a line on standard error: there is no window to show it.
+    CConsoleUiServices console;
+    if (!cmdInfo.m_strError.isEmpty()) {
+        console.MessageBox(cmdInfo.m_strError, CUiServices::Buttons::Ok, nullptr);
+        return 2;
+    }
+    CPrinterDefaults& printer = CPrinterDefaults::Instance();
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo)
+        printer.SetPrinterName(cmdInfo.m_strPrinterName);
+    if (const QString problem = printer.Problem(); !problem.isEmpty()) {
+        console.MessageBox(problem, CUiServices::Buttons::Ok, nullptr);
+        return 1;
+    }
+    CMainFrame* frame = OpenDocumentFile(cmdInfo.m_strFileName);
+    if (!frame)
+        return 1;
+    Random::Seed(static_cast<std::uint32_t>(std::time(nullptr)));
+    // A window that is never shown has no client area to measure: the canvas takes the extent
+    // of the drawing area, so that the whole of it is printed, and learns it as a shown view
+    // would, from a size event.
+    CTamselView* view = frame->GetActiveView();
+    const QSize canvas(CTamselView::kDrawingArea.right() + 1,
+                       CTamselView::kDrawingArea.bottom() + 1);
+    view->resize(canvas);
+    QResizeEvent sizeEvent(canvas, QSize());
+    QCoreApplication::sendEvent(view, &sizeEvent);
+    return view->OnFilePrintDirect() ? 0 : 1;
+}
+
+void CTamselApp::OnFilePrintSetup()
+{
+    CPrinterDefaults& defaults = CPrinterDefaults::Instance();
+    QPrinter printer(QPrinter::HighResolution);
+    defaults.Apply(printer);
+    if (CUiServices::Instance().ExecPrintSetupDialog(printer, QApplication::activeWindow()))
+        defaults.Remember(printer);
 }
 
 std::unique_ptr<CTamselDoc> CTamselApp::CreateDocument()
@@ -118,10 +165,17 @@ CMainFrame* CTamselApp::OpenDocumentFile(const QString& path)
 bool CTamselApp::CanCloseFrame(CMainFrame* frame)
 {
     if (frame != m_pMainWnd)
-        return frame->GetActiveDocument()->SaveModified();
+        return frame->GetActiveDocument()->SaveModified(frame);
     const QList<CMainFrame*> frames = m_frames;
-    return std::all_of(frames.cbegin(), frames.cend(),
-                       [](CMainFrame* each) { return each->GetActiveDocument()->SaveModified(); });
+    return std::all_of(frames.cbegin(), frames.cend(), [](CMainFrame* each) {
+        CTamselDoc* doc = each->GetActiveDocument();
+        // The question names only the title: the window in front shows which document it means.
+        if (doc->IsModified()) {
+            each->raise();
+            each->activateWindow();
+        }
+        return doc->SaveModified(each);
+    });
 }
 
 void CTamselApp::OnAppAbout()
@@ -143,7 +197,7 @@ void CTamselApp::OnFileNew()
         return;
     }
     CTamselDoc* doc = frame->GetActiveDocument();
-    if (doc->SaveModified())
+    if (doc->SaveModified(frame))
         doc->OnNewDocument();
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CCommandLineInfo;
 class CMainFrame;
 class CTamselDoc;
 
@@ -27,8 +28,11 @@ public:
 
     // The start-up: the first document (the one named on the command line, else an untitled
     // one) in the main window, the generator seeded from the clock, the main window shown
-    // maximised. False when the named document cannot be opened: the program then ends.
+    // maximised. False when the named document cannot be opened, and after a print from the
+    // command line ("/p", "/pt"), which shows no window: the program then ends with
+    // GetExitCode().
     bool InitInstance(const QStringList& arguments);
+    int GetExitCode() const { return m_nExitCode; }
 
     CMainFrame* GetMainWnd() const { return m_pMainWnd; }
     const QList<CMainFrame*>& GetFrames() const { return m_frames; }
@@ -47,6 +51,7 @@ public:
     void OnFileNewFrame();
     void OnFileNew();
     void OnFileOpen();
+    void OnFilePrintSetup();
     void OnAppExit();
     void OnOpenRecentFile(int index);
 
@@ -54,9 +59,13 @@ private:
     std::unique_ptr<CTamselDoc> CreateDocument();
     CMainFrame* CreateFrame(std::unique_ptr<CTamselDoc> pDoc);
     void OnFrameDestroyed(CMainFrame* frame);
+    // Prints the document the command line names without showing a window; the exit status:
+    // 0 when the job was handed to the print system.
+    int PrintFromCommandLine(const CCommandLineInfo& cmdInfo);
 
     CKeyLockState m_keyLocks;
     CRecentFileList m_recentFileList{kRecentFiles};
     QList<CMainFrame*> m_frames;
     CMainFrame* m_pMainWnd = nullptr;
+    int m_nExitCode = 1;
 };

@@ -265,13 +265,14 @@ void CAttractorRenderer::RenderPreview(CDrawSurface& layer, const CTamselDoc& do
 
 void CAttractorRenderer::RenderEffect(CDrawSurface& layer, const CTamselDoc& doc, bool showEffect)
 {
-    FillWithOutline(layer, doc.m_nCanvasWidth, doc.m_nCanvasHeight, doc.m_clrBackground);
+    FillWithOutline(layer, doc.m_nCanvasWidth, doc.m_nCanvasHeight, doc.Settings().m_clrBackground);
     if (!showEffect)
         return;
     CollectMaps(doc.m_pPageHead);
     if (m_nMaps < 2)
         return;
-    IterateOnCanvas<false>(m_maps, m_nMaps, kEffectPoints, layer, PixelFromColor(doc.m_clrPen));
+    IterateOnCanvas<false>(m_maps, m_nMaps, kEffectPoints, layer,
+                           PixelFromColor(doc.Settings().m_clrPen));
 }
 
 void CAttractorRenderer::FillExport(CDrawSurface& surface, COLORREF paper, COLORREF background,
@@ -301,8 +302,8 @@ void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& d
                                       int width, int height, int left, int top, int totalWidth,
                                       int totalHeight)
 {
-    FillExport(surface, doc.m_clrPaper, doc.m_clrBackground, width, height, left, top, totalWidth,
-               totalHeight);
+    FillExport(surface, doc.Settings().m_clrPaper, doc.Settings().m_clrBackground, width, height,
+               left, top, totalWidth, totalHeight);
     if (!showEffect)
         return;
     CollectMaps(doc.m_pPageHead);
@@ -310,7 +311,7 @@ void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& d
         return;
     // The warm-up draws its numbers even when no point follows.
     const long long count = ExportPointCount(width, height);
-    const std::uint32_t pen = PixelFromColor(doc.m_clrPen);
+    const std::uint32_t pen = PixelFromColor(doc.Settings().m_clrPen);
     std::uint32_t* bits = surface.Bits();
     const unsigned surfaceWidth = unsigned(surface.Width());
     WithZoomDivision(g_fCanvasZoom, [&](auto divide) {

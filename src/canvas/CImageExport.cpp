@@ -67,21 +67,22 @@ QByteArray CImageExport::FormatOf(const QString& path, QString& error)
 bool CImageExport::PictureSize(const CTamselDoc& doc, long long& width, long long& height,
                                QString& error)
 {
-    width = CPictureLimits::TotalWidth(doc);
-    height = CPictureLimits::TotalHeight(doc);
+    width = CPictureLimits::TotalWidth(doc.Settings());
+    height = CPictureLimits::TotalHeight(doc.Settings());
     if (width <= 0 || height <= 0) {
         error = u"无法导出图片：图片尺寸 %1×%2 无效，宽和高都必须大于零。"_s.arg(width).arg(height);
         return false;
     }
     // The limits of the drawing surface; a format's own limits are the caller's to check.
-    return CPictureLimits::Check(doc, QByteArray(), error);
+    return CPictureLimits::Check(doc.Settings(), QByteArray(), error);
 }
 
 bool CImageExport::CheckPointCount(const CTamselDoc& doc, bool showEffect, QString& error)
 {
     // The count the renderer will draw: area times the density, raised to at least 1.
     const bool drawsPoints = showEffect && doc.m_pPageHead && doc.m_pPageHead->m_pNext;
-    const double points = double(doc.m_nExportWidth) * double(doc.m_nExportHeight) *
+    const CSettingsRecord& settings = doc.Settings();
+    const double points = double(settings.m_nExportWidth) * double(settings.m_nExportHeight) *
                           double(std::max(g_fPointDensity, 1.0f));
     if (drawsPoints && points > kMaxPoints) {
         error = u"无法导出图片：要画的点太多（%1 个），请降低点密度或图片尺寸。"_s.arg(points, 0,
@@ -106,9 +107,11 @@ bool CImageExport::Render(const CTamselDoc& doc, bool showEffect, CDrawSurface& 
         picture.Release();
         return false;
     }
+    const CSettingsRecord& settings = doc.Settings();
     CAttractorRenderer renderer;
-    renderer.RenderExport(picture, doc, showEffect, doc.m_nExportWidth, doc.m_nExportHeight,
-                          doc.m_nMarginLeft, doc.m_nMarginTop, int(totalWidth), int(totalHeight));
+    renderer.RenderExport(picture, doc, showEffect, settings.m_nExportWidth,
+                          settings.m_nExportHeight, settings.m_nMarginLeft, settings.m_nMarginTop,
+                          int(totalWidth), int(totalHeight));
     return true;
 }
 
@@ -151,7 +154,7 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
                           const Runner& runner, QString& error, QSize* size)
 {
     const QByteArray format = FormatOf(path, error);
-    if (format.isEmpty() || !CPictureLimits::Check(doc, format, error))
+    if (format.isEmpty() || !CPictureLimits::Check(doc.Settings(), format, error))
         return false;
     if (format != "png" && format != "bmp") {
         CDrawSurface picture;
@@ -184,26 +187,28 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
                                             std::uint64_t(std::max(threads, 1))));
 
     // Everything the work reads is taken here, on the calling thread.
+    const CSettingsRecord& settings = doc.Settings();
     CAttractorRenderer renderer;
     long long points = 0;
     if (showEffect) {
         renderer.CollectMaps(doc.m_pPageHead);
         if (renderer.m_nMaps >= 2)
-            points = CAttractorRenderer::ExportPointCount(doc.m_nExportWidth, doc.m_nExportHeight);
+            points = CAttractorRenderer::ExportPointCount(settings.m_nExportWidth,
+                                                          settings.m_nExportHeight);
     }
     const bool drawsPoints = showEffect && renderer.m_nMaps >= 2;
     std::uint32_t state = Random::g_nState;
     const double canvasZoom = g_fCanvasZoom, imageZoom = g_fImageZoom;
-    const int width = doc.m_nExportWidth, height = doc.m_nExportHeight;
-    const int left = doc.m_nMarginLeft, top = doc.m_nMarginTop;
+    const int width = settings.m_nExportWidth, height = settings.m_nExportHeight;
+    const int left = settings.m_nMarginLeft, top = settings.m_nMarginTop;
     CHitMask mask;
     if (!mask.Create(int(totalWidth), int(totalHeight))) {
         error =
             u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(totalWidth).arg(totalHeight);
         return false;
     }
-    CExportRows rows(mask, doc.m_clrPaper, doc.m_clrBackground, doc.m_clrPen, width, height, left,
-                     top);
+    CExportRows rows(mask, settings.m_clrPaper, settings.m_clrBackground, settings.m_clrPen, width,
+                     height, left, top);
     if (!rows.IsValid()) {
         error =
             u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(totalWidth).arg(totalHeight);

@@ -1,24 +1,27 @@
 #include "CPictureLimits.h"
 
 #include "CExportWriter.h"
-#include "model/CTamselDoc.h"
+#include "model/CSettingsRecord.h"
 
 using namespace Qt::StringLiterals;
 
-long long CPictureLimits::TotalWidth(const CTamselDoc& doc)
+long long CPictureLimits::TotalWidth(const CSettingsRecord& settings)
 {
-    return static_cast<long long>(doc.m_nMarginRight) + doc.m_nMarginLeft + doc.m_nExportWidth;
+    return static_cast<long long>(settings.m_nMarginRight) + settings.m_nMarginLeft +
+           settings.m_nExportWidth;
 }
 
-long long CPictureLimits::TotalHeight(const CTamselDoc& doc)
+long long CPictureLimits::TotalHeight(const CSettingsRecord& settings)
 {
-    return static_cast<long long>(doc.m_nMarginBottom) + doc.m_nMarginTop + doc.m_nExportHeight;
+    return static_cast<long long>(settings.m_nMarginBottom) + settings.m_nMarginTop +
+           settings.m_nExportHeight;
 }
 
-bool CPictureLimits::Check(const CTamselDoc& doc, const QByteArray& format, QString& error)
+bool CPictureLimits::Check(const CSettingsRecord& settings, const QByteArray& format,
+                           QString& error)
 {
-    const long long width = TotalWidth(doc);
-    const long long height = TotalHeight(doc);
+    const long long width = TotalWidth(settings);
+    const long long height = TotalHeight(settings);
     if (width <= 0 || height <= 0)
         return true;
     const QString size = u"%1×%2 像素"_s.arg(width).arg(height);

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-class CTamselDoc;
+struct CSettingsRecord;
 
 // The largest pictures the export can draw and write. They are checked before anything is
 // drawn, so that a picture too large for the drawing surface or for its file format is refused
@@ -23,11 +23,11 @@ public:
     static constexpr long long kMaxJpegSide = 65500;
 
     // The picture's total size, margins plus inner area, summed without overflow.
-    static long long TotalWidth(const CTamselDoc& doc);
-    static long long TotalHeight(const CTamselDoc& doc);
+    static long long TotalWidth(const CSettingsRecord& settings);
+    static long long TotalHeight(const CSettingsRecord& settings);
 
-    // False with a message for the user naming the limit that the picture of `doc` passes when
+    // False with a message for the user naming the limit that the picture of `settings` passes when
     // written in `format` ("bmp", "png", ...). Sizes of zero or below pass here: drawing refuses
     // them.
-    static bool Check(const CTamselDoc& doc, const QByteArray& format, QString& error);
+    static bool Check(const CSettingsRecord& settings, const QByteArray& format, QString& error);
 };

@@ -1,6 +1,10 @@
 #include "CTamselView.h"
 
 #include "canvas/CImageExport.h"
+#include "canvas/CPrintInfo.h"
+#include "canvas/CPrintJob.h"
+#include "canvas/CPrintPreviewDlg.h"
+#include "canvas/CPrinterDefaults.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CUiServices.h"
@@ -80,6 +84,8 @@ CTamselView::CTamselView(CTamselDoc* pDoc, QWidget* parent)
                           {IDC_EXPORT_IMAGE, &CTamselView::OnExportImage},
                           {IDC_WEB_SITE, &CTamselView::OnWebSite},
                           {IDC_ONLINE_HELP, &CTamselView::OnOnlineHelp},
+                          {ID_FILE_PRINT, &CTamselView::OnFilePrint},
+                          {ID_FILE_PRINT_PREVIEW, &CTamselView::OnFilePrintPreview},
                       });
 }
 
@@ -108,7 +114,8 @@ void CTamselView::DrawGrid()
         CSelectionGuard guard(m_dcBackground, CPen{}, CBrush{RGB(192, 192, 192)});
         m_dcBackground.Rectangle(0, 0, w, h);
         m_dcBackground.SelectBrush(m_brArea);
-        m_dcBackground.Rectangle(200, 0, 1200, 850);
+        m_dcBackground.Rectangle(kDrawingArea.left(), kDrawingArea.top(), kDrawingArea.right() + 1,
+                                 kDrawingArea.bottom() + 1);
         m_dcBackground.SelectPen(m_penAxis);
         static constexpr int kAxes[][4] = {
             {700, 50, 700, 650},   {400, 50, 400, 650}, {1000, 50, 1000, 650},
@@ -136,28 +143,39 @@ void CTamselView::DrawGrid()
 
 void CTamselView::DrawFrames()
 {
+    m_frameCache.Invalidate();
+    RefreshFrames();
+}
+
+void CTamselView::RefreshFrames()
+{
     if (!m_pDocument)
         return;
-    const int w = m_pDocument->m_nCanvasWidth, h = m_pDocument->m_nCanvasHeight;
+    m_frameCache.Refresh(m_dcFrames, m_pDocument->m_pPageHead, m_pDocument->m_pCurPage,
+                         [this](CDrawSurface& layer) { ClearFrames(layer); });
+}
+
+void CTamselView::ClearFrames(CDrawSurface& layer) const
+{
+    const int w = layer.Width(), h = layer.Height();
     // White with the border everywhere: only what was drawn since the last clearing can differ
-    // from that, so only that area is made white again and the border drawn anew; the pixels
-    // are those of a rectangle over the whole layer, at a fraction of the memory traffic.
-    const QRect stale = m_dcFrames.DrawnArea();
-    if (!stale.isEmpty()) {
-        CSelectionGuard guard(m_dcFrames, CPen{PenStyle::Solid, 1, kWhite.color}, kWhite);
-        m_dcFrames.Rectangle(stale.left(), stale.top(), stale.right() + 1, stale.bottom() + 1);
-        m_dcFrames.SelectPen(m_penBorder);
-        const int border[][4] = {
-            {0, 0, w, 0}, {0, h - 1, w, h - 1}, {0, 0, 0, h}, {w - 1, 0, w - 1, h}};
-        for (const auto& line : border) {
-            m_dcFrames.MoveTo(line[0], line[1]);
-            m_dcFrames.LineTo(line[2], line[3]);
-        }
+    // from white, so only that area is made white again; the pixels are those of a rectangle
+    // over the whole layer, at a fraction of the memory traffic.
+    const QRect stale = layer.DrawnArea();
+    const CPen pen = layer.SelectPen(CPen{PenStyle::Solid, 1, kWhite.color});
+    layer.SelectBrush(kWhite);
+    if (!stale.isEmpty())
+        layer.Rectangle(stale.left(), stale.top(), stale.right() + 1, stale.bottom() + 1);
+    layer.ResetDrawnArea();
+    layer.SelectPen(m_penBorder);
+    const int border[][4] = {
+        {0, 0, w, 0}, {0, h - 1, w, h - 1}, {0, 0, 0, h}, {w - 1, 0, w - 1, h}};
+    for (const auto& line : border) {
+        layer.MoveTo(line[0], line[1]);
+        layer.LineTo(line[2], line[3]);
     }
-    m_dcFrames.ResetDrawnArea();
-    CSelectionGuard guard(m_dcFrames, m_penBorder, kWhite);
-    for (const CCopyPage* page = m_pDocument->m_pPageHead; page; page = page->m_pNext)
-        page->Draw(m_dcFrames);
+    // The pages draw with their own pens; the white brush fills their fixed-point marks.
+    layer.SelectPen(pen);
 }
 
 bool CTamselView::Compose()
@@ -171,7 +189,7 @@ bool CTamselView::Compose()
         m_pDocument->m_bBackgroundDirty = 0;
         DrawGrid();
     }
-    DrawFrames();
+    RefreshFrames();
     m_renderer.RenderPreview(m_dcPreview, *m_pDocument);
     if (m_bShowEffect)
         m_renderer.RenderEffect(m_dcEffect, *m_pDocument, true);
@@ -193,18 +211,20 @@ void CTamselView::OnDraw(QPainter* pDC)
 void CTamselView::CopyComposition(QPainter& painter) const
 {
     QImage image = m_dcCompose.Image();
-    image.setDevicePixelRatio(devicePixelRatioF());
+    // Canvas pixels are device pixels, on screen as on a printer.
+    image.setDevicePixelRatio(painter.device()->devicePixelRatioF());
     painter.drawImage(QPointF(0, 0), image);
 }
 
 void CTamselView::OnUpdate()
 {
+    // The document says it changed: every frame is drawn anew, whatever it was.
+    m_frameCache.Invalidate();
     RedrawNow();
 }
 
 void CTamselView::RedrawNow()
 {
-    m_bComposePending = true;
     // Paints synchronously when the window is on screen; otherwise the composition waits for
     // the next paint.
     repaint();
@@ -236,14 +256,45 @@ void CTamselView::OnExportImage()
     ui.MessageBox(u"成功导出图片。"_s, CUiServices::Buttons::Ok, window());
 }
 
+void CTamselView::OnFilePrint()
+{
+    CPrintInfo info;
+    CPrintJob::Print(*this, info);
+}
+
+bool CTamselView::OnFilePrintDirect()
+{
+    CPrintInfo info;
+    info.m_bDirect = true;
+    return CPrintJob::Print(*this, info) == CPrintJob::Result::Printed;
+}
+
+void CTamselView::OnFilePrintPreview()
+{
+    CPrintInfo info;
+    info.m_bPreview = true;
+    if (!CPrintJob::DoPreparePrinting(info, window())) {
+        CUiServices::Instance().MessageBox(u"命令失败。"_s, CUiServices::Buttons::Ok, window());
+        return;
+    }
+    CPrinterDefaults::MatchDevice(info.m_printer);
+    CPrintPreviewDlg preview(info.m_printer, window());
+    connect(&preview, &CPrintPreviewDlg::paintRequested, this, [this](QPrinter* printer) {
+        QPainter painter(printer);
+        OnDraw(&painter);
+    });
+    if (CUiServices::Instance().ExecDialog(preview) == CPrintPreviewDlg::kPrint)
+        OnFilePrint();
+}
+
 QUrl CTamselView::WebSiteUrl()
 {
-    return QUrl(u"https://tamsel.example.org/"_s);
+    return QUrl(kWebSite + u'/');
 }
 
 QUrl CTamselView::OnlineHelpUrl()
 {
-    return QUrl(u"https://tamsel.example.org/Pavane/?s=Pavane&v=1.0&b=20221215"_s);
+    return QUrl(kWebSite + u"/Pavane/?s=Pavane&v=1.0&b=20221215"_s);
 }
 
 void CTamselView::OnWebSite()
@@ -258,14 +309,10 @@ void CTamselView::OnOnlineHelp()
 
 void CTamselView::paintEvent(QPaintEvent*)
 {
+    // Every paint composes, also one that only uncovers the window: the flag, the pages or the
+    // highlight may have changed since the last one. What did not change is not redrawn.
     QPainter painter(this);
-    if (m_bComposePending) {
-        m_bComposePending = false;
-        OnDraw(&painter);
-    } else {
-        // An exposure: the composition buffer still shows the document.
-        CopyComposition(painter);
-    }
+    OnDraw(&painter);
 }
 
 void CTamselView::resizeEvent(QResizeEvent* event)
@@ -286,9 +333,8 @@ void CTamselView::OnSize(int cx, int cy)
         if (layer->Create(cx, cy))
             layer->Rectangle(0, 0, cx, cy);
     }
+    m_frameCache.Invalidate();
     DrawGrid();
-    // The window repaints after a size change; that paint composes the new layers.
-    m_bComposePending = true;
 }
 
 QPoint CTamselView::CanvasPoint(const QMouseEvent& event) const

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "canvas/CAttractorRenderer.h"
+#include "canvas/CFrameLayerCache.h"
 #include "platform/CCmdTarget.h"
 #include "platform/CDrawSurface.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -30,6 +32,9 @@ public:
         QString text;
     };
 
+    // The drawing area: fixed canvas pixels, whatever the size of the window.
+    static constexpr QRect kDrawingArea{200, 0, 1000, 850};
+
     explicit CTamselView(CTamselDoc* pDoc, QWidget* parent = nullptr);
     ~CTamselView() override;
 
@@ -43,8 +48,16 @@ public:
     void DrawGrid();
     // Redraws the frames layer.
     void DrawFrames();
+    // Brings the frames layer up to date, redrawing only the frames that changed since they
+    // were last drawn.
+    void RefreshFrames();
     // Composes the canvas and copies it to pDC at (0, 0); without layers nothing happens.
     void OnDraw(QPainter* pDC);
+    // The two steps of OnDraw, for a print job that may be cancelled between them: composing
+    // the layers (false when there is nothing to compose) and copying the composition buffer,
+    // one canvas pixel to one device pixel of `painter`.
+    bool Compose();
+    void CopyComposition(QPainter& painter) const;
     // The document changed: compose and show the canvas at once.
     void OnUpdate();
     // Composes once and puts the result on screen before returning: the repaint that a mouse
@@ -56,6 +69,13 @@ public:
     // Command 1019: writes the attractor as a picture of the export size (the save dialog,
     // then "成功导出图片。" or the reason it failed).
     void OnExportImage();
+    // Command 57607: prints the canvas on the printer chosen in the print dialog.
+    void OnFilePrint();
+    // Prints the canvas on the program's printer without a dialog; true when the job was
+    // handed to the print system.
+    bool OnFilePrintDirect();
+    // Command 57609: the print preview.
+    void OnFilePrintPreview();
     // Commands 1023 and 1025: the web site and its online help in the desktop's browser.
     void OnWebSite();
     void OnOnlineHelp();
@@ -94,14 +114,13 @@ protected:
 
 private:
     void OnSize(int cx, int cy);
-    // Steps of OnDraw before the copy; false when there is nothing to compose.
-    bool Compose();
-    void CopyComposition(QPainter& painter) const;
     void OnLButtonDown(QPoint point);
     // The canvas pixel under the pointer: the canvas is measured in device pixels.
     QPoint CanvasPoint(const QMouseEvent& event) const;
 
+    // Makes a frames layer white with its border.
+    void ClearFrames(CDrawSurface& layer) const;
+
     CTamselDoc* m_pDocument;
-    // Set when the composition buffer no longer shows the document: the next paint composes.
-    bool m_bComposePending = true;
+    CFrameLayerCache m_frameCache;
 };

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QDialog>
-#include <QHash>
+#include "CTemplateDialog.h"
 
-class QAbstractButton;
-class QLineEdit;
-class QListWidget;
+class QListView;
 
 // Control ids of the page editor's dialog template 310.
 enum PageEditorControl
@@ -32,24 +29,27 @@ enum PageEditorControl
     IDC_MODE_TRS = 1017,
 };
 
-// The page editor's window, its controls laid out from dialog template 310 in dialog units of
-// the window's font. It only holds the controls; CTSCtrl gives them their meaning.
-class CPageEditorDlg : public QDialog
+// The page editor's window, its controls laid out from dialog template 310. It only holds the
+// controls; CTSCtrl gives them their meaning.
+class CPageEditorDlg : public CTemplateDialog
 {
     Q_OBJECT
 
 public:
     explicit CPageEditorDlg(QWidget* owner);
 
-    // The control with template id `id`, null for an id the template does not have.
-    QWidget* GetDlgItem(int id) const;
-    QLineEdit* Edit(int id) const;
-    QAbstractButton* Button(int id) const;
-    QListWidget* PageList() const;
+    QListView* PageList() const;
 
-    // Converts a rectangle in dialog units into pixels from the base units of the window's font.
-    QRect MapDialogRect(const QRect& units) const;
+    // Places the window so that its outer rectangle, the frame of the window manager included,
+    // is `outer`; the client area gets what the frame leaves and cannot be resized.
+    void SetOuterGeometry(const QRect& outer);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
-    QHash<int, QWidget*> m_controls;
+    void ApplyOuterGeometry();
+
+    QRect m_rcOuter;
+    QSize m_szFrame; // what the frame added around the client area when last placed
 };

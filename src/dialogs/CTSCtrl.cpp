@@ -9,11 +9,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMainWindow>
 #include <QScreen>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -48,11 +49,7 @@ void CTSCtrl::OpenEditor()
     const QScreen* screen = QGuiApplication::screenAt(wanted.topLeft());
     if (!screen)
         screen = m_pWnd->screen();
-    // The outer size includes the frame where the platform knows it once the native window
-    // exists; where the window manager adds its frame only later, it comes around the 600 by 480.
-    m_pWnd->winId();
-    m_pWnd->resize(kEditorSize - (m_pWnd->frameGeometry().size() - m_pWnd->size()));
-    m_pWnd->move(KeepOnScreen(wanted, screen->availableGeometry()));
+    m_pWnd->SetOuterGeometry(QRect(KeepOnScreen(wanted, screen->availableGeometry()), kEditorSize));
 
     m_pWnd->Button(IDC_MODE_IFS)->setChecked(true);
     m_nMode = MODE_IFS;
@@ -70,7 +67,8 @@ void CTSCtrl::OnCreate()
     connect(m_pWnd->Button(IDC_NEW_PAGE), &QAbstractButton::clicked, this, &CTSCtrl::OnNewPage);
     connect(m_pWnd->Button(IDC_MODE_IFS), &QAbstractButton::clicked, this, &CTSCtrl::OnModeIfs);
     connect(m_pWnd->Button(IDC_MODE_TRS), &QAbstractButton::clicked, this, &CTSCtrl::OnModeTrs);
-    connect(m_pWnd->PageList(), &QListWidget::itemDoubleClicked, this, &CTSCtrl::OnPageDblClk);
+    m_pWnd->PageList()->setModel(&m_pageList);
+    connect(m_pWnd->PageList(), &QListView::doubleClicked, this, &CTSCtrl::OnPageDblClk);
     // Close box, Esc and "取消" all end in the dialog's finished().
     connect(m_pWnd, &QDialog::finished, this, &CTSCtrl::OnClose);
     // The owning frame may take the window with it.
@@ -97,10 +95,7 @@ void CTSCtrl::FillPageList(const CCopyPage* head)
 {
     if (!m_pWnd)
         return;
-    QListWidget* list = m_pWnd->PageList();
-    list->clear();
-    for (const CCopyPage* page = head; page; page = page->m_pNext)
-        list->addItem(QString::number(page->m_nId));
+    m_pageList.Fill(head);
 }
 
 void CTSCtrl::LoadFromPage(const CCopyPage& page)
@@ -214,10 +209,10 @@ void CTSCtrl::SetMode(int mode)
 
 void CTSCtrl::OnPageDblClk()
 {
-    const QListWidgetItem* item = m_pWnd->PageList()->currentItem();
-    if (!item || !m_pDoc)
+    const QModelIndex current = m_pWnd->PageList()->currentIndex();
+    if (!current.isValid() || !m_pDoc)
         return;
-    const int id = item->text().toInt();
+    const int id = current.data().toString().toInt();
     CCopyPage* page = m_pDoc->m_pPageHead;
     while (page && page->m_nId != id)
         page = page->m_pNext;
@@ -239,17 +234,22 @@ bool CTSCtrl::UpdateData(bool saveAndValidate)
 
 void CTSCtrl::DoDataExchange(CDataExchange& dx)
 {
-    const auto edit = [this](int id) { return m_pWnd->Edit(id); };
-    dx.Double(edit(IDC_A), m_dA);
-    dx.Double(edit(IDC_B), m_dB);
-    dx.Double(edit(IDC_C), m_dC);
-    dx.Double(edit(IDC_D), m_dD);
-    dx.Double(edit(IDC_E), m_dE);
-    dx.Double(edit(IDC_F), m_dF);
-    dx.Double(edit(IDC_TRANS_X), m_dTransX);
-    dx.Double(edit(IDC_TRANS_Y), m_dTransY);
-    dx.Double(edit(IDC_SCALE_X), m_dScaleX);
-    dx.Double(edit(IDC_SCALE_Y), m_dScaleY);
-    dx.Double(edit(IDC_ROT_X), m_dRotX);
-    dx.Double(edit(IDC_ROT_Y), m_dRotY);
+    using Field = std::pair<int, double*>;
+    const Field coefficients[] = {{IDC_A, &m_dA}, {IDC_B, &m_dB}, {IDC_C, &m_dC},
+                                  {IDC_D, &m_dD}, {IDC_E, &m_dE}, {IDC_F, &m_dF}};
+    const Field trs[] = {{IDC_TRANS_X, &m_dTransX}, {IDC_TRANS_Y, &m_dTransY},
+                         {IDC_SCALE_X, &m_dScaleX}, {IDC_SCALE_Y, &m_dScaleY},
+                         {IDC_ROT_X, &m_dRotX},     {IDC_ROT_Y, &m_dRotY}};
+    const auto exchange = [&](const Field(&fields)[6]) {
+        for (const auto& [id, value] : fields)
+            dx.Double(m_pWnd->Edit(id), *value);
+    };
+    // Reading takes the edits of the selected mode only: the other mode's edits are disabled,
+    // so a bad number there could neither be reached nor corrected, and the commands refill
+    // them from the page anyway.
+    const bool all = !dx.m_bSaveAndValidate;
+    if (all || m_nMode == MODE_IFS)
+        exchange(coefficients);
+    if (all || m_nMode == MODE_TRS)
+        exchange(trs);
 }

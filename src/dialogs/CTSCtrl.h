@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CPageListModel.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -68,4 +70,6 @@ private:
     void SetMode(int mode);
 
     QPointer<CPageEditorDlg> m_pWnd;
+    // The entries of the window's page list.
+    CPageListModel m_pageList;
 };

@@ -50,6 +50,18 @@ double TriangleArea(CanvasPoint p, CanvasPoint q, CanvasPoint r)
     return ((px * qy + qx * ry + rx * py) - (qx * py + rx * qy + px * ry)) / 2;
 }
 
+// Whether m lies on the segment from p to q, ends included, in exact integer arithmetic (the
+// products of two coordinate differences need more than 64 bits).
+bool OnSegment(CanvasPoint p, CanvasPoint q, CanvasPoint m)
+{
+    const long long ux = static_cast<long long>(q.x) - p.x, uy = static_cast<long long>(q.y) - p.y;
+    const long long vx = static_cast<long long>(m.x) - p.x, vy = static_cast<long long>(m.y) - p.y;
+    if (__int128(ux) * vy != __int128(uy) * vx)
+        return false;
+    return m.x >= std::min(p.x, q.x) && m.x <= std::max(p.x, q.x) && m.y >= std::min(p.y, q.y) &&
+           m.y <= std::max(p.y, q.y);
+}
+
 double DirectionDegrees(double h, double k)
 {
     if (k == 0)
@@ -167,6 +179,15 @@ bool CCopyPage::HitTest(int x, int y)
     const CanvasPoint q1 = points[0], q2 = points[1], q3 = points[2], q4 = points[3];
     const CanvasPoint m{x, y};
     const double frame = std::abs(TriangleArea(q1, q3, q4)) + std::abs(TriangleArea(q1, q2, q3));
+    if (frame == 0) {
+        // A frame without area (a point or a line) would contain every point whose triangles
+        // have no area either: the whole line through it, or the whole canvas for a point.
+        // It is met only on its outline.
+        if (OnSegment(q1, q2, m) || OnSegment(q2, q3, m) || OnSegment(q3, q4, m) ||
+            OnSegment(q4, q1, m))
+            m_nHitCode = HIT_INSIDE;
+        return m_nHitCode != HIT_NONE;
+    }
     const double sum = std::abs(TriangleArea(q3, q4, m)) + std::abs(TriangleArea(q2, q3, m)) +
                        std::abs(TriangleArea(q4, q1, m)) + std::abs(TriangleArea(q1, q2, m));
     if (frame >= sum)

@@ -64,49 +64,49 @@ void CSettingsFile::ReadLine(QStringView line)
     const auto integer = [value] { return NumberParsing::ToInt(value); };
     const auto real = [value] {
         const float read = NumberParsing::ToFloat(NumberParsing::ToDouble(value));
-        return std::isfinite(read) ? read : kDefaultFloat;
+        return std::isfinite(read) ? read : kDefaultSharedSetting;
     };
     if (key == u"ZhiSe")
-        m_clrPaper = ColorOf(value);
+        m_record.m_clrPaper = ColorOf(value);
     else if (key == u"DiSe")
-        m_clrBackground = ColorOf(value);
+        m_record.m_clrBackground = ColorOf(value);
     else if (key == u"HuaBi")
-        m_clrPen = ColorOf(value);
+        m_record.m_clrPen = ColorOf(value);
     else if (key == u"Kuan")
-        m_nExportWidth = integer();
+        m_record.m_nExportWidth = integer();
     else if (key == u"Gao")
-        m_nExportHeight = integer();
+        m_record.m_nExportHeight = integer();
     else if (key == u"Shang")
-        m_nMarginTop = integer();
+        m_record.m_nMarginTop = integer();
     else if (key == u"Xia")
-        m_nMarginBottom = integer();
+        m_record.m_nMarginBottom = integer();
     else if (key == u"Zuo")
-        m_nMarginLeft = integer();
+        m_record.m_nMarginLeft = integer();
     else if (key == u"You")
-        m_nMarginRight = integer();
+        m_record.m_nMarginRight = integer();
     else if (key == u"FangSuo")
-        m_fCanvasZoom = real();
+        g_fCanvasZoom = real();
     else if (key == u"MiDu")
-        m_fPointDensity = real();
+        g_fPointDensity = real();
     else if (key == u"TuPianFangSuo")
-        m_fImageZoom = real();
+        g_fImageZoom = real();
 }
 
 QString CSettingsFile::Text() const
 {
     const QString lines[] = {
-        u"DiSe:"_s + ColorText(m_clrBackground),
-        u"ZhiSe:"_s + ColorText(m_clrPaper),
-        u"HuaBi:"_s + ColorText(m_clrPen),
-        u"Kuan:%1"_s.arg(m_nExportWidth),
-        u"Gao:%1"_s.arg(m_nExportHeight),
-        u"Shang:%1"_s.arg(m_nMarginTop),
-        u"Xia:%1"_s.arg(m_nMarginBottom),
-        u"Zuo:%1"_s.arg(m_nMarginLeft),
-        u"You:%1"_s.arg(m_nMarginRight),
-        u"FangSuo:"_s + NumberFormat::General(m_fCanvasZoom),
-        u"MiDu:"_s + NumberFormat::General(m_fPointDensity),
-        u"TuPianFangSuo:"_s + NumberFormat::General(m_fImageZoom),
+        u"DiSe:"_s + ColorText(m_record.m_clrBackground),
+        u"ZhiSe:"_s + ColorText(m_record.m_clrPaper),
+        u"HuaBi:"_s + ColorText(m_record.m_clrPen),
+        u"Kuan:%1"_s.arg(m_record.m_nExportWidth),
+        u"Gao:%1"_s.arg(m_record.m_nExportHeight),
+        u"Shang:%1"_s.arg(m_record.m_nMarginTop),
+        u"Xia:%1"_s.arg(m_record.m_nMarginBottom),
+        u"Zuo:%1"_s.arg(m_record.m_nMarginLeft),
+        u"You:%1"_s.arg(m_record.m_nMarginRight),
+        u"FangSuo:"_s + NumberFormat::General(g_fCanvasZoom),
+        u"MiDu:"_s + NumberFormat::General(g_fPointDensity),
+        u"TuPianFangSuo:"_s + NumberFormat::General(g_fImageZoom),
     };
     QString text;
     for (const QString& line : lines)
@@ -117,14 +117,11 @@ QString CSettingsFile::Text() const
 bool CSettingsFile::Write(const QString& path, QString& error) const
 {
     CStdioFileEx file;
-    if (!file.Open(path, CStdioFile::modeCreate | CStdioFile::modeReadWrite)) {
-        error = file.ErrorString();
-        return false;
+    if (file.Open(path, CStdioFile::modeCreate | CStdioFile::modeReadWrite)) {
+        file.WriteString(Text());
+        if (file.Close())
+            return true;
     }
-    file.WriteString(Text());
-    if (!file.Close()) {
-        error = file.ErrorString();
-        return false;
-    }
-    return true;
+    error = file.ErrorString();
+    return false;
 }

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "platform/Colour.h"
+#include "CSettingsRecord.h"
 
 #include <QString>
 #include <QStringView>
 
-// The settings file "./conf.ini": twelve lines of a key, a colon and a value. The object holds
-// the twelve values of the settings record; reading changes those whose keys the file holds.
+// The settings file "./conf.ini": twelve lines of a key, a colon and a value. It reads into and
+// writes from a document's settings record and the three process-wide settings; reading
+// changes those values whose keys the file holds.
 class CSettingsFile
 {
 public:
-    // The image zoom, canvas zoom and point density at the start of the process.
-    static constexpr float kDefaultFloat = 1.0f;
+    explicit CSettingsFile(CSettingsRecord& record) : m_record(record) {}
 
     // The file in the current directory, not beside the program.
     static QString Path();
@@ -22,8 +22,8 @@ public:
     // stays empty when it is missing or cannot be opened.
     bool Read(const QString& path, QString& error);
     // One line: the key before the first colon, the value up to a second colon. A float that is
-    // not finite ("nan", "inf", beyond the float range) reads as kDefaultFloat: nothing could be
-    // drawn with it.
+    // not finite ("nan", "inf", beyond the float range) reads as kDefaultSharedSetting: nothing
+    // could be drawn with it.
     void ReadLine(QStringView line);
     // The twelve lines as written, each with CR LF.
     QString Text() const;
@@ -31,16 +31,6 @@ public:
     // created or written (an existing file is then left as it was).
     bool Write(const QString& path, QString& error) const;
 
-    COLORREF m_clrPaper = 0;
-    COLORREF m_clrBackground = 0;
-    COLORREF m_clrPen = 0;
-    int m_nExportWidth = 0;
-    int m_nExportHeight = 0;
-    int m_nMarginLeft = 0;
-    int m_nMarginTop = 0;
-    int m_nMarginBottom = 0;
-    int m_nMarginRight = 0;
-    float m_fImageZoom = kDefaultFloat;
-    float m_fCanvasZoom = kDefaultFloat;
-    float m_fPointDensity = kDefaultFloat;
+private:
+    CSettingsRecord& m_record;
 };

@@ -4,19 +4,17 @@
 #include "CDocumentFile.h"
 #include "CIfsTextFile.h"
 #include "CSettingsFile.h"
+#include "dialogs/COutputSet.h"
 #include "dialogs/CTSCtrl.h"
 #include "platform/CUiServices.h"
 #include "platform/CommandIds.h"
 #include "platform/FileChoice.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
-
-float g_fImageZoom = CSettingsFile::kDefaultFloat;
-float g_fCanvasZoom = CSettingsFile::kDefaultFloat;
-float g_fPointDensity = CSettingsFile::kDefaultFloat;
 
 namespace {
 const QString kUntitled = u"无标题"_s;
@@ -25,13 +23,14 @@ const QString kUntitled = u"无标题"_s;
 CTamselDoc::CTamselDoc() : m_pPageEditor(std::make_unique<CTSCtrl>()), m_strTitle(kUntitled)
 {
     m_pPageEditor->m_pDoc = this;
-    g_fPointDensity = CSettingsFile::kDefaultFloat;
+    g_fPointDensity = kDefaultSharedSetting;
     MapCommands(this, {
                           {IDC_ADD_PAGE, &CTamselDoc::OnAddPage},
                           {IDC_DELETE_PAGE, &CTamselDoc::OnDeletePage},
                           {IDC_EDIT_PAGE, &CTamselDoc::OnEditPage},
                           {IDC_SAVE_IFS, &CTamselDoc::OnSaveIfs},
                           {IDC_IMPORT_IFS, &CTamselDoc::OnImportIfs},
+                          {ID_IMAGE_SETTINGS, &CTamselDoc::OnImageSettings},
                           {ID_FILE_SAVE, &CTamselDoc::OnFileSave},
                           {ID_FILE_SAVE_AS, &CTamselDoc::OnFileSaveAs},
                           {ID_FILE_CLOSE, &CTamselDoc::OnFileClose},
@@ -61,13 +60,26 @@ void CTamselDoc::DeleteAllPages()
 
 void CTamselDoc::AddPage(CCopyPage* page)
 {
+    LinkAtHead(page);
+    SetModifiedFlag();
+    UpdateAllViews();
+}
+
+void CTamselDoc::LinkAtHead(CCopyPage* page)
+{
     if (m_pPageHead) {
         m_pPageHead->m_pPrev = page;
         page->m_pNext = m_pPageHead;
     }
     m_pPageHead = page;
-    SetModifiedFlag();
-    UpdateAllViews();
+}
+
+CCopyPage* CTamselDoc::NewPageAtHead(const std::array<double, 6>& coefficients)
+{
+    auto* page = new CCopyPage;
+    page->SetCoefficients(coefficients);
+    LinkAtHead(page);
+    return page;
 }
 
 void CTamselDoc::SelectPage(CCopyPage* page)
@@ -124,9 +136,9 @@ void CTamselDoc::OnDeletePage()
 
 CCopyPage* CTamselDoc::AddPageWith(const std::array<double, 6>& coefficients)
 {
-    auto* page = new CCopyPage;
-    page->SetCoefficients(coefficients);
-    AddPage(page);
+    CCopyPage* page = NewPageAtHead(coefficients);
+    SetModifiedFlag();
+    UpdateAllViews();
     return page;
 }
 
@@ -157,10 +169,12 @@ bool CTamselDoc::OnOpenDocument(const QString& path)
     }
     DeleteAllPages();
     // Pages go in at the head: the last line first, so that the first line ends up the head.
+    // The views show them once, when all are in.
     for (auto it = pages.crbegin(); it != pages.crend(); ++it)
-        AddPageWith(*it);
+        NewPageAtHead(*it);
     SetPathName(path);
     SetModifiedFlag(false);
+    UpdateAllViews();
     return true;
 }
 
@@ -175,14 +189,14 @@ bool CTamselDoc::OnSaveDocument(const QString& path)
     return true;
 }
 
-bool CTamselDoc::SaveModified()
+bool CTamselDoc::SaveModified(QWidget* owner)
 {
     if (!IsModified())
         return true;
     switch (CUiServices::Instance().MessageBox(u"是否保存对 %1 的更改?"_s.arg(m_strTitle),
-                                               CUiServices::Buttons::YesNoCancel)) {
+                                               CUiServices::Buttons::YesNoCancel, owner)) {
     case CUiServices::Answer::Yes:
-        return DoSave(m_strPathName);
+        return DoSave(m_strPathName, owner);
     case CUiServices::Answer::No:
         return true;
     default:
@@ -190,15 +204,18 @@ bool CTamselDoc::SaveModified()
     }
 }
 
-bool CTamselDoc::DoSave(const QString& path)
+bool CTamselDoc::DoSave(const QString& path, QWidget* owner)
 {
     QString target = path;
     if (target.isEmpty()) {
-        target = CUiServices::Instance().GetSaveFileName(nullptr, CDocumentFile::DialogFilter());
+        CUiServices::SaveFileOptions options;
+        options.defaultName = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
+        // The dialog adds the extension before it asks about an existing file of that name.
+        options.defaultSuffix = u"ifst"_s;
+        target =
+            CUiServices::Instance().GetSaveFileName(owner, CDocumentFile::DialogFilter(), options);
         if (target.isEmpty())
             return false;
-        if (QFileInfo(target).suffix().isEmpty())
-            target += u".ifst"_s;
     }
     if (!OnSaveDocument(target))
         return false;
@@ -206,19 +223,21 @@ bool CTamselDoc::DoSave(const QString& path)
     return true;
 }
 
+// The document's commands come from its frame, the active window.
+
 void CTamselDoc::OnFileSave()
 {
-    DoSave(m_strPathName);
+    DoSave(m_strPathName, QApplication::activeWindow());
 }
 
 void CTamselDoc::OnFileSaveAs()
 {
-    DoSave(QString());
+    DoSave(QString(), QApplication::activeWindow());
 }
 
 void CTamselDoc::OnFileClose()
 {
-    if (SaveModified())
+    if (SaveModified(QApplication::activeWindow()))
         emit documentClosing();
 }
 
@@ -227,57 +246,40 @@ void CTamselDoc::OnEditPage()
     m_pPageEditor->OpenEditor();
 }
 
-CSettingsFile CTamselDoc::SettingsRecord() const
-{
-    CSettingsFile settings;
-    settings.m_clrPaper = m_clrPaper;
-    settings.m_clrBackground = m_clrBackground;
-    settings.m_clrPen = m_clrPen;
-    settings.m_nExportWidth = m_nExportWidth;
-    settings.m_nExportHeight = m_nExportHeight;
-    settings.m_nMarginLeft = m_nMarginLeft;
-    settings.m_nMarginTop = m_nMarginTop;
-    settings.m_nMarginBottom = m_nMarginBottom;
-    settings.m_nMarginRight = m_nMarginRight;
-    settings.m_fImageZoom = g_fImageZoom;
-    settings.m_fCanvasZoom = g_fCanvasZoom;
-    settings.m_fPointDensity = g_fPointDensity;
-    return settings;
-}
-
-void CTamselDoc::SetSettingsRecord(const CSettingsFile& settings)
-{
-    m_clrPaper = settings.m_clrPaper;
-    m_clrBackground = settings.m_clrBackground;
-    m_clrPen = settings.m_clrPen;
-    m_nExportWidth = settings.m_nExportWidth;
-    m_nExportHeight = settings.m_nExportHeight;
-    m_nMarginLeft = settings.m_nMarginLeft;
-    m_nMarginTop = settings.m_nMarginTop;
-    m_nMarginBottom = settings.m_nMarginBottom;
-    m_nMarginRight = settings.m_nMarginRight;
-    g_fImageZoom = settings.m_fImageZoom;
-    g_fCanvasZoom = settings.m_fCanvasZoom;
-    g_fPointDensity = settings.m_fPointDensity;
-}
-
 void CTamselDoc::ReadSettings()
 {
-    CSettingsFile settings = SettingsRecord();
     QString error;
-    if (settings.Read(CSettingsFile::Path(), error))
-        SetSettingsRecord(settings);
-    else if (!error.isEmpty())
+    if (!CSettingsFile(m_settings).Read(CSettingsFile::Path(), error) && !error.isEmpty())
         CUiServices::Instance().MessageBox(error + u"本文档使用默认设置。"_s);
 }
 
 bool CTamselDoc::WriteSettings()
 {
     QString error;
-    if (SettingsRecord().Write(CSettingsFile::Path(), error))
+    if (CSettingsFile(m_settings).Write(CSettingsFile::Path(), error))
         return true;
     CUiServices::Instance().MessageBox(error);
     return false;
+}
+
+void CTamselDoc::OnImageSettings()
+{
+    COutputSet dialog;
+    dialog.m_settings = m_settings;
+    dialog.m_fCanvasZoom = g_fCanvasZoom;
+    dialog.m_fPointDensity = g_fPointDensity;
+    dialog.m_fImageZoom = g_fImageZoom;
+    if (CUiServices::Instance().ExecDialog(dialog) == QDialog::Accepted) {
+        m_settings = dialog.m_settings;
+        g_fCanvasZoom = dialog.m_fCanvasZoom;
+        g_fPointDensity = dialog.m_fPointDensity;
+        g_fImageZoom = dialog.m_fImageZoom;
+        // A file that cannot be written is reported; the values hold for this run all the same.
+        WriteSettings();
+    }
+    // The canvas zoom may have changed: the grid and its labels are drawn anew.
+    m_bBackgroundDirty = 1;
+    UpdateAllViews();
 }
 
 void CTamselDoc::OnSaveIfs()
@@ -315,8 +317,11 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error)
     CIfsTextFile file;
     if (!file.Load(path, error))
         return false;
+    // One repaint at the end instead of one per page, which grew with the square of the lines.
     for (const CIfsTextFile::Coefficients& row : std::as_const(file.m_rows))
-        AddPageWith(row);
+        NewPageAtHead(row);
+    if (!file.m_rows.isEmpty())
+        SetModifiedFlag();
     g_fCanvasZoom = file.FittedZoom();
     m_bBackgroundDirty = 1;
     UpdateAllViews();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CSettingsRecord.h"
 #include "platform/CCmdTarget.h"
-#include "platform/Colour.h"
 
 #include <QObject>
 #include <QString>
@@ -10,13 +10,8 @@
 #include <memory>
 
 class CCopyPage;
-class CSettingsFile;
 class CTSCtrl;
-
-// The settings that all documents of the process share, each 1.0 at start.
-extern float g_fImageZoom;
-extern float g_fCanvasZoom;
-extern float g_fPointDensity;
+class QWidget;
 
 // One IFS document: the page list (newest first), the current page, the canvas size its view
 // reports, the settings record and the page editor. Views follow it through updateAllViews().
@@ -40,6 +35,9 @@ public:
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true);
 
+    // This document's part of the settings record; the rest is process-wide (CSettingsRecord.h).
+    CSettingsRecord& Settings() { return m_settings; }
+    const CSettingsRecord& Settings() const { return m_settings; }
     // Reads the settings file into the settings record; the last step of construction.
     void ReadSettings();
     // Writes the settings record to the settings file; a failure is shown to the user.
@@ -55,6 +53,9 @@ public:
     void OnEditPage();
     void OnSaveIfs();
     void OnImportIfs();
+    // Edits the settings record in the image settings dialog; confirmed values are written to
+    // the settings file. Either way the views redraw their grid.
+    void OnImageSettings();
 
     // The document file (".ifst"), its title and the question before unsaved pages are lost.
     QString GetTitle() const { return m_strTitle; }
@@ -67,10 +68,13 @@ public:
     // the document as it was.
     bool OnOpenDocument(const QString& path);
     bool OnSaveDocument(const QString& path);
-    // Asks "是否保存对 … 的更改?" when modified; false when the user cancels or the save fails.
-    bool SaveModified();
-    // Saves under `path`, or under a name the user chooses when `path` is empty.
-    bool DoSave(const QString& path);
+    // Asks "是否保存对 … 的更改?" in a box owned by `owner` when modified; false when the user
+    // cancels or the save fails.
+    bool SaveModified(QWidget* owner = nullptr);
+    // Saves under `path`, or under a name the user chooses when `path` is empty: the save dialog
+    // proposes the document's path, or its title when it has none, and asks before it replaces
+    // an existing file.
+    bool DoSave(const QString& path, QWidget* owner = nullptr);
     void OnFileSave();
     void OnFileSaveAs();
     void OnFileClose();
@@ -81,21 +85,6 @@ public:
     CCopyPage* m_pCurPage = nullptr;
     int m_bBackgroundDirty = 0;
     std::unique_ptr<CTSCtrl> m_pPageEditor;
-    COLORREF m_clrPaper = kDefaultPaper;
-    COLORREF m_clrBackground = kDefaultBackground;
-    COLORREF m_clrPen = kDefaultPen;
-    int m_nExportWidth = kDefaultExportSize;
-    int m_nExportHeight = kDefaultExportSize;
-    int m_nMarginLeft = kDefaultMargin;
-    int m_nMarginTop = kDefaultMargin;
-    int m_nMarginBottom = kDefaultMargin;
-    int m_nMarginRight = kDefaultMargin;
-
-    static constexpr COLORREF kDefaultPaper = RGB(255, 228, 225);
-    static constexpr COLORREF kDefaultBackground = RGB(255, 228, 225);
-    static constexpr COLORREF kDefaultPen = RGB(66, 250, 88);
-    static constexpr int kDefaultExportSize = 600;
-    static constexpr int kDefaultMargin = 50;
 
 signals:
     void viewsUpdateRequested();
@@ -106,9 +95,12 @@ signals:
 
 private:
     void DeleteAllPages();
-    CSettingsFile SettingsRecord() const;
-    void SetSettingsRecord(const CSettingsFile& settings);
+    // Link a page in at the head without telling the views: for commands that add many pages
+    // and show them once.
+    void LinkAtHead(CCopyPage* page);
+    CCopyPage* NewPageAtHead(const std::array<double, 6>& coefficients);
 
+    CSettingsRecord m_settings;
     bool m_bModified = false;
     QString m_strTitle;
     QString m_strPathName;

@@ -3,6 +3,7 @@
 #include "SystemError.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -24,7 +25,8 @@ bool CAtomicFile::Open()
 {
     errno = 0;
     if (!m_file.open(QIODevice::WriteOnly)) {
-        Fail(errno);
+        // QSaveFile refuses a folder by itself, without a system call that would set errno.
+        Fail(errno ? errno : QFileInfo(m_file.fileName()).isDir() ? EISDIR : EIO);
         return false;
     }
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QString>
 
-#include <cmath>
 #include <optional>
 #include <type_traits>
 
@@ -17,8 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The number at the start of `text` (leading blanks skipped, trailing text ignored), or nothing
-// when the text does not start with a number. "nan", "inf" and values beyond the type's range
-// count as no number: nothing can be computed from them.
+// when the text does not start with a number.
 template <typename T> std::optional<T> ReadNumberPrefix(const QString& text)
 {
     bool ok = false;
@@ -29,8 +27,6 @@ template <typename T> std::optional<T> ReadNumberPrefix(const QString& text)
         value = NumberParsing::ToFloat(NumberParsing::ToDouble(text, &ok));
     else
         value = NumberParsing::ToDouble(text, &ok);
-    if constexpr (!std::is_same_v<T, int>)
-        ok = ok && std::isfinite(value);
     if (!ok)
         return std::nullopt;
     return value;

@@ -113,6 +113,13 @@ QRect CDrawSurface::DrawnArea() const
     return QRect(QPoint(m_nDrawnLeft, m_nDrawnTop), QPoint(m_nDrawnRight - 1, m_nDrawnBottom - 1));
 }
 
+void CDrawSurface::ExtendDrawnArea(const QRect& area)
+{
+    const QRect clipped = area & QRect(0, 0, m_nWidth, m_nHeight);
+    if (!clipped.isEmpty())
+        Touch(clipped.left(), clipped.top(), clipped.right() + 1, clipped.bottom() + 1);
+}
+
 void CDrawSurface::ResetDrawnArea()
 {
     m_nDrawnLeft = m_nDrawnTop = m_nDrawnRight = m_nDrawnBottom = 0;
@@ -269,6 +276,47 @@ void CDrawSurface::AndFrom(const CDrawSurface& source)
     for (int y = 0; y < h; ++y) {
         AndRow(m_pBits.get() + static_cast<long long>(y) * m_nWidth,
                source.m_pBits.get() + static_cast<long long>(y) * source.m_nWidth, w);
+    }
+}
+
+QRect CDrawSurface::CommonArea(const CDrawSurface& source, const QRect& area)
+{
+    const QRect common = area & QRect(0, 0, std::min(m_nWidth, source.m_nWidth),
+                                      std::min(m_nHeight, source.m_nHeight));
+    ExtendDrawnArea(common);
+    return common;
+}
+
+void CDrawSurface::CopyFrom(const CDrawSurface& source, const QRect& area)
+{
+    const QRect common = CommonArea(source, area);
+    if (common.isEmpty())
+        return;
+    for (int y = common.top(); y <= common.bottom(); ++y)
+        std::copy_n(
+            source.m_pBits.get() + static_cast<long long>(y) * source.m_nWidth + common.left(),
+            common.width(), m_pBits.get() + static_cast<long long>(y) * m_nWidth + common.left());
+}
+
+void CDrawSurface::MakeTransparent()
+{
+    std::fill_n(m_pBits.get(), static_cast<long long>(m_nWidth) * m_nHeight, kTransparent);
+    ResetDrawnArea();
+}
+
+void CDrawSurface::OverlayFrom(const CDrawSurface& source, const QRect& area)
+{
+    const QRect common = CommonArea(source, area);
+    if (common.isEmpty())
+        return;
+    for (int y = common.top(); y <= common.bottom(); ++y) {
+        const std::uint32_t* __restrict in =
+            source.m_pBits.get() + static_cast<long long>(y) * source.m_nWidth + common.left();
+        std::uint32_t* __restrict out =
+            m_pBits.get() + static_cast<long long>(y) * m_nWidth + common.left();
+        // A select rather than a branch, so that the compiler vectorises the row.
+        for (int x = 0; x < common.width(); ++x)
+            out[x] = in[x] != kTransparent ? in[x] : out[x];
     }
 }
 

@@ -78,11 +78,25 @@ public:
     void CopyAndFrom(const CDrawSurface& first, const CDrawSurface& second,
                      const CDrawSurface& third, const CDrawSurface& fourth);
 
+    // The pixels of `source` within `area` (clipped to both surfaces), counted as drawn.
+    void CopyFrom(const CDrawSurface& source, const QRect& area);
+
+    // A value no drawing operation writes (every colour has its top byte set): a surface filled
+    // with it is transparent, and drawing on it leaves exactly the drawn pixels opaque.
+    static constexpr std::uint32_t kTransparent = 0;
+    // Fills the whole surface with kTransparent and resets the drawn area.
+    void MakeTransparent();
+    // Copies the opaque pixels of `source` within `area` over this surface's, counted as drawn.
+    void OverlayFrom(const CDrawSurface& source, const QRect& area);
+
     // The smallest rectangle holding every pixel drawn since the surface was created or the
     // area was last reset, by Rectangle, Ellipse, LineTo, SetPixel and TextOut (not by writes
     // through Bits()): a caller that redraws a layer clears only that part.
     QRect DrawnArea() const;
     void ResetDrawnArea();
+    // Widens the drawn area by `area` (clipped to the surface): a caller that reset it to learn
+    // what one drawing covers gives the earlier bound back.
+    void ExtendDrawnArea(const QRect& area);
 
     // Views of the pixels without a copy; valid while the surface is neither released nor
     // recreated.
@@ -95,6 +109,8 @@ private:
     void PutPixel(long long x, long long y, std::uint32_t pixel);
     // Widens the drawn area by left <= x < right, top <= y < bottom, all inside the surface.
     void Touch(long long left, long long top, long long right, long long bottom);
+    // `area` clipped to both surfaces, marked as drawn on this one.
+    QRect CommonArea(const CDrawSurface& source, const QRect& area);
 
     std::unique_ptr<std::uint32_t[]> m_pBits;
     int m_nWidth = 0;

@@ -1,18 +1,44 @@
 #include "CQtUiServices.h"
 
+#include "CFileIconProvider.h"
+#include "CFileListModel.h"
+
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
 CUiServices* g_pInstalled = nullptr;
+
+std::unique_ptr<QFileDialog> CreateFileDialog(QWidget* owner, const QString& title,
+                                              const QString& filter)
+{
+    auto dialog = std::make_unique<QFileDialog>(owner, title, QString(), QtFileFilter(filter));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // Lives as long as the process: every dialog refers to it.
+    static CFileIconProvider iconProvider;
+    dialog->setIconProvider(&iconProvider);
+    dialog->setProxyModel(new CFileListModel(dialog.get()));
+    return dialog;
+}
+
+QString ChosenFile(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
 } // namespace
 
 CUiServices& CUiServices::Instance()
@@ -40,18 +66,22 @@ QString QtFileFilter(const QString& filter)
     return entries.join(u";;"_s);
 }
 
+std::unique_ptr<QMessageBox> CQtUiServices::CreateMessageBox(const QString& text, Buttons buttons,
+                                                             QWidget* owner)
+{
+    if (buttons == Buttons::Ok)
+        return std::make_unique<QMessageBox>(QMessageBox::Warning, u"Tamsel"_s, text,
+                                             QMessageBox::Ok, owner);
+    return std::make_unique<QMessageBox>(QMessageBox::Question, u"Tamsel"_s, text,
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                         owner);
+}
+
 CUiServices::Answer CQtUiServices::MessageBox(const QString& text, Buttons buttons, QWidget* owner)
 {
-    if (buttons == Buttons::Ok) {
-        QMessageBox::warning(owner, u"Tamsel"_s, text, QMessageBox::Ok);
+    switch (CreateMessageBox(text, buttons, owner)->exec()) {
+    case QMessageBox::Ok:
         return Answer::Ok;
-    }
-    QMessageBox box(QMessageBox::Question, u"Tamsel"_s, text,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
-    box.button(QMessageBox::Yes)->setText(u"是(&Y)"_s);
-    box.button(QMessageBox::No)->setText(u"否(&N)"_s);
-    box.button(QMessageBox::Cancel)->setText(u"取消"_s);
-    switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -61,21 +91,36 @@ CUiServices::Answer CQtUiServices::MessageBox(const QString& text, Buttons butto
     }
 }
 
-QString CQtUiServices::GetSaveFileName(QWidget* owner, const QString& filter)
+std::unique_ptr<QFileDialog> CQtUiServices::CreateSaveDialog(QWidget* owner, const QString& filter,
+                                                             const SaveFileOptions& options)
 {
-    return QFileDialog::getSaveFileName(owner, u"另存为"_s, QString(), QtFileFilter(filter),
-                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    std::unique_ptr<QFileDialog> dialog = CreateFileDialog(owner, u"另存为"_s, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !options.bConfirmOverwrite);
+    dialog->setDefaultSuffix(options.defaultSuffix);
+    if (!options.defaultName.isEmpty())
+        dialog->selectFile(options.defaultName);
+    return dialog;
+}
+
+QString CQtUiServices::GetSaveFileName(QWidget* owner, const QString& filter,
+                                       const SaveFileOptions& options)
+{
+    return ChosenFile(*CreateSaveDialog(owner, filter, options));
 }
 
 QString CQtUiServices::GetOpenFileName(QWidget* owner, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(owner, u"打开"_s, QString(), QtFileFilter(filter));
+    std::unique_ptr<QFileDialog> dialog = CreateFileDialog(owner, u"打开"_s, filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    return ChosenFile(*dialog);
 }
 
 std::optional<COLORREF> CQtUiServices::ChooseColor(QWidget* owner, COLORREF initial)
 {
-    const QColor chosen = QColorDialog::getColor(
-        QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), owner);
+    const QColor chosen =
+        QColorDialog::getColor(QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)),
+                               owner, QString(), QColorDialog::DontUseNativeDialog);
     if (!chosen.isValid())
         return std::nullopt;
     return RGB(chosen.red(), chosen.green(), chosen.blue());
@@ -84,6 +129,21 @@ std::optional<COLORREF> CQtUiServices::ChooseColor(QWidget* owner, COLORREF init
 bool CQtUiServices::ExecPrintDialog(QPrinter& printer, QWidget* owner)
 {
     QPrintDialog dialog(&printer, owner);
+    // The program numbers its pages from 1 and never knows how many there are.
+    dialog.setMinMax(1, 65535);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CQtUiServices::ExecPrintSetupDialog(QPrinter& printer, QWidget* owner)
+{
+    // The print dialog reduced to the printer and its paper: it chooses, it does not print.
+    QPrintDialog dialog(&printer, owner);
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setWindowTitle(u"打印设置"_s);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(u"确定"_s);
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 

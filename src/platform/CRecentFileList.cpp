@@ -1,17 +1,13 @@
 #include "CRecentFileList.h"
 
+#include "ProfileSettings.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QSettings ProfileSettings()
-{
-    return QSettings(u"应用程序向导生成的本地应用程序"_s, u"Tamsel"_s);
-}
 
 const QString kSection = u"Recent File List"_s;
 

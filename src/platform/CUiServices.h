@@ -34,14 +34,29 @@ public:
     // A message box captioned "Tamsel".
     virtual Answer MessageBox(const QString& text, Buttons buttons = Buttons::Ok,
                               QWidget* owner = nullptr) = 0;
+    // How a save dialog starts and what it checks before it closes.
+    struct SaveFileOptions
+    {
+        // Proposed in the name field: a file name, or a path whose folder the dialog opens.
+        QString defaultName;
+        // Added to a chosen name without an extension ("ifst"), before the check below.
+        QString defaultSuffix;
+        // Asks the platform's question before an existing file is chosen; "否" keeps the dialog
+        // open for another name.
+        bool bConfirmOverwrite = true;
+    };
+
     // File dialogs take the filter in the form "文件类型(*.txt)|*.txt||"; an empty result means
-    // the user cancelled. The save dialog never asks before overwriting.
-    virtual QString GetSaveFileName(QWidget* owner, const QString& filter) = 0;
+    // the user cancelled.
+    virtual QString GetSaveFileName(QWidget* owner, const QString& filter,
+                                    const SaveFileOptions& options) = 0;
     virtual QString GetOpenFileName(QWidget* owner, const QString& filter) = 0;
     // The colour chooser with `initial` preselected; nothing when cancelled.
     virtual std::optional<COLORREF> ChooseColor(QWidget* owner, COLORREF initial) = 0;
-    // The print dialog for `printer`; false when cancelled.
+    // The print dialog for `printer` (printer, page range, copies); false when cancelled.
     virtual bool ExecPrintDialog(QPrinter& printer, QWidget* owner) = 0;
+    // The print-setup dialog for `printer` (printer, paper, orientation); false when cancelled.
+    virtual bool ExecPrintSetupDialog(QPrinter& printer, QWidget* owner) = 0;
     virtual void OpenUrl(const QUrl& url) = 0;
     // Runs one of the program's own modal dialogs; returns its QDialog result code.
     virtual int ExecDialog(QDialog& dialog) = 0;

@@ -9,6 +9,8 @@ QString FileChoice::WithExtension(const QString& path, const QString& extension)
 
 QString FileChoice::Choose(QWidget* owner, const QString& filter, const QString& extension)
 {
-    const QString path = CUiServices::Instance().GetSaveFileName(owner, filter);
+    CUiServices::SaveFileOptions options;
+    options.bConfirmOverwrite = false;
+    const QString path = CUiServices::Instance().GetSaveFileName(owner, filter, options);
     return path.isEmpty() ? path : WithExtension(path, extension);
 }

@@ -12,7 +12,8 @@ namespace FileChoice {
 // `path` + `extension`: "x.TXT" becomes "x.TXT.txt".
 QString WithExtension(const QString& path, const QString& extension);
 
-// Shows the save dialog with `filter` ("文件类型(*.txt)|*.txt||"); empty when cancelled.
+// Shows the save dialog with `filter` ("文件类型(*.txt)|*.txt||"), which replaces an existing
+// file without asking; empty when cancelled.
 QString Choose(QWidget* owner, const QString& filter, const QString& extension);
 
 } // namespace FileChoice

@@ -1,6 +1,7 @@
 #include "CFileSizeLimit.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
+#include "FrameCommands.h"
 #include "app/CMainFrame.h"
 #include "app/CTamselApp.h"
 #include "canvas/CTamselView.h"
@@ -14,6 +15,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -56,39 +59,38 @@ QMenu* MenuOf(CMainFrame* frame, const QString& title)
     return nullptr;
 }
 
-// The menu item of a command, found as a person finds it: by walking the menus.
-QAction* ItemOf(CMainFrame* frame, int nID)
+// The console bar's label and controls, left to right as they are placed.
+QList<QWidget*> ConsoleBarControls(CMainFrame* frame)
 {
-    for (QAction* top : frame->menuBar()->actions())
-        for (QAction* action : top->menu()->actions())
-            if (!action->isSeparator() && action->data().toInt() == nID)
-                return action;
-    return nullptr;
+    QList<QWidget*> controls;
+    for (QWidget* widget : frame->GetConsoleBar()->findChildren<QWidget*>())
+        if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget))
+            if (widget->objectName() != u"qt_toolbar_ext_button"_s)
+                controls << widget;
+    std::sort(controls.begin(), controls.end(), [](const QWidget* a, const QWidget* b) {
+        return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x();
+    });
+    return controls;
 }
 
-// Picks a command from the menu: opens the pop-up (which updates the items) and triggers it.
-void Choose(CMainFrame* frame, int nID)
+// A rectangle in dialog units in pixels of `font`, worked out here from the definition of the
+// units: a quarter of the average Latin letter's width across, an eighth of a line down.
+QRect InPixels(const QFont& font, const QRect& units)
 {
-    QAction* action = ItemOf(frame, nID);
-    QVERIFY2(action, qPrintable(QString::number(nID)));
-    for (QAction* top : frame->menuBar()->actions())
-        if (top->menu()->actions().contains(action))
-            emit top->menu()->aboutToShow();
-    QVERIFY(action->isEnabled());
-    action->trigger();
+    const QFontMetrics metrics(font);
+    const double letters =
+        metrics.horizontalAdvance(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"_s);
+    const int baseX = (int(letters) / 26 + 1) / 2;
+    const double quarter = baseX / 4.0, eighth = metrics.height() / 8.0;
+    const int left = qRound(units.left() * quarter), top = qRound(units.top() * eighth);
+    return QRect(QPoint(left, top), QPoint(qRound((units.right() + 1) * quarter) - 1,
+                                           qRound((units.bottom() + 1) * eighth) - 1));
 }
 
-QAbstractButton* ConsoleControl(CMainFrame* frame, int nID)
+QByteArray Contents(const QString& path)
 {
-    return qobject_cast<QAbstractButton*>(DialogItems::GetDlgItem(frame->GetConsoleBar(), nID));
-}
-
-QToolButton* ToolBarButton(CMainFrame* frame, int nID)
-{
-    for (QAction* action : frame->GetToolBar()->actions())
-        if (action->data().toInt() == nID)
-            return qobject_cast<QToolButton*>(frame->GetToolBar()->widgetForAction(action));
-    return nullptr;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
 int PageCount(const CTamselDoc* doc)
@@ -280,8 +282,7 @@ private slots:
     {
         Start();
         QStringList texts;
-        for (QAction* action : Main()->GetConsoleBar()->actions()) {
-            const QWidget* widget = Main()->GetConsoleBar()->widgetForAction(action);
+        for (const QWidget* widget : ConsoleBarControls(Main())) {
             if (const auto* label = qobject_cast<const QLabel*>(widget))
                 texts << label->text();
             else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
@@ -300,6 +301,77 @@ private slots:
                      ConsoleControl(Main(), order[i]));
     }
 
+    void consoleBarFollowsItsTemplate_data()
+    {
+        QTest::addColumn<int>("nID");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("units");
+        QTest::newRow("label") << 0 << u"控制台"_s << QRect(7, 4, 24, 8);
+        QTest::newRow("1000") << 1000 << u"增加页"_s << QRect(39, 1, 31, 14);
+        QTest::newRow("1001") << 1001 << u"删除页"_s << QRect(115, 1, 31, 14);
+        QTest::newRow("1015") << 1015 << u"编辑页"_s << QRect(77, 1, 32, 14);
+        QTest::newRow("1018") << 1018 << u"显示效果"_s << QRect(282, 3, 46, 10);
+        QTest::newRow("1019") << 1019 << u"导出图片"_s << QRect(242, 1, 36, 14);
+        QTest::newRow("1020") << 1020 << u"保存IFS"_s << QRect(200, 1, 37, 14);
+        QTest::newRow("1021") << 1021 << u"导入IFS"_s << QRect(154, 1, 37, 14);
+        QTest::newRow("1023") << 1023 << u"官网"_s << QRect(330, 1, 37, 14);
+        QTest::newRow("1025") << 1025 << u"在线帮助"_s << QRect(372, 1, 37, 14);
+    }
+    void consoleBarFollowsItsTemplate()
+    {
+        QFETCH(int, nID);
+        QFETCH(QString, text);
+        QFETCH(QRect, units);
+        Start();
+        QWidget* control = nullptr;
+        for (QWidget* each : ConsoleBarControls(Main())) {
+            const auto* label = qobject_cast<QLabel*>(each);
+            if (nID ? DialogItems::GetDlgCtrlID(each) == nID : label && label->text() == text)
+                control = each;
+        }
+        QVERIFY(control);
+        if (const auto* button = qobject_cast<QAbstractButton*>(control))
+            QCOMPARE(button->text(), text);
+        QWidget* dialog = control->parentWidget();
+        QCOMPARE(control->geometry(), InPixels(Main()->GetConsoleBar()->font(), units));
+        QCOMPARE(dialog->size(),
+                 InPixels(Main()->GetConsoleBar()->font(), QRect(0, 0, 414, 16)).size());
+    }
+
+    void consoleBarShowsEveryControl_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sharesRow");
+        QTest::newRow("1366 pixels") << 1366 << true;
+        QTest::newRow("800 pixels") << 800 << false;
+    }
+    void consoleBarShowsEveryControl()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, sharesRow);
+        Start();
+        Main()->setWindowState(Qt::WindowNoState);
+        Main()->resize(width, 700);
+        QTRY_COMPARE(Main()->width(), width);
+        QTRY_COMPARE(Main()->GetConsoleBar()->y() == Main()->GetToolBar()->y(), sharesRow);
+        for (int nID : {57600, 57601, 57603, 57635, 57634, 57637, 57607, 57664})
+            QVERIFY(ToolBarButton(Main(), nID)->isVisible());
+        const QList<QWidget*> controls = ConsoleBarControls(Main());
+        QCOMPARE(controls.size(), 10);
+        for (int i = 0; i < controls.size(); ++i) {
+            QVERIFY2(controls[i]->isVisible(), qPrintable(QString::number(i)));
+            // Inside the window, clear of its neighbour: the label does not touch "增加页".
+            const QRect shown(controls[i]->mapTo(Main(), QPoint()), controls[i]->size());
+            QVERIFY(Main()->rect().contains(shown));
+            if (i)
+                QVERIFY(controls[i - 1]->mapTo(Main(), QPoint()).x() + controls[i - 1]->width() <
+                        shown.left());
+        }
+        const auto* extension =
+            Main()->GetConsoleBar()->findChild<QWidget*>(u"qt_toolbar_ext_button"_s);
+        QVERIFY(!extension || !extension->isVisible());
+    }
+
     void commandsAreEnabledExactlyWhenHandled()
     {
         Start();
@@ -309,16 +381,41 @@ private slots:
         }
         for (int nID : {57635, 57634, 57637})
             QVERIFY(!ToolBarButton(Main(), nID)->isEnabled());
-        for (int nID : {57600, 57601, 57603, 57604, 57613, 57664, 57665, 59392, 59393})
+        for (int nID :
+             {57600, 57601, 57603, 57604, 57606, 57607, 57609, 57613, 57664, 57665, 59392, 59393})
             QVERIFY2(ItemOf(Main(), nID)->isEnabled(), qPrintable(QString::number(nID)));
+        QVERIFY(ToolBarButton(Main(), 57607)->isEnabled());
         for (int nID : {57680, 57681, 57643})
             QVERIFY(!Main()->HasCommandHandler(nID));
-        // The empty document's page buttons work; the check box is never disabled.
-        QVERIFY(ConsoleControl(Main(), 1000)->isEnabled());
-        QVERIFY(ConsoleControl(Main(), 1001)->isEnabled());
-        QVERIFY(ConsoleControl(Main(), 1018)->isEnabled());
-        for (int nID : {1015, 1019, 1020, 1021, 1023, 1025})
-            QCOMPARE(ConsoleControl(Main(), nID)->isEnabled(), Main()->HasCommandHandler(nID));
+        // Every item of every menu: enabled exactly when a class on the route handles its
+        // command (the view, the document, the frame, the application), greyed when nobody
+        // does. The recent-file entry is the framework's own; the print commands are left to
+        // the tests of printing.
+        const QList<int> handled = {57600, 57601, 57603, 57604, 57613,
+                                    57664, 57665, 59392, 59393, 32772};
+        const QList<int> unhandled = {57643, 57635, 57634, 57637};
+        const QList<int> elsewhere = {57606, 57607, 57609};
+        int items = 0;
+        for (QAction* top : Main()->menuBar()->actions()) {
+            emit top->menu()->aboutToShow();
+            for (const QAction* action : top->menu()->actions()) {
+                const int nID = action->data().toInt();
+                if (action->isSeparator() || nID == 57616 || elsewhere.contains(nID))
+                    continue;
+                ++items;
+                QVERIFY2(handled.contains(nID) || unhandled.contains(nID),
+                         qPrintable(QString::number(nID)));
+                QVERIFY2(action->isEnabled() == handled.contains(nID),
+                         qPrintable(QString::number(nID)));
+            }
+        }
+        QCOMPARE(items, handled.size() + unhandled.size());
+        for (int nID : {57600, 57601, 57603, 57664})
+            QVERIFY(ToolBarButton(Main(), nID)->isEnabled());
+        // All nine console-bar controls are always enabled, also with no page at all.
+        QVERIFY(!Main()->GetActiveDocument()->m_pPageHead);
+        for (int nID : {1000, 1001, 1015, 1018, 1019, 1020, 1021, 1023, 1025})
+            QVERIFY2(ConsoleControl(Main(), nID)->isEnabled(), qPrintable(QString::number(nID)));
         QVERIFY(!ItemOf(Main(), 57616)->isEnabled()); // no recent files yet
     }
 
@@ -502,6 +599,10 @@ private slots:
         QCOMPARE(m_ui->urls,
                  (QList<QUrl>{CTamselView::WebSiteUrl(), CTamselView::OnlineHelpUrl()}));
         QVERIFY(m_ui->urls.last().toString().endsWith(u"/Pavane/?s=Pavane&v=1.0&b=20221215"_s));
+        // The online help lives on the web site.
+        QCOMPARE(m_ui->urls.last().toString(),
+                 m_ui->urls.first().toString() + u"Pavane/?s=Pavane&v=1.0&b=20221215"_s);
+        QCOMPARE(m_ui->urls.first().path(), u"/"_s);
         QCOMPARE(PageCount(doc), 2);
     }
 
@@ -549,7 +650,8 @@ private slots:
         // Ticking alone changes nothing on the canvas until the next repaint.
         QCOMPARE(view->m_dcCompose.Image(), before);
         second->GetActiveDocument()->UpdateAllViews();
-        QCOMPARE(view->m_dcCompose.GetPixel(5, 5), second->GetActiveDocument()->m_clrBackground);
+        QCOMPARE(view->m_dcCompose.GetPixel(5, 5),
+                 second->GetActiveDocument()->Settings().m_clrBackground);
 
         QTest::mouseClick(ConsoleControl(Main(), 1018), Qt::LeftButton);
         QCOMPARE(Main()->GetActiveView()->m_bShowEffect, 1);
@@ -587,7 +689,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(second));
         QTest::mouseClick(ConsoleControl(second, 1000), Qt::LeftButton);
         QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
-        second->GetActiveDocument()->m_clrPen = RGB(9, 8, 7);
+        second->GetActiveDocument()->Settings().m_clrPen = RGB(9, 8, 7);
 
         m_ui->answers = {CUiServices::Answer::Cancel};
         Choose(second, 57600);
@@ -597,7 +699,7 @@ private slots:
         Choose(second, 57600);
         QCOMPARE(PageCount(second->GetActiveDocument()), 0);
         QVERIFY(!second->GetActiveDocument()->IsModified());
-        QCOMPARE(second->GetActiveDocument()->m_clrPen, RGB(9, 8, 7));
+        QCOMPARE(second->GetActiveDocument()->Settings().m_clrPen, RGB(9, 8, 7));
         QCOMPARE(PageCount(Main()->GetActiveDocument()), 1);
         QCOMPARE(m_app->GetFrames().size(), 2);
     }
@@ -642,6 +744,99 @@ private slots:
         QCOMPARE(opened->GetActiveDocument()->GetTitle(), u"other.ifst"_s);
         QCOMPARE(PageCount(opened->GetActiveDocument()), 2);
         QCOMPARE(m_ui->fileFilters.last(), u"Tamsel Files (*.ifst)|*.ifst|所有文件(*.*)|*.*||"_s);
+    }
+
+    void saveAsAsksBeforeReplacingADocument_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("whole name") << u"fern.ifst"_s;
+        QTest::newRow("extension added by the dialog") << u"fern"_s;
+    }
+    void saveAsAsksBeforeReplacingADocument()
+    {
+        QFETCH(QString, chosen);
+        const QByteArray bytes = "0.5,0,0,0.5,0,0\n";
+        const QString existing = WriteDocument(u"fern.ifst"_s, bytes);
+        Start();
+        CTamselDoc* doc = Main()->GetActiveDocument();
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+
+        // "否", then the dialog is cancelled: nothing is written.
+        m_ui->fileNames = {m_dir.filePath(chosen), QString()};
+        Choose(Main(), 57604);
+        QCOMPARE(m_ui->replaceQuestions, QStringList{existing});
+        QCOMPARE(Contents(existing), bytes);
+        QVERIFY(doc->IsModified());
+        QCOMPARE(doc->GetTitle(), u"无标题"_s);
+
+        // "否", then another name: saved there, the existing file still untouched.
+        const QString other = m_dir.filePath(u"elsewhere.ifst"_s);
+        QFile::remove(other);
+        m_ui->fileNames = {m_dir.filePath(chosen), other};
+        Choose(Main(), 57604);
+        QCOMPARE(Contents(existing), bytes);
+        QCOMPARE(Contents(other).count('\n'), 2);
+        QCOMPARE(doc->GetTitle(), u"elsewhere.ifst"_s);
+
+        // "是" replaces it.
+        m_ui->fileNames = {m_dir.filePath(chosen)};
+        m_ui->replaceAnswers = {true};
+        Choose(Main(), 57604);
+        QCOMPARE(m_ui->replaceQuestions.size(), 3);
+        QCOMPARE(Contents(existing).count('\n'), 2);
+        QCOMPARE(doc->GetPathName(), existing);
+        QVERIFY(!doc->IsModified());
+    }
+
+    void ifsAndImageExportReplaceWithoutAsking()
+    {
+        const CTemporaryWorkingDir workingDir;
+        QVERIFY(workingDir.isValid());
+        Start();
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        const QString text = WriteDocument(u"pages.txt"_s, "old");
+        const QString picture = WriteDocument(u"picture.bmp"_s, "old");
+        m_ui->fileNames = {text, picture};
+        QTest::mouseClick(ConsoleControl(Main(), 1020), Qt::LeftButton);
+        QTest::mouseClick(ConsoleControl(Main(), 1019), Qt::LeftButton);
+        QVERIFY(m_ui->replaceQuestions.isEmpty());
+        QVERIFY(Contents(text) != "old");
+        QVERIFY(Contents(picture).startsWith("BM"));
+    }
+
+    void saveDialogProposesTheDocumentsName()
+    {
+        const QString path = WriteDocument(u"fern.ifst"_s, "0.5,0,0,0.5,0,0\n");
+        Start();
+        Choose(Main(), 57604);
+        m_ui->fileNames = {path};
+        Choose(Main(), 57601);
+        CMainFrame* opened = m_app->GetFrames().last();
+        QVERIFY(opened != Main());
+        Choose(opened, 57604);
+        QCOMPARE(m_ui->saveDefaultNames.size(), 2);
+        QCOMPARE(m_ui->saveDefaultNames[0], u"无标题"_s);
+        QCOMPARE(QFileInfo(m_ui->saveDefaultNames[1]).fileName(), u"fern.ifst"_s);
+        QCOMPARE(QFileInfo(m_ui->saveDefaultNames[1]).absolutePath(), m_dir.path());
+    }
+
+    void missingDocumentIsReportedInChinese()
+    {
+        Start();
+        const QString path = m_dir.filePath(u"gone.ifst"_s);
+        m_ui->fileNames = {path};
+        Choose(Main(), 57601);
+        QCOMPARE(m_ui->messages,
+                 QStringList{u"无法打开文档“%1”：文件或文件夹不存在。"_s.arg(path)});
+        m_ui->fileNames = {m_dir.path()};
+        Choose(Main(), 57601);
+        QCOMPARE(m_ui->messages.last(), u"无法打开文档“%1”：这是一个文件夹。"_s.arg(m_dir.path()));
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        const QString unsaved = m_dir.filePath(u"no folder/x.ifst"_s);
+        m_ui->fileNames = {unsaved};
+        Choose(Main(), 57604);
+        QCOMPARE(m_ui->messages.last(), u"无法保存文档“%1”：文件或文件夹不存在。"_s.arg(unsaved));
     }
 
     void openingABadFileOpensNothing()
@@ -768,6 +963,36 @@ private slots:
         QCOMPARE(m_app->GetMainWnd(), nullptr);
     }
 
+    void eachSavePromptComesWithItsWindowInFront()
+    {
+        Start();
+        CMainFrame* second = NewFrame();
+        CMainFrame* third = NewFrame();
+        for (CMainFrame* frame : {Main(), second, third})
+            QTest::mouseClick(ConsoleControl(frame, 1000), Qt::LeftButton);
+        // The third frame is in front; the questions go through the frames in their order.
+        QTRY_COMPARE(QApplication::activeWindow(), third);
+        m_ui->answers = {CUiServices::Answer::No, CUiServices::Answer::No,
+                         CUiServices::Answer::Cancel};
+        QVERIFY(!Main()->close());
+        const QList<QWidget*> frames{Main(), second, third};
+        QCOMPARE(m_ui->messages, QStringList(3, u"是否保存对 无标题 的更改?"_s));
+        QCOMPARE(m_ui->messageOwners, frames);
+        QCOMPARE(m_ui->activeWindows, frames);
+    }
+
+    void savePromptOfTheNewCommandBelongsToItsFrame()
+    {
+        Start();
+        CMainFrame* second = NewFrame();
+        QTest::mouseClick(ConsoleControl(second, 1000), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::activeWindow(), second);
+        m_ui->answers = {CUiServices::Answer::Cancel};
+        QTest::keySequence(second, QKeySequence(u"Ctrl+N"_s));
+        QCOMPARE(m_ui->messageOwners, QList<QWidget*>{second});
+        QCOMPARE(PageCount(second->GetActiveDocument()), 1);
+    }
+
     void droppedFilesOpenAsDocuments()
     {
         Start();
@@ -800,6 +1025,21 @@ private slots:
         QVERIFY(!app.InitInstance({u"tamsel"_s, m_dir.filePath(u"absent.ifst"_s)}));
         QCOMPARE(app.GetFrames().size(), 0);
         QCOMPARE(m_ui->messages.size(), 1);
+    }
+
+    void imageSettingsItemOpensTheDialogOverItsFrame()
+    {
+        Start();
+        CMainFrame* second = NewFrame();
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QWidget* owner = nullptr;
+        m_ui->dialogHandler = [&owner](QDialog& dialog) {
+            owner = dialog.parentWidget();
+            return int(QDialog::Rejected);
+        };
+        Choose(second, 32772);
+        QCOMPARE(m_ui->dialogTitles, QStringList{u"图片设置"_s});
+        QCOMPARE(owner, second);
     }
 
     void aboutBoxShowsTheProgramsTexts()

@@ -251,6 +251,34 @@ private slots:
         QCOMPARE(aside->GetCoefficients(), kAside);
     }
 
+    void collapsedPageAtTheHeadLeavesOlderPagesPickable_data()
+    {
+        QTest::addColumn<Coefficients>("collapsed");
+        QTest::addColumn<QPoint>("own");
+        // On pixel (760, 530); from (925, 650) to (1075, 650), on the line of the unit page's
+        // bottom edge.
+        QTest::newRow("a point") << Coefficients{0, 0, 0, 0, 0.1, 0.2} << QPoint(760, 530);
+        QTest::newRow("a segment") << Coefficients{0.25, 0, 0, 0, 0.5, 0} << QPoint(960, 650);
+    }
+    void collapsedPageAtTheHeadLeavesOlderPagesPickable()
+    {
+        QFETCH(Coefficients, collapsed);
+        QFETCH(QPoint, own);
+        CCopyPage* head = m_doc->AddPageWith(collapsed);
+        m_doc->m_pCurPage = nullptr;
+
+        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(400, 650));
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(400, 650));
+        QCOMPARE(m_doc->m_pCurPage, m_page);
+        QCOMPARE(m_view->m_nDragHit, int(HIT_BOTTOM_LEFT));
+
+        // The collapsed page itself is still picked on its own point or segment.
+        m_doc->m_pCurPage = nullptr;
+        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, own);
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, own);
+        QCOMPARE(m_doc->m_pCurPage, head);
+    }
+
     void releaseAndPressOnEmptyCanvasKeepTheCurrentPage()
     {
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(1000, 650));

@@ -5,7 +5,9 @@
 #include "model/CTamselDoc.h"
 #include "platform/Random.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -26,6 +28,20 @@ void AddSierpinski(CTamselDoc& doc)
     doc.AddPageWith({0.5, 0, 0, 0.5, -0.25, 0});
     doc.AddPageWith({0.5, 0, 0, 0.5, 0.25, 0});
     doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0.5});
+}
+
+// What a full redraw of the frames layer gives: white with the border, then every page from the
+// head on.
+QImage FreshFrames(const CTamselDoc& doc, QSize size)
+{
+    CDrawSurface fresh;
+    if (!fresh.Create(size.width(), size.height()))
+        return {};
+    fresh.SelectPen(CPen{PenStyle::Solid, 1, RGB(19, 19, 70)});
+    fresh.Rectangle(0, 0, size.width(), size.height());
+    for (const CCopyPage* page = doc.m_pPageHead; page; page = page->m_pNext)
+        page->Draw(fresh);
+    return fresh.Image().copy();
 }
 
 int CountDark(const CDrawSurface& surface, const QRect& area)
@@ -147,7 +163,8 @@ private slots:
         ShowView();
         m_view->m_bShowEffect = 1;
         m_view->RedrawNow();
-        const COLORREF background = m_doc->m_clrBackground, pen = m_doc->m_clrPen;
+        const COLORREF background = m_doc->Settings().m_clrBackground,
+                       pen = m_doc->Settings().m_clrPen;
         int points = 0, others = 0;
         for (int y = 1; y < 899; ++y)
             for (int x = 1; x < 1299; ++x) {
@@ -188,6 +205,112 @@ private slots:
         for (const CCopyPage* page = m_doc->m_pPageHead; page; page = page->m_pNext)
             page->Draw(fresh);
         QCOMPARE(m_view->m_dcFrames.Image(), fresh.Image());
+    }
+
+    void exposureShowsTheCurrentState()
+    {
+        AddSierpinski(*m_doc);
+        ShowView();
+        QCOMPARE(Composed(100, 100), kGrey);
+        // "显示效果" ticked and another page made current, with no repaint asked for; then the
+        // window is uncovered (hidden and shown again, as minimising and restoring does).
+        m_view->m_bShowEffect = 1;
+        m_doc->m_pCurPage = m_doc->m_pPageHead->m_pNext;
+        CPaintCounter counter;
+        m_view->installEventFilter(&counter);
+        m_view->hide();
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QTRY_VERIFY(counter.count > 0);
+        QCOMPARE(Composed(100, 100), m_doc->Settings().m_clrBackground);
+        QCOMPARE(m_view->m_pDragPage, m_doc->m_pPageHead->m_pNext);
+        QImage screen = m_view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(screen, m_view->m_dcCompose.Image());
+    }
+
+    void importShowsItsPagesInOneRepaint()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"in.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 40; ++i)
+            file.write(QByteArray::number(0.01 * i) + ",0,0,0.3,0.2,0.1;\r\n");
+        file.close();
+        ShowView();
+        CPaintCounter counter;
+        m_view->installEventFilter(&counter);
+        QString error;
+        QVERIFY(m_doc->ImportIfs(file.fileName(), error));
+        QCOMPARE(counter.count, 1);
+        QCOMPARE(m_view->m_dcFrames.Image(), FreshFrames(*m_doc, QSize(1300, 900)));
+        QVERIFY(m_doc->IsModified());
+    }
+
+    // A movement without a button changes no frame: the frames layer is not drawn again (a mark
+    // put on it stays), and it still equals a full redraw everywhere else.
+    void movementWithoutADragKeepsTheFrames()
+    {
+        Random::Seed(3);
+        for (int i = 0; i < 50; ++i)
+            m_doc->OnAddPage();
+        ShowView();
+        m_doc->SelectPage(m_doc->m_pPageHead->m_pNext);
+        m_view->RedrawNow();
+        const QImage fresh = FreshFrames(*m_doc, QSize(1300, 900));
+        QCOMPARE(m_view->m_dcFrames.Image(), fresh);
+        m_view->m_dcFrames.SetPixel(1250, 850, RGB(1, 2, 3));
+        CPaintCounter counter;
+        m_view->installEventFilter(&counter);
+        QTest::mouseMove(m_view.get(), QPoint(300, 300));
+        QTest::mouseMove(m_view.get(), QPoint(320, 310));
+        QVERIFY(counter.count >= 2);
+        QCOMPARE(m_view->m_dcFrames.GetPixel(1250, 850), RGB(1, 2, 3));
+        m_view->m_dcFrames.SetPixel(1250, 850, kWhite);
+        QCOMPARE(m_view->m_dcFrames.Image(), fresh);
+    }
+
+    // During a drag only the dragged page's area is drawn again, between the pages drawn before
+    // it and over it; the result equals a full redraw.
+    void dragRedrawsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<int>("index"); // of the dragged page from the head
+        QTest::newRow("head") << 0;
+        QTest::newRow("middle") << 20;
+        QTest::newRow("tail") << 39;
+    }
+    void dragRedrawsOnlyWhatChanged()
+    {
+        QFETCH(int, index);
+        Random::Seed(4);
+        for (int i = 0; i < 40; ++i)
+            m_doc->AddPageWith({0.3, 0.02 * (i % 5), -0.1, 0.3, -0.3 + 0.015 * i, 0.1 + 0.01 * i});
+        CCopyPage* dragged = m_doc->m_pPageHead;
+        for (int i = 0; i < index; ++i)
+            dragged = dragged->m_pNext;
+        ShowView();
+        // Pressed on the bottom-right handle, so the page turns and stretches between the others.
+        int x = 0, y = 0;
+        {
+            const auto k = dragged->GetCoefficients();
+            x = int(600 * (k[0] * 0.5 + k[4]) + 700);
+            y = int(650 - 600 * (k[2] * 0.5 + k[5]));
+        }
+        // Current, so that it wins the press over the pages around it.
+        m_doc->SelectPage(dragged);
+        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(x, y));
+        QCOMPARE(g_pHighlightPage, dragged);
+        QCOMPARE(m_view->m_nDragHit, int(HIT_BOTTOM_RIGHT));
+        QTest::mouseMove(m_view.get(), QPoint(x + 3, y + 2));
+        QCOMPARE(m_view->m_dcFrames.Image(), FreshFrames(*m_doc, QSize(1300, 900)));
+        m_view->m_dcFrames.SetPixel(1250, 850, RGB(1, 2, 3));
+        for (const QPoint& to :
+             {QPoint(x + 40, y - 30), QPoint(x + 90, y + 60), QPoint(x - 120, y)})
+            QTest::mouseMove(m_view.get(), to);
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(x - 120, y));
+        QVERIFY(dragged->GetCoefficients()[0] < 0.3 - 0.1);
+        QCOMPARE(m_view->m_dcFrames.GetPixel(1250, 850), RGB(1, 2, 3));
+        m_view->m_dcFrames.SetPixel(1250, 850, kWhite);
+        QCOMPARE(m_view->m_dcFrames.Image(), FreshFrames(*m_doc, QSize(1300, 900)));
     }
 
     void gridLabels_data()

@@ -1,4 +1,5 @@
 #include "CScriptedUiServices.h"
+#include "TemplateChecks.h"
 #include "TypeText.h"
 #include "dialogs/CPageEditorDlg.h"
 #include "dialogs/CTSCtrl.h"
@@ -11,7 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -52,12 +54,13 @@ struct Fixture
     CPageEditorDlg* Wnd() const { return editor.Window(); }
     QLineEdit* Edit(int id) const { return Wnd()->Edit(id); }
     QString Shown(int id) const { return Edit(id)->text(); }
-    QListWidget* List() const { return Wnd()->PageList(); }
+    QListView* List() const { return Wnd()->PageList(); }
     QStringList ListEntries() const
     {
         QStringList entries;
-        for (int row = 0; row < List()->count(); ++row)
-            entries << List()->item(row)->text();
+        const QAbstractItemModel* model = List()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            entries << model->index(row, 0).data().toString();
         return entries;
     }
     // Click into the edit, select all, type.
@@ -80,10 +83,13 @@ struct Fixture
     // event.
     void DoubleClickEntry(const QString& text) const
     {
-        const QList<QListWidgetItem*> items = List()->findItems(text, Qt::MatchExactly);
+        const QAbstractItemModel* model = List()->model();
+        const QModelIndexList items =
+            model->match(model->index(0, 0), Qt::DisplayRole, text, -1, Qt::MatchExactly);
         QCOMPARE(items.size(), 1);
         QWidget* viewport = List()->viewport();
-        const QPoint at = List()->visualItemRect(items.first()).center();
+        List()->scrollTo(items.first());
+        const QPoint at = List()->visualRect(items.first()).center();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
         QTest::mousePress(viewport, Qt::LeftButton, {}, at);
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
@@ -183,6 +189,22 @@ private slots:
         QCOMPARE(frame.topLeft(), KeepOnScreen(QRect(1100, 300, 600, 480), available));
     }
 
+    void aFixedSizeToolWindowWithACloseButton()
+    {
+        Fixture f;
+        QVERIFY(f.Open());
+        const Qt::WindowFlags flags = f.Wnd()->windowFlags();
+        QCOMPARE(f.Wnd()->windowType(), Qt::Tool);
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        // Not resizable: the client area is as large as it may ever be and no smaller.
+        QCOMPARE(f.Wnd()->minimumSize(), f.Wnd()->size());
+        QCOMPARE(f.Wnd()->maximumSize(), f.Wnd()->size());
+        QCOMPARE(f.Wnd()->frameGeometry().size(), QSize(600, 480));
+    }
+
     void keepOnScreenMovesNoFurtherThanNeeded_data()
     {
         QTest::addColumn<QRect>("screen");
@@ -223,16 +245,11 @@ private slots:
 
     void controlsOfTheTemplate_data()
     {
-        QTest::addColumn<int>("id");
-        QTest::addColumn<QByteArray>("kind");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QRect>("units");
-        const auto row = [](int id, const char* kind, const QString& text, QRect units) {
-            QTest::addRow("%d %s", id, qPrintable(text)) << id << QByteArray(kind) << text << units;
-        };
+        TemplateChecks::AddColumns();
+        const auto row = TemplateChecks::AddRow;
         row(IDC_MODIFY, "QPushButton", u"修改"_s, {86, 178, 50, 14});
         row(IDC_CANCEL, "QPushButton", u"取消"_s, {217, 178, 50, 14});
-        row(IDC_PAGE_LIST, "QListWidget", {}, {7, 29, 65, 163});
+        row(IDC_PAGE_LIST, "QListView", {}, {7, 29, 65, 163});
         row(-1, "QLabel", u"选择页面"_s, {21, 14, 35, 8});
         row(-1, "QLabel", u"X平移"_s, {111, 105, 23, 8});
         row(-1, "QLabel", u"Y平移"_s, {197, 105, 22, 8});
@@ -266,26 +283,14 @@ private slots:
     }
     void controlsOfTheTemplate()
     {
-        QFETCH(int, id);
-        QFETCH(QByteArray, kind);
-        QFETCH(QString, text);
-        QFETCH(QRect, units);
         Fixture f;
         QVERIFY(f.Open());
-        QWidget* control = nullptr;
-        if (id == -1) {
-            for (QLabel* label : f.Wnd()->findChildren<QLabel*>())
-                if (label->text() == text)
-                    control = label;
-        } else {
-            control = f.Wnd()->GetDlgItem(id);
-        }
-        QVERIFY(control);
-        QVERIFY(control->inherits(kind));
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            QCOMPARE(button->text(), text);
-        QCOMPARE(control->geometry(), f.Wnd()->MapDialogRect(units));
-        QVERIFY(control->isVisible());
+        TemplateChecks::VerifyControl(*f.Wnd());
+        if (QTest::currentTestFailed())
+            return;
+        QFETCH(int, id);
+        QFETCH(QString, text);
+        QVERIFY(TemplateChecks::FindControl(*f.Wnd(), id, text)->isVisible());
     }
 
     void defaultButtonAndSortedList()
@@ -293,28 +298,27 @@ private slots:
         Fixture f;
         QVERIFY(f.Open());
         QVERIFY(qobject_cast<QPushButton*>(f.Wnd()->Button(IDC_MODIFY))->isDefault());
-        QVERIFY(f.List()->isSortingEnabled());
+        // The list keeps its entries in text order, whatever the order of the pages; rows of one
+        // height let it show a long list without measuring every row.
+        f.doc.OnNewDocument();
+        for (int id : {100, 9, 21, 3, 1000, 20})
+            f.AddPage(0.5, 0, 0, 0.5, 0, 0)->m_nId = id;
+        f.doc.OnEditPage();
+        QCOMPARE(f.ListEntries(),
+                 (QStringList{u"100"_s, u"1000"_s, u"20"_s, u"21"_s, u"3"_s, u"9"_s}));
+        QVERIFY(f.List()->uniformItemSizes());
     }
 
     void tabOrderIsTemplateOrder()
     {
         Fixture f;
         QVERIFY(f.Open());
-        QHash<QWidget*, int> ids;
+        QList<int> ids{IDC_MODIFY, IDC_CANCEL};
         for (int id = IDC_INPUT; id <= IDC_MODE_TRS; ++id)
-            ids.insert(f.Wnd()->GetDlgItem(id), id);
-        ids.insert(f.Wnd()->GetDlgItem(IDC_MODIFY), IDC_MODIFY);
-        ids.insert(f.Wnd()->GetDlgItem(IDC_CANCEL), IDC_CANCEL);
-        QList<int> order;
-        QWidget* start = f.Wnd()->GetDlgItem(IDC_MODIFY);
-        QWidget* w = start;
-        do {
-            if (ids.contains(w))
-                order << ids.value(w);
-            w = w->nextInFocusChain();
-        } while (w != start);
-        QCOMPARE(order, (QList<int>{1,    2,    1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008,
-                                    1009, 1010, 1011, 1012, 1013, 1014, 1000, 1015, 1016, 1017}));
+            ids << id;
+        QCOMPARE(TemplateChecks::FocusOrder(*f.Wnd(), ids),
+                 (QList<int>{1,    2,    1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008,
+                             1009, 1010, 1011, 1012, 1013, 1014, 1000, 1015, 1016, 1017}));
     }
 
     void groupBoxesFrameTheirFieldsUnderTheirRadios()
@@ -377,6 +381,21 @@ private slots:
             f.AddPage(0.5, 0, 0, 0.5, 0, 0)->m_nId = id;
         QVERIFY(f.Open());
         QCOMPARE(f.ListEntries(), (QStringList{u"1"_s, u"10"_s, u"2"_s}));
+    }
+
+    void listOrderIsTheOrderOfTheTexts()
+    {
+        Fixture f;
+        const QList<int> ids = {7, 70, 700, 71,    8,    -1,         -10,     -2,
+                                0, 19, 1,   10000, 9999, 2147483647, INT_MIN, 1000000000};
+        QStringList texts;
+        for (int id : ids) {
+            f.AddPage(0.5, 0, 0, 0.5, 0, 0)->m_nId = id;
+            texts << QString::number(id);
+        }
+        texts.sort();
+        QVERIFY(f.Open());
+        QCOMPARE(f.ListEntries(), texts);
     }
 
     void reopeningWhileOpenRefillsTheListOnly()
@@ -587,6 +606,53 @@ private slots:
         QVERIFY(f.editor.m_bOpen);
     }
 
+    void aBadFieldOfTheOtherModeBlocksNothing_data()
+    {
+        QTest::addColumn<int>("badMode");
+        QTest::addColumn<int>("bad");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("button");
+        QTest::newRow("empty b, 修改 in TRS mode")
+            << int(MODE_IFS) << int(IDC_B) << int(IDC_TRANS_X) << int(IDC_MODIFY);
+        QTest::newRow("empty b, 新增 in TRS mode")
+            << int(MODE_IFS) << int(IDC_B) << int(IDC_TRANS_X) << int(IDC_NEW_PAGE);
+        QTest::newRow("empty X angle, 修改 in IFS mode")
+            << int(MODE_TRS) << int(IDC_ROT_X) << int(IDC_E) << int(IDC_MODIFY);
+        QTest::newRow("empty X angle, 新增 in IFS mode")
+            << int(MODE_TRS) << int(IDC_ROT_X) << int(IDC_E) << int(IDC_NEW_PAGE);
+    }
+    void aBadFieldOfTheOtherModeBlocksNothing()
+    {
+        QFETCH(int, badMode);
+        QFETCH(int, bad);
+        QFETCH(int, typed);
+        QFETCH(int, button);
+        Fixture f;
+        CCopyPage* page = f.AddPage(0.5, 0.25, -0.25, 0.5, 0.1, 0.2);
+        f.doc.SelectPage(page);
+        QVERIFY(f.Open());
+        // The field is emptied in its own mode; then the user switches and can no longer reach it.
+        f.Click(badMode == MODE_IFS ? IDC_MODE_IFS : IDC_MODE_TRS);
+        f.Type(bad, QString());
+        f.Click(badMode == MODE_IFS ? IDC_MODE_TRS : IDC_MODE_IFS);
+        QVERIFY(!f.Edit(bad)->isEnabled());
+        f.Type(typed, u"0.375"_s);
+        f.Click(button);
+
+        QVERIFY(f.ui.messages.isEmpty());
+        const CCopyPage* changed = button == IDC_NEW_PAGE ? f.doc.m_pPageHead : page;
+        QVERIFY(button != IDC_NEW_PAGE || changed != page);
+        QCOMPARE(f.doc.m_pCurPage, changed);
+        QCOMPARE(changed->m_e, 0.375);
+        QCOMPARE(changed->m_f, 0.2);
+        // In TRS mode the coefficients come back through the angles, up to the short constant.
+        QVERIFY(std::abs(changed->m_a - 0.5) < 1e-6);
+        QVERIFY(std::abs(changed->m_b - 0.25) < 1e-6);
+        // The unreachable edit shows the page again, as its mode's conversion gives it.
+        const double expected = bad == IDC_B ? changed->m_b : changed->GetXAngle();
+        QCOMPARE(f.Shown(bad), QString::number(expected, 'g', 15));
+    }
+
     void modeRadiosSwitchTheEditsButConvertNothing()
     {
         Fixture f;
@@ -702,7 +768,7 @@ private slots:
         }();
         QSignalSpy updates(&f.doc, &CTamselDoc::viewsUpdateRequested);
         f.DoubleClickEntry(number);
-        QCOMPARE(f.List()->currentItem()->text(), number);
+        QCOMPARE(f.List()->currentIndex().data().toString(), number);
         QCOMPARE(f.doc.m_pCurPage, one);
         QVERIFY(!g_pHighlightPage);
         for (int i = 0; i < 12; ++i)

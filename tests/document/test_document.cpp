@@ -259,8 +259,8 @@ private slots:
     void newDocumentEmptiesButKeepsTheSettings()
     {
         CTamselDoc doc;
-        doc.m_clrPen = RGB(1, 2, 3);
-        doc.m_nExportWidth = 1234;
+        doc.Settings().m_clrPen = RGB(1, 2, 3);
+        doc.Settings().m_nExportWidth = 1234;
         CCopyPage* page = doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         doc.SelectPage(page);
         g_pHighlightPage = page;
@@ -272,8 +272,8 @@ private slots:
         QVERIFY(!doc.IsModified());
         QCOMPARE(doc.GetTitle(), u"无标题"_s);
         QVERIFY(doc.GetPathName().isEmpty());
-        QCOMPARE(doc.m_clrPen, RGB(1, 2, 3));
-        QCOMPARE(doc.m_nExportWidth, 1234);
+        QCOMPARE(doc.Settings().m_clrPen, RGB(1, 2, 3));
+        QCOMPARE(doc.Settings().m_nExportWidth, 1234);
         QCOMPARE(updates.size(), 1);
     }
 };

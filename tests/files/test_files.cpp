@@ -551,7 +551,8 @@ private slots:
         QCOMPARE(RowsFromHead(doc), rows);
         QCOMPARE(g_fCanvasZoom, zoom);
         QCOMPARE(doc.m_bBackgroundDirty, 1);
-        QCOMPARE(updates.size(), rows.size() + 1);
+        // The views hear of the import once, when every page is in.
+        QCOMPARE(updates.size(), 1);
     }
 
     void nanNeitherImportsAsZeroNorZooms()
@@ -671,8 +672,8 @@ private slots:
     void defaultsAreWrittenByteForByte()
     {
         CTamselDoc doc; // no settings file: the defaults
-        QCOMPARE(doc.m_clrPaper, RGB(255, 228, 225));
-        QCOMPARE(doc.m_clrPen, RGB(66, 250, 88));
+        QCOMPARE(doc.Settings().m_clrPaper, RGB(255, 228, 225));
+        QCOMPARE(doc.Settings().m_clrPen, RGB(66, 250, 88));
         QVERIFY(doc.WriteSettings());
         QCOMPARE(ReadBytes(u"conf.ini"_s), kDefaultSettings);
     }
@@ -745,11 +746,12 @@ private slots:
                                           "MiDu:0.25\nTuPianFangSuo:3\n"));
         g_fPointDensity = 7.0f; // the construction resets it before reading
         CTamselDoc doc;
-        QCOMPARE(doc.m_clrPaper, RGB(1, 2, 3));
-        QCOMPARE(doc.m_clrBackground, RGB(4, 5, 6));
-        QCOMPARE(doc.m_clrPen, RGB(7, 8, 9));
-        QCOMPARE((QList<int>{doc.m_nExportWidth, doc.m_nExportHeight, doc.m_nMarginTop,
-                             doc.m_nMarginBottom, doc.m_nMarginLeft, doc.m_nMarginRight}),
+        QCOMPARE(doc.Settings().m_clrPaper, RGB(1, 2, 3));
+        QCOMPARE(doc.Settings().m_clrBackground, RGB(4, 5, 6));
+        QCOMPARE(doc.Settings().m_clrPen, RGB(7, 8, 9));
+        QCOMPARE((QList<int>{doc.Settings().m_nExportWidth, doc.Settings().m_nExportHeight,
+                             doc.Settings().m_nMarginTop, doc.Settings().m_nMarginBottom,
+                             doc.Settings().m_nMarginLeft, doc.Settings().m_nMarginRight}),
                  (QList<int>{10, 11, 12, 13, 14, 15}));
         QCOMPARE(g_fCanvasZoom, 1.2345678f);
         QCOMPARE(g_fPointDensity, 0.25f);
@@ -765,9 +767,9 @@ private slots:
         g_fCanvasZoom = 2.0f;
         g_fPointDensity = 3.0f;
         CTamselDoc doc;
-        QCOMPARE(doc.m_nExportWidth, 600);
-        QCOMPARE(doc.m_nMarginRight, 50);
-        QCOMPARE(doc.m_clrBackground, RGB(255, 228, 225));
+        QCOMPARE(doc.Settings().m_nExportWidth, 600);
+        QCOMPARE(doc.Settings().m_nMarginRight, 50);
+        QCOMPARE(doc.Settings().m_clrBackground, RGB(255, 228, 225));
         QCOMPARE(g_fCanvasZoom, 2.0f); // untouched
         QCOMPARE(g_fPointDensity, 1.0f);
     }
@@ -778,7 +780,7 @@ private slots:
         QVERIFY(WriteBytes(u"conf.ini"_s, old));
         CScriptedUiServices ui;
         CTamselDoc doc;
-        doc.m_nExportHeight = 900;
+        doc.Settings().m_nExportHeight = 900;
         {
             CFileSizeLimit full(old.size());
             QVERIFY(full.isValid());
@@ -851,7 +853,7 @@ private slots:
             CTamselDoc doc;
             QCOMPARE(ui.messages,
                      QStringList{u"无法打开文件 ./conf.ini：%1本文档使用默认设置。"_s.arg(reason)});
-            QCOMPARE(doc.m_nExportWidth, 600);
+            QCOMPARE(doc.Settings().m_nExportWidth, 600);
         } else if (reader == u"document") {
             CTamselDoc doc;
             QVERIFY(!doc.OnOpenDocument(path));

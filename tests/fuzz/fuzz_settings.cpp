@@ -7,13 +7,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    CSettingsFile settings;
+    CSettingsRecord record;
     QString error;
-    FuzzCheck(settings.Read(FuzzFile(data, size), error));
-    const QString text = settings.Text();
-    CSettingsFile again;
+    FuzzCheck(CSettingsFile(record).Read(FuzzFile(data, size), error));
+    const QString text = CSettingsFile(record).Text();
+    CSettingsRecord again;
+    CSettingsFile reader(again);
     for (const QStringView line : QStringTokenizer(text, u"\r\n"))
-        again.ReadLine(line);
-    FuzzCheck(again.Text() == text);
+        reader.ReadLine(line);
+    FuzzCheck(reader.Text() == text);
     return 0;
 }

@@ -297,12 +297,13 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(bool, passes);
-        QVERIFY(WriteBytes(u"conf.ini"_s, "Zuo:0\nYou:0\nShang:0\nXia:0"));
-        CTamselDoc doc;
-        doc.m_nExportWidth = width;
-        doc.m_nExportHeight = height;
+        CSettingsRecord settings;
+        settings.m_nMarginLeft = settings.m_nMarginTop = 0;
+        settings.m_nMarginRight = settings.m_nMarginBottom = 0;
+        settings.m_nExportWidth = width;
+        settings.m_nExportHeight = height;
         QString error;
-        QCOMPARE(CPictureLimits::Check(doc, format, error), passes);
+        QCOMPARE(CPictureLimits::Check(settings, format, error), passes);
         QCOMPARE(error.isEmpty(), passes);
     }
 
@@ -376,6 +377,21 @@ private slots:
         CDrawSurface picture;
         QString error;
         QVERIFY(CImageExport::Render(doc, false, picture, error));
+        // Paper with its black outline and the background-coloured inner area, not one point in
+        // the pen colour.
+        QCOMPARE(picture.Width(), 700);
+        QCOMPARE(picture.Height(), 700);
+        const CSettingsRecord& settings = doc.Settings();
+        QVERIFY(settings.m_clrPen != settings.m_clrPaper &&
+                settings.m_clrPen != settings.m_clrBackground);
+        int others = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                const COLORREF c = picture.GetPixel(x, y);
+                others +=
+                    c != settings.m_clrPaper && c != settings.m_clrBackground && c != RGB(0, 0, 0);
+            }
+        QCOMPARE(others, 0);
     }
 
     void densityRaisedByTheExportIsWritten()

@@ -14,6 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr CCopyPage::Coefficients kUnit{1, 0, 0, 1, 0, 0};
+
 QList<int> IdsFromHead(const CTamselDoc& doc)
 {
     QList<int> ids;
@@ -83,30 +85,54 @@ private slots:
     void hitTest_data()
     {
         QTest::addColumn<float>("zoom");
+        QTest::addColumn<CCopyPage::Coefficients>("coefficients");
         QTest::addColumn<QPoint>("point");
         QTest::addColumn<int>("code");
-        QTest::newRow("bottom edge") << 1.0f << QPoint(500, 650) << int(HIT_INSIDE);
-        QTest::newRow("below the edge") << 1.0f << QPoint(500, 651) << int(HIT_NONE);
-        QTest::newRow("origin") << 1.0f << QPoint(700, 650) << int(HIT_ORIGIN);
-        QTest::newRow("centre") << 1.0f << QPoint(700, 350) << int(HIT_CENTER);
-        QTest::newRow("top middle") << 1.0f << QPoint(700, 50) << int(HIT_TOP_MIDDLE);
-        QTest::newRow("corner 19 px") << 1.0f << QPoint(1019, 650) << int(HIT_BOTTOM_RIGHT);
-        QTest::newRow("corner 20 px") << 1.0f << QPoint(1020, 650) << int(HIT_NONE);
-        QTest::newRow("bottom left") << 1.0f << QPoint(400, 650) << int(HIT_BOTTOM_LEFT);
-        QTest::newRow("top right") << 1.0f << QPoint(1000, 50) << int(HIT_TOP_RIGHT);
-        QTest::newRow("top left") << 1.0f << QPoint(400, 50) << int(HIT_TOP_LEFT);
-        QTest::newRow("zoom 2 bottom left") << 2.0f << QPoint(550, 650) << int(HIT_BOTTOM_LEFT);
-        QTest::newRow("zoom 2 top right") << 2.0f << QPoint(850, 350) << int(HIT_TOP_RIGHT);
-        QTest::newRow("zoom 0") << 0.0f << QPoint(700, 650) << int(HIT_NONE);
+        QTest::newRow("bottom edge") << 1.0f << kUnit << QPoint(500, 650) << int(HIT_INSIDE);
+        QTest::newRow("below the edge") << 1.0f << kUnit << QPoint(500, 651) << int(HIT_NONE);
+        QTest::newRow("origin") << 1.0f << kUnit << QPoint(700, 650) << int(HIT_ORIGIN);
+        QTest::newRow("centre") << 1.0f << kUnit << QPoint(700, 350) << int(HIT_CENTER);
+        QTest::newRow("top middle") << 1.0f << kUnit << QPoint(700, 50) << int(HIT_TOP_MIDDLE);
+        QTest::newRow("corner 19 px")
+            << 1.0f << kUnit << QPoint(1019, 650) << int(HIT_BOTTOM_RIGHT);
+        QTest::newRow("corner 20 px") << 1.0f << kUnit << QPoint(1020, 650) << int(HIT_NONE);
+        QTest::newRow("bottom left") << 1.0f << kUnit << QPoint(400, 650) << int(HIT_BOTTOM_LEFT);
+        QTest::newRow("top right") << 1.0f << kUnit << QPoint(1000, 50) << int(HIT_TOP_RIGHT);
+        QTest::newRow("top left") << 1.0f << kUnit << QPoint(400, 50) << int(HIT_TOP_LEFT);
+        QTest::newRow("zoom 2 bottom left")
+            << 2.0f << kUnit << QPoint(550, 650) << int(HIT_BOTTOM_LEFT);
+        QTest::newRow("zoom 2 top right")
+            << 2.0f << kUnit << QPoint(850, 350) << int(HIT_TOP_RIGHT);
+        QTest::newRow("zoom 0") << 0.0f << kUnit << QPoint(700, 650) << int(HIT_NONE);
+        // A page without area: all seven marked points on pixel (760, 530), or a quarter-length
+        // bottom edge from (925, 650) to (1075, 650) whose line runs through the unit page's
+        // bottom-left corner (400, 650). They are met on their point or segment only.
+        const CCopyPage::Coefficients point{0, 0, 0, 0, 0.1, 0.2};
+        const CCopyPage::Coefficients line{0.25, 0, 0, 0, 0.5, 0};
+        QTest::newRow("point, far away") << 1.0f << point << QPoint(100, 100) << int(HIT_NONE);
+        QTest::newRow("point, on it") << 1.0f << point << QPoint(760, 530) << int(HIT_BOTTOM_LEFT);
+        QTest::newRow("point, 20 px") << 1.0f << point << QPoint(780, 530) << int(HIT_NONE);
+        QTest::newRow("point, on another page's handle")
+            << 1.0f << point << QPoint(400, 650) << int(HIT_NONE);
+        QTest::newRow("line, far away") << 1.0f << line << QPoint(100, 100) << int(HIT_NONE);
+        QTest::newRow("line, on the segment")
+            << 1.0f << line << QPoint(960, 650) << int(HIT_INSIDE);
+        QTest::newRow("line, beside the segment")
+            << 1.0f << line << QPoint(960, 651) << int(HIT_NONE);
+        QTest::newRow("line, on its line beyond the segment")
+            << 1.0f << line << QPoint(1200, 650) << int(HIT_NONE);
+        QTest::newRow("line, on another page's handle")
+            << 1.0f << line << QPoint(400, 650) << int(HIT_NONE);
     }
     void hitTest()
     {
         QFETCH(float, zoom);
+        QFETCH(CCopyPage::Coefficients, coefficients);
         QFETCH(QPoint, point);
         QFETCH(int, code);
         g_fCanvasZoom = zoom;
         CCopyPage page;
-        page.SetCoefficients({1, 0, 0, 1, 0, 0});
+        page.SetCoefficients(coefficients);
         QCOMPARE(page.HitTest(point.x(), point.y()), code != HIT_NONE);
         QCOMPARE(page.m_nHitCode, code);
     }

@@ -106,6 +106,7 @@ private slots:
 
     void readsTheNumberAtTheStart_data()
     {
+        constexpr double inf = std::numeric_limits<double>::infinity();
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("value");
@@ -115,10 +116,11 @@ private slots:
         QTest::newRow("double bare fraction") << Kind::Double << u".25"_s << 0.25;
         QTest::newRow("double plus sign") << Kind::Double << u"+3"_s << 3.0;
         QTest::newRow("double decimal comma ends it") << Kind::Double << u"1,5"_s << 1.0;
+        QTest::newRow("double beyond range saturates") << Kind::Double << u"-1e400"_s << -inf;
         QTest::newRow("double 17 digits kept")
             << Kind::Double << u"0.12345678901234568"_s << 0.12345678901234568;
         QTest::newRow("float rounded to float") << Kind::Float << u"0.1"_s << double(0.1f);
-        QTest::newRow("float largest") << Kind::Float << u"3.4028234e38"_s << double(FLT_MAX);
+        QTest::newRow("float beyond range saturates") << Kind::Float << u"1e300"_s << inf;
         QTest::newRow("int plain") << Kind::Int << u"17"_s << 17.0;
         QTest::newRow("int blanks and trailing text") << Kind::Int << u"  -7 pages"_s << -7.0;
         QTest::newRow("int stops at the point") << Kind::Int << u"3.9"_s << 3.0;
@@ -157,13 +159,6 @@ private slots:
         QTest::newRow("double full-width digit")
             << Kind::Double << u"５"_s << u"请输入一个数字。"_s;
         QTest::newRow("float word") << Kind::Float << u"x1"_s << u"请输入一个数字。"_s;
-        // Numbers from which nothing can be computed are no numbers.
-        QTest::newRow("double beyond range")
-            << Kind::Double << u"-1e400"_s << u"请输入一个数字。"_s;
-        QTest::newRow("double nan") << Kind::Double << u"nan"_s << u"请输入一个数字。"_s;
-        QTest::newRow("double infinity") << Kind::Double << u" inf"_s << u"请输入一个数字。"_s;
-        QTest::newRow("float beyond range") << Kind::Float << u"1e300"_s << u"请输入一个数字。"_s;
-        QTest::newRow("float nan") << Kind::Float << u"NaN(1)"_s << u"请输入一个数字。"_s;
         QTest::newRow("int word") << Kind::Int << u"zwölf"_s << u"请输入一个整数。"_s;
         QTest::newRow("int point first") << Kind::Int << u".5"_s << u"请输入一个整数。"_s;
     }

@@ -146,7 +146,7 @@ private slots:
     {
         QFETCH(QSize, secondSize);
         Random::Seed(9);
-        CDrawSurface layers[4], combined, expected;
+        CDrawSurface layers[4], combined;
         for (CDrawSurface& layer : layers) {
             const QSize size = &layer == &layers[1] ? secondSize : QSize(37, 11);
             QVERIFY(layer.Create(size.width(), size.height()));
@@ -155,14 +155,18 @@ private slots:
                     layer.SetPixel(x, y, RGB(Random::Next(), Random::Next(), Random::Next()));
         }
         QVERIFY(combined.Create(37, 11));
-        QVERIFY(expected.Create(37, 11));
         combined.SetPixel(30, 10, RGB(1, 2, 3));
-        expected.SetPixel(30, 10, RGB(1, 2, 3));
         combined.CopyAndFrom(layers[0], layers[1], layers[2], layers[3]);
-        expected.CopyFrom(layers[0]);
-        for (int i = 1; i < 4; ++i)
-            expected.AndFrom(layers[i]);
-        QCOMPARE(combined.Image(), expected.Image());
+        // Pixel by pixel: the AND of the layers that cover the pixel; a smaller layer leaves the
+        // pixels beyond it as the others make them.
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 37; ++x) {
+                COLORREF want = RGB(255, 255, 255);
+                for (const CDrawSurface& layer : layers)
+                    if (x < layer.Width() && y < layer.Height())
+                        want &= layer.GetPixel(x, y);
+                QCOMPARE(combined.GetPixel(x, y), want);
+            }
     }
 
     void andTransferCoversTheCommonArea_data()

@@ -122,9 +122,9 @@ std::unique_ptr<CTamselDoc> MakeDocument(const Scene& scene)
     }
     doc->m_nCanvasWidth = scene.canvas.width();
     doc->m_nCanvasHeight = scene.canvas.height();
-    doc->m_clrPaper = kPaper;
-    doc->m_clrBackground = kBackground;
-    doc->m_clrPen = kPen;
+    doc->Settings().m_clrPaper = kPaper;
+    doc->Settings().m_clrBackground = kBackground;
+    doc->Settings().m_clrPen = kPen;
     return doc;
 }
 

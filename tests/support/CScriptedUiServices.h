@@ -2,7 +2,9 @@
 
 #include "platform/CUiServices.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 #include <QUrl>
@@ -19,16 +21,35 @@ public:
     CScriptedUiServices() { CUiServices::SetInstance(this); }
     ~CScriptedUiServices() override { CUiServices::SetInstance(nullptr); }
 
-    Answer MessageBox(const QString& text, Buttons buttons, QWidget*) override
+    Answer MessageBox(const QString& text, Buttons buttons, QWidget* owner) override
     {
+        // A real box runs the event loop while it is up: a window activated just before it has
+        // become the active one by then.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         messages << text;
         messageButtons << buttons;
+        messageOwners << owner;
+        activeWindows << QApplication::activeWindow();
         return Take(answers, buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
     }
-    QString GetSaveFileName(QWidget*, const QString& filter) override
+    QString GetSaveFileName(QWidget*, const QString& filter,
+                            const SaveFileOptions& options) override
     {
         fileFilters << filter;
-        return Take(fileNames, QString());
+        saveDefaultNames << options.defaultName;
+        // As the platform's dialog: after "否" it stays open, and the next scripted name is the
+        // user's next choice.
+        for (;;) {
+            QString name = Take(fileNames, QString());
+            if (!name.isEmpty() && !options.defaultSuffix.isEmpty() &&
+                QFileInfo(name).suffix().isEmpty())
+                name += u'.' + options.defaultSuffix;
+            if (name.isEmpty() || !options.bConfirmOverwrite || !QFileInfo::exists(name))
+                return name;
+            replaceQuestions << name;
+            if (Take(replaceAnswers, false))
+                return name;
+        }
     }
     QString GetOpenFileName(QWidget*, const QString& filter) override
     {
@@ -40,10 +61,15 @@ public:
         colorInitials << initial;
         return Take(colors, std::optional<COLORREF>());
     }
-    bool ExecPrintDialog(QPrinter&, QWidget*) override
+    bool ExecPrintDialog(QPrinter& printer, QWidget*) override
     {
         ++printDialogs;
-        return Take(printAnswers, false);
+        return Choose(printer);
+    }
+    bool ExecPrintSetupDialog(QPrinter& printer, QWidget*) override
+    {
+        ++printSetupDialogs;
+        return Choose(printer);
     }
     void OpenUrl(const QUrl& url) override { urls << url; }
     int ExecDialog(QDialog& dialog) override
@@ -54,9 +80,13 @@ public:
 
     // Scripted answers, taken from the front; when a queue is empty the dialog is "cancelled".
     std::deque<Answer> answers;
-    std::deque<QString> fileNames; // "" cancels
+    std::deque<QString> fileNames;   // "" cancels
+    std::deque<bool> replaceAnswers; // "是" to replacing an existing file; none left: "否"
     std::deque<std::optional<COLORREF>> colors;
-    std::deque<bool> printAnswers;
+    std::deque<bool> printAnswers; // for the print and the print-setup dialog
+    // The user's choices in an accepted print or print-setup dialog (printer, range, copies,
+    // output file), made on the dialog's printer.
+    std::function<void(QPrinter&)> printerChoice;
     // Plays the user's part in a modal dialog (fills fields, presses buttons) and returns the
     // result; without one every dialog is rejected at once.
     std::function<int(QDialog&)> dialogHandler;
@@ -64,13 +94,25 @@ public:
     // What was shown.
     QStringList messages;
     QList<Buttons> messageButtons;
+    QList<QWidget*> messageOwners;
+    QList<QWidget*> activeWindows; // the active window while each message was shown
     QStringList fileFilters;
+    QStringList saveDefaultNames;
+    QStringList replaceQuestions; // the existing files the save dialog asked about
     QList<COLORREF> colorInitials;
     int printDialogs = 0;
+    int printSetupDialogs = 0;
     QList<QUrl> urls;
     QStringList dialogTitles;
 
 private:
+    bool Choose(QPrinter& printer)
+    {
+        const bool accepted = Take(printAnswers, false);
+        if (accepted && printerChoice)
+            printerChoice(printer);
+        return accepted;
+    }
     template <typename T, typename D> static T Take(std::deque<T>& queue, D fallback)
     {
         if (queue.empty())

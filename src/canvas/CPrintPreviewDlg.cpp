@@ -1,0 +1,98 @@
+#include "CPrintPreviewDlg.h"
+
+#include "platform/ProfileSettings.h"
+
+#include <QHBoxLayout>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPreviewPagesKey = u"Settings/PreviewPages"_s;
+constexpr int kMaxZoom = 2;
+
+} // namespace
+
+CPrintPreviewDlg::CPrintPreviewDlg(QPrinter& printer, QWidget* parent)
+    : QDialog(parent), m_pPreview(new QPrintPreviewWidget(&printer, this))
+{
+    setWindowTitle(u"打印预览"_s);
+    if (parent)
+        setGeometry(parent->window()->geometry());
+    auto* bar = new QHBoxLayout;
+    auto addButton = [this, bar](const QString& text) {
+        auto* button = new QPushButton(text, this);
+        button->setAutoDefault(false);
+        bar->addWidget(button);
+        return button;
+    };
+    QPushButton* print = addButton(u"打印(&P)..."_s);
+    m_pNext = addButton(u"下一页(&N)"_s);
+    m_pPrev = addButton(u"上一页(&V)"_s);
+    m_pNumPages = addButton(QString());
+    m_pZoomIn = addButton(u"放大(&I)"_s);
+    m_pZoomOut = addButton(u"缩小(&O)"_s);
+    QPushButton* close = addButton(u"关闭(&C)"_s);
+    bar->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_pPreview, 1);
+
+    connect(print, &QPushButton::clicked, this, [this] { done(kPrint); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_pNext, &QPushButton::clicked, this,
+            [this] { GoToPage(m_pPreview->currentPage() + m_nNumPages); });
+    connect(m_pPrev, &QPushButton::clicked, this,
+            [this] { GoToPage(m_pPreview->currentPage() - m_nNumPages); });
+    connect(m_pNumPages, &QPushButton::clicked, this, [this] { SetNumPages(3 - m_nNumPages); });
+    connect(m_pZoomIn, &QPushButton::clicked, this, [this] { SetZoom(m_nZoom + 1); });
+    connect(m_pZoomOut, &QPushButton::clicked, this, [this] { SetZoom(m_nZoom - 1); });
+    connect(m_pPreview, &QPrintPreviewWidget::paintRequested, this,
+            &CPrintPreviewDlg::paintRequested);
+    connect(m_pPreview, &QPrintPreviewWidget::previewChanged, this, &CPrintPreviewDlg::UpdateBar);
+
+    SetNumPages(ProfileSettings().value(kPreviewPagesKey, 1).toInt() == 2 ? 2 : 1);
+    SetZoom(0);
+}
+
+void CPrintPreviewDlg::SetNumPages(int nPages)
+{
+    m_nNumPages = nPages;
+    m_pPreview->setViewMode(nPages == 2 ? QPrintPreviewWidget::FacingPagesView
+                                        : QPrintPreviewWidget::SinglePageView);
+    m_pNumPages->setText(nPages == 2 ? u"一页(&O)"_s : u"两页(&T)"_s);
+    UpdateBar();
+}
+
+void CPrintPreviewDlg::SetZoom(int nZoom)
+{
+    m_nZoom = std::clamp(nZoom, 0, kMaxZoom);
+    m_pPreview->fitInView();
+    if (m_nZoom > 0)
+        m_pPreview->setZoomFactor(m_pPreview->zoomFactor() * (1 << m_nZoom));
+    UpdateBar();
+}
+
+void CPrintPreviewDlg::GoToPage(int nPage)
+{
+    m_pPreview->setCurrentPage(std::clamp(nPage, 1, std::max(1, m_pPreview->pageCount())));
+    UpdateBar();
+}
+
+void CPrintPreviewDlg::UpdateBar()
+{
+    const int page = m_pPreview->currentPage();
+    m_pNext->setEnabled(page + m_nNumPages <= m_pPreview->pageCount());
+    m_pPrev->setEnabled(page > 1);
+    m_pZoomIn->setEnabled(m_nZoom < kMaxZoom);
+    m_pZoomOut->setEnabled(m_nZoom > 0);
+}
+
+void CPrintPreviewDlg::done(int result)
+{
+    ProfileSettings().setValue(kPreviewPagesKey, m_nNumPages);
+    QDialog::done(result);
+}

@@ -1,0 +1,114 @@
+#include "CPrinterDefaults.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cups/cups.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CDestDeleter
+{
+    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+struct CDestInfoDeleter
+{
+    void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+};
+using CDest = std::unique_ptr<cups_dest_t, CDestDeleter>;
+
+CDest NamedDest(const QString& printerName)
+{
+    return CDest(
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, printerName.toLocal8Bit().constData(), nullptr));
+}
+
+// The queue's default resolution across the paper, in dots per inch; 0 when unknown.
+int DeviceResolution(const QString& printerName)
+{
+    const CDest dest = NamedDest(printerName);
+    if (!dest)
+        return 0;
+    const std::unique_ptr<cups_dinfo_t, CDestInfoDeleter> info(
+        cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
+    if (!info)
+        return 0;
+    ipp_attribute_t* resolution =
+        cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest.get(), info.get(), "printer-resolution");
+    if (!resolution)
+        return 0;
+    int yres = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    const int xres = ippGetResolution(resolution, 0, &yres, &units);
+    return units == IPP_RES_PER_INCH ? xres : qRound(xres * 2.54);
+}
+
+} // namespace
+
+CPrinterDefaults& CPrinterDefaults::Instance()
+{
+    static CPrinterDefaults defaults;
+    return defaults;
+}
+
+void CPrinterDefaults::SetPrinterName(const QString& name)
+{
+    m_strPrinterName = name;
+}
+
+QString CPrinterDefaults::ResolvedName() const
+{
+    return m_strPrinterName.isEmpty() ? QPrinterInfo::defaultPrinterName() : m_strPrinterName;
+}
+
+QString CPrinterDefaults::Problem() const
+{
+    const QString name = ResolvedName();
+    if (name.isEmpty())
+        return u"没有可用的打印机。"_s;
+    if (QPrinterInfo::printerInfo(name).isNull())
+        return u"找不到打印机“%1”。"_s.arg(name);
+    return {};
+}
+
+bool CPrinterDefaults::Apply(QPrinter& printer) const
+{
+    if (!Problem().isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(ResolvedName());
+    if (m_pageLayout)
+        printer.setPageLayout(*m_pageLayout);
+    return true;
+}
+
+void CPrinterDefaults::Remember(const QPrinter& printer)
+{
+    // A file is no printer: a setup that ends on "print to file" keeps the printer as it was.
+    if (printer.outputFormat() != QPrinter::NativeFormat)
+        return;
+    m_strPrinterName = printer.printerName();
+    m_pageLayout = printer.pageLayout();
+}
+
+void CPrinterDefaults::MatchDevice(QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    printer.setPageMargins(layout.minimumMargins(), layout.units());
+    if (printer.outputFormat() != QPrinter::NativeFormat)
+        return;
+    if (const int dpi = DeviceResolution(printer.printerName()); dpi > 0)
+        printer.setResolution(dpi);
+}
+
+QString CPrinterDefaults::PortName(const QString& printerName)
+{
+    const CDest dest = NamedDest(printerName);
+    if (!dest)
+        return {};
+    return QString::fromUtf8(cupsGetOption("device-uri", dest->num_options, dest->options));
+}

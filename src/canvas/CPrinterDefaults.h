@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPageLayout>
+#include <QString>
+
+#include <optional>
+
+class QPrinter;
+
+// The printer of this run: the system's default printer until print setup (or the command
+// line's print-to) names another one. Print and preview start from it.
+class CPrinterDefaults
+{
+public:
+    static CPrinterDefaults& Instance();
+
+    // Empty: the system's default printer.
+    const QString& PrinterName() const { return m_strPrinterName; }
+    void SetPrinterName(const QString& name);
+    // Why there is nothing to print on (no printer at all, or the chosen one is gone); empty
+    // when the printer is there.
+    QString Problem() const;
+    // Points `printer` at the printer with the page layout chosen in print setup; false, with
+    // `printer` untouched, when Problem() is not empty.
+    bool Apply(QPrinter& printer) const;
+    // Keeps the printer and page layout that a print-setup dialog chose on `printer`.
+    void Remember(const QPrinter& printer);
+
+    // Makes `printer` a device as the printer itself offers it: the origin at the top-left
+    // corner of the printable area (no margins of Qt's own) and, for a print queue, the unit
+    // one of its dots, at the resolution CUPS says it prints at (Qt's high resolution is a
+    // fixed 1200 dpi).
+    static void MatchDevice(QPrinter& printer);
+    // Where the queue sends its jobs (CUPS's device URI: the printer's port); empty when
+    // unknown.
+    static QString PortName(const QString& printerName);
+
+private:
+    QString ResolvedName() const;
+
+    QString m_strPrinterName;
+    std::optional<QPageLayout> m_pageLayout;
+};

@@ -1,0 +1,44 @@
+#include "CPrintingDlg.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+CPrintingDlg::CPrintingDlg(const QString& document, const QString& printer, const QString& port,
+                           QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_pPage(new QLabel(this))
+{
+    setWindowTitle(u"正在打印"_s);
+    setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(this);
+    QStringList lines{u"正在打印"_s, document, u"在打印机 %1 上"_s.arg(printer)};
+    if (!port.isEmpty())
+        lines << u"端口：%1"_s.arg(port);
+    for (const QString& text : std::as_const(lines)) {
+        auto* label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignCenter);
+        label->setTextFormat(Qt::PlainText);
+        layout->addWidget(label);
+    }
+    m_pPage->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_pPage);
+    auto* cancel = new QPushButton(u"取消"_s, this);
+    cancel->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &CPrintingDlg::reject);
+    layout->addWidget(cancel, 0, Qt::AlignCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void CPrintingDlg::SetPage(int page)
+{
+    m_pPage->setText(u"第 %1 页"_s.arg(page));
+}
+
+void CPrintingDlg::reject()
+{
+    m_bCancelled = true;
+    QDialog::reject();
+}

@@ -1,0 +1,166 @@
+#include "COutputSet.h"
+
+#include "platform/CDataExchange.h"
+#include "platform/CUiServices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+#include <QShowEvent>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Kind = ControlTemplate::Kind;
+
+// Template order is the tab order.
+constexpr ControlTemplate kTemplate[] = {
+    {COutputSet::IDC_OK, Kind::DefaultPushButton, u"确定", 106, 136, 50, 14},
+    {COutputSet::IDC_CANCEL, Kind::PushButton, u"取消", 197, 136, 50, 14},
+    {COutputSet::IDC_BACKGROUND_LABEL, Kind::Static, u"背景颜色：", 89, 34, 47, 8},
+    {COutputSet::IDC_PEN_LABEL, Kind::Static, u"画笔颜色：", 179, 35, 44, 8},
+    {-1, Kind::Static, u"导出图片宽度：", 15, 55, 61, 8},
+    {-1, Kind::Static, u"导出图片高度：", 161, 55, 61, 8},
+    {-1, Kind::Static, u"上", 55, 75, 10, 8},
+    {-1, Kind::Static, u"下", 107, 75, 10, 8},
+    {-1, Kind::Static, u"左", 161, 75, 10, 8},
+    {-1, Kind::Static, u"右", 219, 75, 10, 8},
+    {-1, Kind::Static, u"页边距：", 15, 75, 35, 8},
+    {COutputSet::IDC_SET_BACKGROUND, Kind::PushButton, u"设置背景颜色", 89, 14, 57, 14},
+    {COutputSet::IDC_SET_PEN, Kind::PushButton, u"设置画笔颜色", 179, 15, 61, 14},
+    {COutputSet::IDC_EXPORT_WIDTH, Kind::Edit, u"", 76, 52, 40, 14},
+    {COutputSet::IDC_EXPORT_HEIGHT, Kind::Edit, u"", 222, 52, 40, 14},
+    {COutputSet::IDC_MARGIN_LEFT, Kind::Edit, u"", 177, 72, 28, 14},
+    {COutputSet::IDC_MARGIN_BOTTOM, Kind::Edit, u"", 121, 72, 27, 14},
+    {COutputSet::IDC_MARGIN_TOP, Kind::Edit, u"", 70, 72, 27, 14},
+    {COutputSet::IDC_MARGIN_RIGHT, Kind::Edit, u"", 235, 72, 27, 14},
+    {COutputSet::IDC_PAPER_LABEL, Kind::Static, u"纸张颜色：", 14, 34, 47, 8},
+    {COutputSet::IDC_SET_PAPER, Kind::PushButton, u"设置纸张颜色", 14, 14, 57, 14},
+    {COutputSet::IDC_DEFAULTS, Kind::PushButton, u"默认值", 21, 136, 50, 14},
+    {-1, Kind::Static, u"画布放缩：", 15, 101, 44, 8},
+    {COutputSet::IDC_CANVAS_ZOOM, Kind::Edit, u"", 54, 98, 27, 14},
+    {-1, Kind::Static, u"描点密度：", 168, 101, 44, 8},
+    {COutputSet::IDC_POINT_DENSITY, Kind::Edit, u"", 220, 98, 40, 14},
+    {-1, Kind::Static, u"图片放缩：", 90, 101, 44, 8},
+    {COutputSet::IDC_IMAGE_ZOOM, Kind::Edit, u"", 137, 98, 18, 14},
+};
+constexpr int kTemplateWidth = 276;
+constexpr int kTemplateHeight = 157;
+constexpr int kSwatchWidth = 60;
+// The colour chooser always opens with pure red, whatever the colour being chosen.
+constexpr COLORREF kChooserInitial = RGB(255, 0, 0);
+
+QColor ToQColor(COLORREF color)
+{
+    return QColor::fromRgb(PixelFromColor(color));
+}
+
+} // namespace
+
+COutputSet::COutputSet()
+    : CTemplateDialog(QApplication::activeWindow(), kTemplate, kTemplateWidth, kTemplateHeight)
+{
+    setWindowTitle(u"图片设置"_s);
+    // A caption with a close box, without minimise, maximise or a sizing frame.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    setModal(true);
+    connect(Button(IDC_OK), &QAbstractButton::clicked, this, &COutputSet::OnOK);
+    connect(Button(IDC_CANCEL), &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(Button(IDC_SET_PAPER), &QAbstractButton::clicked, this,
+            [this] { ChooseColor(m_settings.m_clrPaper, IDC_PAPER_LABEL); });
+    connect(Button(IDC_SET_BACKGROUND), &QAbstractButton::clicked, this,
+            [this] { ChooseColor(m_settings.m_clrBackground, IDC_BACKGROUND_LABEL); });
+    connect(Button(IDC_SET_PEN), &QAbstractButton::clicked, this,
+            [this] { ChooseColor(m_settings.m_clrPen, IDC_PEN_LABEL); });
+    connect(Button(IDC_DEFAULTS), &QAbstractButton::clicked, this, &COutputSet::OnDefaults);
+}
+
+QRect COutputSet::SwatchRect(int labelId) const
+{
+    const QRect label = GetDlgItem(labelId)->geometry();
+    return {label.x() + label.width(), label.y(), kSwatchWidth, label.height()};
+}
+
+void COutputSet::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        // The members are filled between construction and the modal run: shown when it starts.
+        UpdateData(false);
+        CenterWindow();
+    }
+    CTemplateDialog::showEvent(event);
+}
+
+void COutputSet::CenterWindow()
+{
+    // Qt's own placement guesses a frame of 10 by 40 pixels where the owner's is unknown,
+    // which puts the window well above the middle.
+    if (!parentWidget())
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(parentWidget()->window()->frameGeometry().center());
+    move(frame.topLeft());
+}
+
+void COutputSet::paintEvent(QPaintEvent* event)
+{
+    CTemplateDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.fillRect(SwatchRect(IDC_PAPER_LABEL), ToQColor(m_settings.m_clrPaper));
+    painter.fillRect(SwatchRect(IDC_BACKGROUND_LABEL), ToQColor(m_settings.m_clrBackground));
+    painter.fillRect(SwatchRect(IDC_PEN_LABEL), ToQColor(m_settings.m_clrPen));
+}
+
+void COutputSet::OnOK()
+{
+    if (UpdateData(true))
+        accept();
+}
+
+void COutputSet::OnDefaults()
+{
+    // The three process-wide values keep what they hold, so their edits lose unconfirmed typing.
+    m_settings = CSettingsRecord();
+    UpdateData(false);
+    update();
+}
+
+void COutputSet::ChooseColor(COLORREF& color, int labelId)
+{
+    const std::optional<COLORREF> chosen =
+        CUiServices::Instance().ChooseColor(nullptr, kChooserInitial);
+    if (!chosen)
+        return;
+    color = *chosen;
+    update(SwatchRect(labelId));
+}
+
+bool COutputSet::UpdateData(bool saveAndValidate)
+{
+    CDataExchange dx(saveAndValidate);
+    DoDataExchange(dx);
+    return dx.Succeeded();
+}
+
+void COutputSet::DoDataExchange(CDataExchange& dx)
+{
+    dx.Int(Edit(IDC_EXPORT_WIDTH), m_settings.m_nExportWidth);
+    dx.Int(Edit(IDC_EXPORT_HEIGHT), m_settings.m_nExportHeight);
+    dx.Int(Edit(IDC_MARGIN_LEFT), m_settings.m_nMarginLeft);
+    dx.Int(Edit(IDC_MARGIN_TOP), m_settings.m_nMarginTop);
+    dx.Int(Edit(IDC_MARGIN_BOTTOM), m_settings.m_nMarginBottom);
+    dx.Int(Edit(IDC_MARGIN_RIGHT), m_settings.m_nMarginRight);
+    dx.Float(Edit(IDC_CANVAS_ZOOM), m_fCanvasZoom);
+    dx.Float(Edit(IDC_POINT_DENSITY), m_fPointDensity);
+    dx.Float(Edit(IDC_IMAGE_ZOOM), m_fImageZoom);
+    // "nan", "inf" or a number beyond the float range would leave nothing to draw.
+    if (dx.m_bSaveAndValidate)
+        for (float* value : {&m_fCanvasZoom, &m_fPointDensity, &m_fImageZoom})
+            if (!std::isfinite(*value))
+                *value = kDefaultSharedSetting;
+}

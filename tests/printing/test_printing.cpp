@@ -1,0 +1,701 @@
+#include "CScriptedUiServices.h"
+#include "CTemporaryWorkingDir.h"
+#include "FrameCommands.h"
+#include "app/CCommandLineInfo.h"
+#include "app/CMainFrame.h"
+#include "app/CTamselApp.h"
+#include "canvas/CPrintPreviewDlg.h"
+#include "canvas/CPrinterDefaults.h"
+#include "canvas/CTamselView.h"
+#include "model/CTamselDoc.h"
+#include "platform/ProfileSettings.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr COLORREF kArea = RGB(200, 220, 180);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// One page that maps the whole plane to the point (0.25, 0.75): the preview is that one point
+// whatever the random numbers, so a printed canvas can be foretold pixel for pixel.
+const QByteArray kPointDocument = "0,0,0,0,0.25,0.75\n";
+
+// The colours alone: pictures from different sources agree on them, not on an unused byte or
+// on the colour space a file declares.
+QImage Rgb(const QImage& image)
+{
+    QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    rgb.setColorSpace(QColorSpace());
+    return rgb;
+}
+
+COLORREF ColorAt(const QImage& image, int x, int y)
+{
+    const QRgb rgb = image.pixel(x, y);
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+// Runs one of poppler's tools; its standard output, or a failed check.
+QString Poppler(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int PageCount(const QString& pdf)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(u"^Pages:\\s+(\\d+)"_s, QRegularExpression::MultilineOption)
+            .match(Poppler(u"pdfinfo"_s, {pdf}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+struct PdfPicture
+{
+    QImage image;
+    int xPpi = 0;
+    int yPpi = 0;
+};
+
+// The one picture of a PDF, as its pixels are stored, with the resolution it is placed at.
+PdfPicture PictureOf(const QString& pdf, const QString& scratchDir)
+{
+    PdfPicture picture;
+    // "page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio"
+    const QStringList lines = Poppler(u"pdfimages"_s, {u"-list"_s, pdf}).split(u'\n');
+    const QStringList images = lines.mid(2).filter(QRegularExpression(u"\\S"_s));
+    if (images.size() != 1)
+        return picture;
+    const QStringList fields = images.first().simplified().split(u' ');
+    picture.xPpi = fields.value(12).toInt();
+    picture.yPpi = fields.value(13).toInt();
+    const QString prefix = QDir(scratchDir).filePath(u"picture"_s);
+    Poppler(u"pdfimages"_s, {u"-png"_s, pdf, prefix});
+    picture.image = QImage(prefix + u"-000.png"_s);
+    return picture;
+}
+
+// What the first page shows in `area`, rendered at `dpi` dots per inch without smoothing:
+// where the picture was placed. Ghostscript (which cups-pdf runs anyway) copies a picture at
+// its own resolution dot for dot; poppler's renderer blends neighbouring pixels.
+QImage RenderedArea(const QString& pdf, int dpi, const QRect& area, const QString& scratchDir)
+{
+    const QString png = QDir(scratchDir).filePath(u"rendered.png"_s);
+    QProcess gs;
+    gs.start(u"gs"_s, {u"-q"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-dSAFER"_s, u"-dNOINTERPOLATE"_s,
+                       u"-dFirstPage=1"_s, u"-dLastPage=1"_s, u"-sDEVICE=png16m"_s,
+                       u"-dGraphicsAlphaBits=1"_s, u"-dTextAlphaBits=1"_s, u"-r%1"_s.arg(dpi),
+                       u"-sOutputFile="_s + png, pdf});
+    if (!gs.waitForFinished(120000) || gs.exitCode() != 0)
+        return {};
+    return QImage(png).copy(area);
+}
+
+// The canvas as a shown view composes it, for a document file, at `size` device pixels.
+QImage ComposedCanvas(const QString& documentPath, QSize size)
+{
+    CTamselDoc doc;
+    if (!doc.OnOpenDocument(documentPath))
+        return {};
+    CTamselView view(&doc);
+    view.resize(size);
+    QResizeEvent event(size, QSize());
+    QCoreApplication::sendEvent(&view, &event);
+    if (!view.Compose())
+        return {};
+    return view.m_dcCompose.Image().copy();
+}
+
+// Where cups-pdf puts the PDFs of this user's jobs: the "Out" folder of its configuration.
+QString CupsPdfFolder()
+{
+    QFile conf(u"/etc/cups/cups-pdf.conf"_s);
+    QString folder = u"${HOME}/PDF"_s;
+    if (conf.open(QIODevice::ReadOnly)) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(u"^Out\\s+(\\S+)"_s, QRegularExpression::MultilineOption)
+                .match(QString::fromUtf8(conf.readAll()));
+        if (match.hasMatch())
+            folder = match.captured(1);
+    }
+    return folder.replace(u"${HOME}"_s, QDir::homePath());
+}
+
+QStringList PdfsIn(const QString& folder)
+{
+    return QDir(folder).entryList({u"*.pdf"_s}, QDir::Files);
+}
+
+// The printer's resolution as CUPS states it: the chosen value of the "Resolution" option.
+int CupsResolution(const QString& queue)
+{
+    QProcess process;
+    process.start(u"lpoptions"_s, {u"-p"_s, queue, u"-l"_s});
+    process.waitForFinished(30000);
+    const QRegularExpressionMatch match =
+        QRegularExpression(u"^Resolution/[^:]*:.*\\*(\\d+)dpi"_s,
+                           QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(process.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The top-left corner of a queue's printable area, in its dots, as its driver reports it.
+QPoint PrintableOrigin(const QString& queue, int dpi)
+{
+    QPrinter printer;
+    printer.setPrinterName(queue);
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    const QMarginsF margins = layout.minimumMargins();
+    return QPoint(qRound(margins.left() * dpi / 72), qRound(margins.top() * dpi / 72));
+}
+
+QPushButton* ButtonOf(const QWidget& dialog, const QString& text)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CTemporaryWorkingDir> m_dir;
+    std::unique_ptr<CScriptedUiServices> m_ui;
+    std::unique_ptr<CTamselApp> m_app;
+
+    CMainFrame* Main() const { return m_app->GetMainWnd(); }
+    CTamselView* View() const { return Main()->GetActiveView(); }
+    CTamselDoc* Doc() const { return Main()->GetActiveDocument(); }
+
+    void Start(const QStringList& arguments = {u"tamsel"_s})
+    {
+        m_app = std::make_unique<CTamselApp>();
+        QVERIFY(m_app->InitInstance(arguments));
+        QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    }
+    QString WriteDocument(const QString& name, const QByteArray& text) const
+    {
+        const QString path = m_dir->filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+        return path;
+    }
+    // The print dialog is accepted with "print to file" into `pdf`.
+    void PrintDialogChoosesFile(const QString& pdf, std::function<void(QPrinter&)> more = {})
+    {
+        m_ui->printAnswers = {true};
+        m_ui->printerChoice = [pdf, more](QPrinter& printer) {
+            printer.setOutputFileName(pdf);
+            if (more)
+                more(printer);
+        };
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        ProfileSettings().clear();
+        g_fCanvasZoom = 1.0f;
+        m_dir = std::make_unique<CTemporaryWorkingDir>();
+        QVERIFY(m_dir->isValid());
+        m_ui = std::make_unique<CScriptedUiServices>();
+        CPrinterDefaults::Instance().SetPrinterName(QString());
+    }
+    void cleanup()
+    {
+        m_app.reset();
+        m_ui.reset();
+        m_dir.reset();
+        CPrinterDefaults::Instance().SetPrinterName(QString());
+    }
+
+    void printsThroughTheDialog_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("menu") << u"menu"_s;
+        QTest::newRow("toolbar") << u"toolbar"_s;
+        QTest::newRow("Ctrl+P") << u"keys"_s;
+    }
+    void printsThroughTheDialog()
+    {
+        QFETCH(QString, source);
+        Start();
+        const QString pdf = m_dir->filePath(u"page.pdf"_s);
+        PrintDialogChoosesFile(pdf);
+        if (source == u"menu"_s) {
+            Choose(Main(), 57607);
+        } else if (source == u"toolbar"_s) {
+            QToolButton* button = ToolBarButton(Main(), 57607);
+            QVERIFY(button && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            Main()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(Main()));
+            QTest::keyClick(Main(), Qt::Key_P, Qt::ControlModifier);
+        }
+        QCOMPARE(m_ui->printDialogs, 1);
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(PageCount(pdf), 1);
+        // The canvas as it was composed for the page, one canvas pixel per printer dot (a PDF
+        // printer has 1200 of them per inch), every pixel as it is on the canvas.
+        const PdfPicture picture = PictureOf(pdf, m_dir->path());
+        QCOMPARE(picture.image.size(), QSize(Doc()->m_nCanvasWidth, Doc()->m_nCanvasHeight));
+        QCOMPARE(picture.xPpi, 1200);
+        QCOMPARE(picture.yPpi, 1200);
+        QCOMPARE(ColorAt(picture.image, 400, 50), kRed);
+        QCOMPARE(ColorAt(picture.image, 250, 300), kArea);
+        QCOMPARE(Rgb(picture.image), Rgb(View()->m_dcCompose.Image()));
+    }
+
+    void jobIsNamedAfterTheDocument()
+    {
+        Start({u"tamsel"_s, WriteDocument(u"fern.ifst"_s, kPointDocument)});
+        const QString pdf = m_dir->filePath(u"fern.pdf"_s);
+        PrintDialogChoosesFile(pdf);
+        Choose(Main(), 57607);
+        QCOMPARE(PageCount(pdf), 1);
+        const QString info = Poppler(u"pdfinfo"_s, {pdf});
+        QVERIFY2(
+            QRegularExpression(u"^Title:\\s+fern\\.ifst$"_s, QRegularExpression::MultilineOption)
+                .match(info)
+                .hasMatch(),
+            qPrintable(info));
+    }
+
+    void onlyARangeFromPageOnePrintsAndThenOnePage_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("all pages") << 0 << 0 << 1;
+        QTest::newRow("1-1") << 1 << 1 << 1;
+        QTest::newRow("1-9") << 1 << 9 << 1;
+        QTest::newRow("2-2") << 2 << 2 << 0;
+        QTest::newRow("3-7") << 3 << 7 << 0;
+    }
+    void onlyARangeFromPageOnePrintsAndThenOnePage()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, pages);
+        Start();
+        const QString pdf = m_dir->filePath(u"range.pdf"_s);
+        PrintDialogChoosesFile(pdf, [from, to](QPrinter& printer) {
+            if (from) {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setFromTo(from, to);
+            }
+        });
+        Choose(Main(), 57607);
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(QFile::exists(pdf), pages > 0);
+        if (pages)
+            QCOMPARE(PageCount(pdf), pages);
+    }
+
+    void cancelInThePrintDialogPrintsNothing()
+    {
+        Start({u"tamsel"_s, WriteDocument(u"kept.ifst"_s, kPointDocument)});
+        const QString pdf = m_dir->filePath(u"cancelled.pdf"_s);
+        m_ui->printAnswers = {false};
+        m_ui->printerChoice = [pdf](QPrinter& printer) { printer.setOutputFileName(pdf); };
+        Choose(Main(), 57607);
+        QCOMPARE(m_ui->printDialogs, 1);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(!Doc()->IsModified());
+    }
+
+    void cancelInTheProgressDialogStopsTheJob()
+    {
+        Start();
+        const QString pdf = m_dir->filePath(u"aborted.pdf"_s);
+        PrintDialogChoosesFile(pdf);
+        // The user presses "取消" as soon as the progress dialog is up.
+        QStringList seen;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&seen] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (!window->isVisible() || window->windowTitle() != u"正在打印"_s)
+                        continue;
+                    for (const QLabel* label : window->findChildren<QLabel*>())
+                        seen << label->text();
+                    QPushButton* cancel = ButtonOf(*window, u"取消"_s);
+                    if (cancel)
+                        QTest::mouseClick(cancel, Qt::LeftButton);
+                }
+            },
+            Qt::QueuedConnection);
+        Choose(Main(), 57607);
+        QVERIFY2(seen.contains(u"无标题"_s) && seen.contains(u"第 1 页"_s),
+                 qPrintable(seen.join(u" | "_s)));
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(m_ui->messages.isEmpty());
+        // The progress dialog has gone, and the frame takes input again.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY(!window->isVisible() || window->windowTitle() != u"正在打印"_s);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void aJobThatCannotStartSaysSo()
+    {
+        Start({u"tamsel"_s, WriteDocument(u"kept.ifst"_s, kPointDocument)});
+        PrintDialogChoosesFile(m_dir->filePath(u"no such folder/page.pdf"_s));
+        Choose(Main(), 57607);
+        QCOMPARE(m_ui->messages, QStringList{u"未能启动打印作业。"_s});
+        QCOMPARE(m_ui->messageButtons.first(), CUiServices::Buttons::Ok);
+        QVERIFY(!Doc()->IsModified());
+        QVERIFY(Doc()->m_pPageHead);
+    }
+
+    void aPrinterThatIsGoneSaysSo()
+    {
+        Start();
+        CPrinterDefaults::Instance().SetPrinterName(u"Tamsel-No-Such-Queue"_s);
+        QVERIFY(!View()->OnFilePrintDirect());
+        QCOMPARE(m_ui->messages, QStringList{u"未能启动打印作业。"_s});
+    }
+
+    void previewWithoutAPrinterSaysCommandFailed()
+    {
+        Start();
+        CPrinterDefaults::Instance().SetPrinterName(u"Tamsel-No-Such-Queue"_s);
+        Choose(Main(), 57609);
+        QCOMPARE(m_ui->messages, QStringList{u"命令失败。"_s});
+        QVERIFY(m_ui->dialogTitles.isEmpty());
+    }
+
+    void effectIsPrintedAfresh()
+    {
+        Start({u"tamsel"_s, WriteDocument(u"sierpinski.ifst"_s, "0.5,0,0,0.5,-0.25,0\n"
+                                                                "0.5,0,0,0.5,0.25,0\n"
+                                                                "0.5,0,0,0.5,0,0.5\n")});
+        auto* effect =
+            qobject_cast<QAbstractButton*>(DialogItems::GetDlgItem(Main()->GetConsoleBar(), 1018));
+        QTest::mouseClick(effect, Qt::LeftButton);
+        QVERIFY(effect->isChecked());
+        const QImage onScreen = View()->m_dcCompose.Image().copy();
+        QImage printed[2];
+        for (int i = 0; i < 2; ++i) {
+            const QString pdf = m_dir->filePath(u"effect%1.pdf"_s.arg(i));
+            PrintDialogChoosesFile(pdf);
+            Choose(Main(), 57607);
+            printed[i] = Rgb(PictureOf(pdf, m_dir->path()).image);
+            QCOMPARE(printed[i].size(), onScreen.size());
+        }
+        // The effect alone: its background where the screen had the drawing area and the
+        // square's red corner.
+        for (const QImage& image : printed) {
+            QCOMPARE(ColorAt(image, 250, 300), Doc()->Settings().m_clrBackground);
+            QCOMPARE(ColorAt(image, 400, 50), Doc()->Settings().m_clrBackground);
+        }
+        // Rendered for each page with new points: the prints differ from each other and from
+        // what the screen showed before.
+        QVERIFY(printed[0] != printed[1]);
+        QVERIFY(printed[0] != Rgb(onScreen));
+    }
+
+    void previewShowsThePageAndCloses_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("no setting") << 0 << 1;
+        QTest::newRow("one page") << 1 << 1;
+        QTest::newRow("two pages") << 2 << 2;
+        QTest::newRow("nonsense") << 7 << 1;
+    }
+    void previewShowsThePageAndCloses()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        if (stored)
+            ProfileSettings().setValue(u"Settings/PreviewPages"_s, stored);
+        Start();
+        QStringList buttons;
+        int pages = 0, numPages = 0;
+        QString switchText;
+        bool nextEnabled = true;
+        m_ui->dialogHandler = [&](QDialog& dialog) {
+            auto* preview = qobject_cast<CPrintPreviewDlg*>(&dialog);
+            if (!preview)
+                return int(QDialog::Rejected);
+            dialog.show();
+            preview->GetPreview()->updatePreview();
+            pages = preview->GetPreview()->pageCount();
+            numPages = preview->GetNumPages();
+            for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+                buttons << button->text();
+            nextEnabled = ButtonOf(dialog, u"下一页(&N)"_s)->isEnabled();
+            switchText = numPages == 2 ? u"一页(&O)"_s : u"两页(&T)"_s;
+            QTest::mouseClick(ButtonOf(dialog, u"关闭(&C)"_s), Qt::LeftButton);
+            return dialog.result();
+        };
+        Choose(Main(), 57609);
+        QCOMPARE(m_ui->dialogTitles, QStringList{u"打印预览"_s});
+        QCOMPARE(pages, 1);
+        QCOMPARE(numPages, shown);
+        QVERIFY(!nextEnabled);
+        QCOMPARE(buttons, (QStringList{u"打印(&P)..."_s, u"下一页(&N)"_s, u"上一页(&V)"_s,
+                                       switchText, u"放大(&I)"_s, u"缩小(&O)"_s, u"关闭(&C)"_s}));
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(m_ui->printDialogs, 0);
+        // The frame is as it was.
+        QVERIFY(Main()->isVisible());
+        QVERIFY(Main()->GetToolBar()->isVisible() && Main()->GetConsoleBar()->isVisible());
+        QCOMPARE(Main()->centralWidget(), View());
+    }
+
+    void previewKeepsThePageCountAndZooms()
+    {
+        Start();
+        bool zoomOutAtFirst = true, zoomInAtLast = true;
+        qreal fitted = 0, zoomed = 0;
+        m_ui->dialogHandler = [&](QDialog& dialog) {
+            auto& preview = static_cast<CPrintPreviewDlg&>(dialog);
+            dialog.show();
+            zoomOutAtFirst = ButtonOf(dialog, u"缩小(&O)"_s)->isEnabled();
+            fitted = preview.GetPreview()->zoomFactor();
+            QTest::mouseClick(ButtonOf(dialog, u"放大(&I)"_s), Qt::LeftButton);
+            zoomed = preview.GetPreview()->zoomFactor();
+            QTest::mouseClick(ButtonOf(dialog, u"放大(&I)"_s), Qt::LeftButton);
+            zoomInAtLast = ButtonOf(dialog, u"放大(&I)"_s)->isEnabled();
+            QTest::mouseClick(ButtonOf(dialog, u"两页(&T)"_s), Qt::LeftButton);
+            QTest::mouseClick(ButtonOf(dialog, u"关闭(&C)"_s), Qt::LeftButton);
+            return dialog.result();
+        };
+        Choose(Main(), 57609);
+        QVERIFY(!zoomOutAtFirst);
+        QVERIFY(!zoomInAtLast);
+        QVERIFY(zoomed > fitted);
+        QCOMPARE(ProfileSettings().value(u"Settings/PreviewPages"_s).toInt(), 2);
+    }
+
+    void previewsPrintButtonPrintsThroughTheDialog()
+    {
+        Start();
+        m_ui->dialogHandler = [](QDialog& dialog) {
+            QTest::mouseClick(ButtonOf(dialog, u"打印(&P)..."_s), Qt::LeftButton);
+            return dialog.result();
+        };
+        const QString pdf = m_dir->filePath(u"from-preview.pdf"_s);
+        PrintDialogChoosesFile(pdf);
+        Choose(Main(), 57609);
+        QCOMPARE(m_ui->printDialogs, 1);
+        QCOMPARE(PageCount(pdf), 1);
+    }
+
+    void printSetupChoosesThePrinterOfLaterCommands()
+    {
+        const QStringList printers = QPrinterInfo::availablePrinterNames();
+        QVERIFY2(!printers.isEmpty(), "no print queue: run scripts/setup-cups.sh");
+        Start();
+        // Cancelled: nothing changes.
+        m_ui->printAnswers = {false};
+        m_ui->printerChoice = [](QPrinter& printer) { printer.setPrinterName(u"x"_s); };
+        Choose(Main(), 57606);
+        QCOMPARE(m_ui->printSetupDialogs, 1);
+        QCOMPARE(CPrinterDefaults::Instance().PrinterName(), QString());
+
+        const QString chosen = printers.last();
+        m_ui->printAnswers = {true};
+        m_ui->printerChoice = [chosen](QPrinter& printer) {
+            printer.setPrinterName(chosen);
+            printer.setPageOrientation(QPageLayout::Landscape);
+        };
+        Choose(Main(), 57606);
+        QCOMPARE(CPrinterDefaults::Instance().PrinterName(), chosen);
+        // The print dialog that follows starts on that printer, with the paper turned.
+        QString offered;
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        m_ui->printAnswers = {true};
+        m_ui->printerChoice = [&](QPrinter& printer) {
+            offered = printer.printerName();
+            orientation = printer.pageLayout().orientation();
+            printer.setOutputFileName(m_dir->filePath(u"after-setup.pdf"_s));
+        };
+        Choose(Main(), 57607);
+        QCOMPARE(offered, chosen);
+        QCOMPARE(orientation, QPageLayout::Landscape);
+    }
+
+    void commandLineSwitches_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("error");
+        using C = CCommandLineInfo;
+        QTest::newRow("nothing") << QStringList{} << int(C::FileNew) << u""_s << u""_s << false;
+        QTest::newRow("a document") << QStringList{u"/home/u/a.ifst"_s} << int(C::FileOpen)
+                                    << u"/home/u/a.ifst"_s << u""_s << false;
+        QTest::newRow("/p") << QStringList{u"/p"_s, u"a.ifst"_s} << int(C::FilePrint) << u"a.ifst"_s
+                            << u""_s << false;
+        QTest::newRow("/P") << QStringList{u"/P"_s, u"a.ifst"_s} << int(C::FilePrint) << u"a.ifst"_s
+                            << u""_s << false;
+        QTest::newRow("-p") << QStringList{u"-p"_s, u"a.ifst"_s} << int(C::FilePrint) << u"a.ifst"_s
+                            << u""_s << false;
+        QTest::newRow("--print after the file")
+            << QStringList{u"a.ifst"_s, u"--print"_s} << int(C::FilePrint) << u"a.ifst"_s << u""_s
+            << false;
+        QTest::newRow("/pt") << QStringList{u"/pt"_s, u"a.ifst"_s, u"Q"_s} << int(C::FilePrintTo)
+                             << u"a.ifst"_s << u"Q"_s << false;
+        QTest::newRow("-pt with driver and port")
+            << QStringList{u"-pt"_s, u"a.ifst"_s, u"Q"_s, u"drv"_s, u"port"_s}
+            << int(C::FilePrintTo) << u"a.ifst"_s << u"Q"_s << false;
+        QTest::newRow("--print-to") << QStringList{u"--print-to"_s, u"a.ifst"_s, u"Q"_s}
+                                    << int(C::FilePrintTo) << u"a.ifst"_s << u"Q"_s << false;
+        QTest::newRow("/p without a file")
+            << QStringList{u"/p"_s} << int(C::FilePrint) << u""_s << u""_s << true;
+        QTest::newRow("/pt without a printer")
+            << QStringList{u"/pt"_s, u"a.ifst"_s} << int(C::FilePrintTo) << u"a.ifst"_s << u""_s
+            << true;
+    }
+    void commandLineSwitches()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, command);
+        QFETCH(QString, file);
+        QFETCH(QString, printer);
+        QFETCH(bool, error);
+        CCommandLineInfo info;
+        info.ParseCommandLine(QStringList{u"tamsel"_s} + arguments);
+        QCOMPARE(int(info.m_nShellCommand), command);
+        QCOMPARE(info.m_strFileName, file);
+        QCOMPARE(info.m_strPrinterName, printer);
+        QCOMPARE(!info.m_strError.isEmpty(), error);
+    }
+
+    void commandLinePrintFailuresExitWithOneLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("no such file") << QStringList{u"/p"_s, u"absent.ifst"_s} << u"absent.ifst"_s;
+        QTest::newRow("no such printer")
+            << QStringList{u"/pt"_s, u"doc.ifst"_s, u"Tamsel-No-Such-Queue"_s, u"drv"_s}
+            << u"Tamsel-No-Such-Queue"_s;
+        QTest::newRow("no file named") << QStringList{u"--print"_s} << u"/p"_s;
+    }
+    void commandLinePrintFailuresExitWithOneLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, mentions);
+        WriteDocument(u"doc.ifst"_s, kPointDocument);
+        QProcess process;
+        process.setWorkingDirectory(m_dir->path());
+        process.start(QStringLiteral(TAMSEL_BINARY), arguments);
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY(process.exitCode() != 0);
+        // One line of the program's own; Qt may add warnings about the environment.
+        const QStringList lines = QString::fromUtf8(process.readAllStandardError())
+                                      .split(u'\n')
+                                      .filter(QRegularExpression(u"^tamsel: "_s));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(mentions), qPrintable(lines.first()));
+    }
+
+    // Through the real print system: the cups-pdf queue that scripts/setup-cups.sh makes the
+    // default printer, both as the default and by name.
+    void commandLinePrintsThroughCups_data()
+    {
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("/p without a display") << false;
+        QTest::newRow("/pt") << true;
+    }
+    void commandLinePrintsThroughCups()
+    {
+        QFETCH(bool, byName);
+        const QString queue = QPrinterInfo::defaultPrinterName();
+        QVERIFY2(!queue.isEmpty(), "no default printer: run scripts/setup-cups.sh");
+        const QString document = WriteDocument(u"doc.ifst"_s, kPointDocument);
+        const QString folder = CupsPdfFolder();
+        const QStringList before = PdfsIn(folder);
+        QProcess process;
+        process.setWorkingDirectory(m_dir->path());
+        if (!byName) {
+            // As from a plain shell: no display at all.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+                environment.remove(name);
+            process.setProcessEnvironment(environment);
+        }
+        process.start(QStringLiteral(TAMSEL_BINARY), byName ? QStringList{u"/pt"_s, document, queue}
+                                                            : QStringList{u"/p"_s, document});
+        QVERIFY(process.waitForFinished(120000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+
+        // The job's PDF appears once cups-pdf has finished it.
+        QString pdf;
+        const auto finished = [&] {
+            const QStringList now = PdfsIn(folder);
+            for (const QString& name : now)
+                if (!before.contains(name) && PageCount(QDir(folder).filePath(name)) > 0)
+                    pdf = QDir(folder).filePath(name);
+            return !pdf.isEmpty();
+        };
+        QVERIFY2(QTest::qWaitFor(finished, 120000), qPrintable(folder));
+        // The PDF is read and gone before anything is checked, so that no run leaves one.
+        const QString kept = m_dir->filePath(u"job.pdf"_s);
+        QVERIFY(QFile::copy(pdf, kept));
+        QFile::remove(pdf);
+        pdf = kept;
+        QCOMPARE(PageCount(pdf), 1);
+        const PdfPicture picture = PictureOf(pdf, m_dir->path());
+        // Pixel for pixel the canvas of the drawing area, placed at the printer's resolution.
+        const QSize canvas(1200, 850);
+        const QImage expected = ComposedCanvas(document, canvas);
+        QCOMPARE(picture.image.size(), canvas);
+        QCOMPARE(ColorAt(picture.image, 400, 50), kRed);
+        QCOMPARE(ColorAt(picture.image, 250, 800), kArea);
+        QCOMPARE(Rgb(picture.image), Rgb(expected));
+        const int resolution = CupsResolution(queue);
+        QVERIFY(resolution > 0);
+        QCOMPARE(picture.xPpi, resolution);
+        QCOMPARE(picture.yPpi, resolution);
+        // At the top-left corner of the queue's printable area, one canvas pixel on one dot.
+        QCOMPARE(
+            Rgb(RenderedArea(pdf, resolution, QRect(PrintableOrigin(queue, resolution), canvas),
+                             m_dir->path())),
+            Rgb(expected));
+    }
+};
+
+QTEST_MAIN(TestPrinting)
+#include "test_printing.moc"
