@@ -96,7 +96,11 @@ bool CDocumentFile::Parse(const QByteArray& text, QList<Coefficients>& pages, QS
 
 bool CDocumentFile::Write(const QString& path, const CCopyPage* head, QString& error)
 {
-    return CAtomicFile::WriteWhole(path, Format(head), error);
+    CAtomicFile file(path);
+    if (file.Open() && file.Write(Format(head)) && file.Commit())
+        return true;
+    error = file.Reason();
+    return false;
 }
 
 bool CDocumentFile::Read(const QString& path, QList<Coefficients>& pages, QString& error)

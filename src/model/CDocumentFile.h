@@ -26,7 +26,8 @@ public:
     // Parses the text of a document file; on failure returns false and a message in `error`.
     static bool Parse(const QByteArray& text, QList<Coefficients>& pages, QString& error);
 
-    // Writes the file through a temporary file renamed over the target only when complete.
+    // Writes the file through a temporary file renamed over the target only when complete;
+    // `error` is then the reason alone.
     static bool Write(const QString& path, const CCopyPage* head, QString& error);
     static bool Read(const QString& path, QList<Coefficients>& pages, QString& error);
 };

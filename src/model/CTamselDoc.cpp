@@ -182,7 +182,8 @@ bool CTamselDoc::OnSaveDocument(const QString& path)
 {
     QString error;
     if (!CDocumentFile::Write(path, m_pPageHead, error)) {
-        CUiServices::Instance().MessageBox(error + u"文档尚未保存。"_s);
+        CUiServices::Instance().MessageBox(
+            u"无法保存文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
         return false;
     }
     SetModifiedFlag(false);

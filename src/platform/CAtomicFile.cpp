@@ -16,9 +16,11 @@ CAtomicFile::~CAtomicFile() = default;
 
 void CAtomicFile::Fail(int errnum)
 {
-    if (m_strError.isEmpty())
-        m_strError = u"无法写入文件 %1：%2。"_s.arg(QDir::toNativeSeparators(m_file.fileName()),
-                                                    SystemError::Text(errnum ? errnum : EIO));
+    if (!m_strError.isEmpty())
+        return;
+    m_strReason = SystemError::Text(errnum ? errnum : EIO) + u'。';
+    m_strError =
+        u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(m_file.fileName()), m_strReason);
 }
 
 bool CAtomicFile::Open()

@@ -26,6 +26,8 @@ public:
     bool Commit();
     // For the user: "无法写入文件 <path>：<reason>。"
     QString ErrorString() const { return m_strError; }
+    // The reason alone: "磁盘空间不足。"
+    QString Reason() const { return m_strReason; }
 
     // Open(), one Write() and Commit() in one call.
     static bool WriteWhole(const QString& path, QByteArrayView bytes, QString& error);
@@ -44,4 +46,5 @@ private:
 
     QSaveFile m_file;
     QString m_strError;
+    QString m_strReason;
 };

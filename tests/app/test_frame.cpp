@@ -538,9 +538,9 @@ private slots:
                 QTest::keySequence(Main(), QKeySequence(u"Ctrl+S"_s));
         }
         QCOMPARE(m_ui->messages.size(), 1);
-        QVERIFY2(m_ui->messages[0].startsWith(
-                     u"无法写入文件 %1：文件超过了系统允许的大小。"_s.arg(path)),
-                 qPrintable(m_ui->messages[0]));
+        const QString expected = command ? u"无法写入文件 %1：文件超过了系统允许的大小。"_s
+                                         : u"无法保存文档“%1”：文件超过了系统允许的大小。"_s;
+        QCOMPARE(m_ui->messages[0], expected.arg(path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
