@@ -18,6 +18,8 @@
 
 #include "CRepaintProbe.h"
 #include "canvas/CAttractorRenderer.h"
+#include "canvas/CExportProgress.h"
+#include "canvas/CImageExport.h"
 #include "dialogs/CDialogEditors.h"
 #include "dialogs/CPageEditorDlg.h"
 #include "dialogs/CTSCtrl.h"
@@ -30,15 +32,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <time.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -155,6 +161,60 @@ CDrawSurface MakeSurface(int width, int height)
         std::exit(1);
     }
     return surface;
+}
+
+// The processor time of all threads of the process so far, in nanoseconds.
+double ProcessCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// One poster export straight to a file: an inner area of `inner` pixels with margins of 10,
+// the image zoom making the triangle fill it. Returns the wall time in nanoseconds and adds
+// the processor time to `cpuNs`.
+double TimePosterExport(CTamselDoc& doc, const QString& path, int inner, float density, int threads,
+                        double& cpuNs)
+{
+    CSettingsRecord& settings = doc.Settings();
+    settings.m_nExportWidth = settings.m_nExportHeight = inner;
+    settings.m_nMarginLeft = settings.m_nMarginTop = settings.m_nMarginRight =
+        settings.m_nMarginBottom = 10;
+    g_fCanvasZoom = 1.0f;
+    g_fImageZoom = float(inner) / 600.0f;
+    g_fPointDensity = density;
+    Random::Seed(1);
+    QString error;
+    const double cpuStart = ProcessCpuNs();
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = CImageExport::Export(
+        doc, true, path, threads,
+        [](const std::function<void()>& work, CExportProgress&) { work(); }, error);
+    const auto stop = std::chrono::steady_clock::now();
+    cpuNs += ProcessCpuNs() - cpuStart;
+    if (!done) {
+        std::fprintf(stderr, "tamsel-bench: %s\n", error.toUtf8().constData());
+        std::exit(1);
+    }
+    g_fCanvasZoom = g_fImageZoom = g_fPointDensity = 1.0f;
+    return std::chrono::duration<double, std::nano>(stop - start).count();
+}
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double StatusBytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::atof(line.c_str() + field.size() + 1) * 1024;
+    return 0;
+}
+
+double MedianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 volatile double g_dSink;
@@ -452,6 +512,42 @@ int main()
         {"repaint_1000_ms", heavy.MedianNs("repaint_1000") / 1e6},
     };
     for (const auto& [name, value] : figures)
+        std::printf("%s: %.3f\n", name, value);
+    std::fflush(stdout);
+
+    // Poster exports: an 8020 x 8020 PNG at density 4 (256M points) on all cores and on one,
+    // and the peak memory of a 20020 x 20020 one beyond what the process held before it.
+    QTemporaryDir folder;
+    const QString poster = folder.filePath(QStringLiteral("poster.png"));
+    constexpr int kPosterInner = 8000;
+    constexpr float kPosterDensity = 4.0f;
+    constexpr int kPosterRepeats = 3;
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<double> allCores, oneCore;
+    double cpuNs = 0, unusedCpuNs = 0;
+    for (int i = 0; i < kPosterRepeats; ++i) {
+        allCores.push_back(
+            TimePosterExport(*threeDoc, poster, kPosterInner, kPosterDensity, cores, cpuNs));
+        oneCore.push_back(
+            TimePosterExport(*threeDoc, poster, kPosterInner, kPosterDensity, 1, unusedCpuNs));
+    }
+    const double posterPoints = double(kPosterInner) * kPosterInner * kPosterDensity;
+    const double posterNs = MedianOf(allCores);
+    constexpr int kLargeSide = 20020;
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak restarts from here
+    const double before = StatusBytes("VmRSS");
+    TimePosterExport(*threeDoc, poster, kLargeSide - 20, 1.0f, cores, unusedCpuNs);
+    const double peak = StatusBytes("VmHWM");
+    const std::vector<std::pair<const char*, double>> exportFigures = {
+        {"export_8k_d4_s", posterNs / 1e9},
+        {"export_ns_per_point", posterNs / posterPoints},
+        {"export_ratio", posterNs / posterPoints / chain},
+        // The work of all cores per point, whatever else the machine is busy with.
+        {"export_cpu_ns_per_point", cpuNs / kPosterRepeats / posterPoints},
+        {"export_threads_speedup", MedianOf(oneCore) / posterNs},
+        {"export_bytes_per_pixel", (peak - before) / (double(kLargeSide) * kLargeSide)},
+    };
+    for (const auto& [name, value] : exportFigures)
         std::printf("%s: %.3f\n", name, value);
     return 0;
 }

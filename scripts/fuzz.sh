@@ -4,12 +4,12 @@
 # build-fuzz/artifacts/; keep it in tests/fuzz/regressions/<target>/ once the fault is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-17}
+seconds=${FUZZ_SECONDS:-15}
 build=build-fuzz
 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
 mkdir -p "$build/artifacts"
-for target in fuzz_textfile fuzz_ifsline fuzz_settings; do
+for target in fuzz_textfile fuzz_ifsline fuzz_settings fuzz_document; do
     mapfile -t regressions < <(find "tests/fuzz/regressions/$target" -type f 2>/dev/null | sort)
     if ((${#regressions[@]})); then
         "$build/$target" "${regressions[@]}"

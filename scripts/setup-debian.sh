@@ -7,6 +7,7 @@ packages=(
     libgl-dev                                 # OpenGL headers that Qt's Gui headers include
     fonts-wqy-microhei                        # a CJK font: every text of the program is Chinese
     qt6-translations-l10n                     # Qt's own texts (standard dialogs, menus) in Chinese
+    libpng-dev                                # libpng: exported PNG pictures streamed row by row
     clang libclang-rt-14-dev                  # libFuzzer for the fuzz targets
     libcups2-dev                              # asks CUPS a queue's resolution and device
     cups printer-driver-cups-pdf poppler-utils  # printing tests: a PDF queue, the pages read back

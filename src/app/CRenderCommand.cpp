@@ -1,18 +1,27 @@
 #include "CRenderCommand.h"
 
+#include "canvas/CExportProgress.h"
 #include "canvas/CImageExport.h"
+#include "canvas/CPictureLimits.h"
 #include "model/CCopyPage.h"
+#include "model/CSettingsFile.h"
 #include "model/CTamselDoc.h"
-#include "platform/CDrawSurface.h"
 #include "platform/Random.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -20,11 +29,12 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
+constexpr int kMaxThreads = 1024;
 
 QString HelpText()
 {
     return u"用法：tamsel [文档]\n"
-           "      tamsel --render IFS文件 图片文件 [--seed N]\n"
+           "      tamsel --render IFS文件 图片文件 [--seed N] [--threads N]\n"
            "\n"
            "不带参数时打开 Tamsel 的窗口。\n"
            "\n"
@@ -37,6 +47,8 @@ QString HelpText()
            "  --render   从命令行画图，需要 IFS文件 和 图片文件 两个参数\n"
            "  --seed N   用 N（0 到 4294967295）作随机数种子而不是当前时间：\n"
            "             同样的输入得到逐字节相同的图片\n"
+           "  --threads N 用 N 个线程画图（默认用所有处理器核心）；线程数不影响\n"
+           "             图片的内容\n"
            "  -h, --help 显示本说明\n"_s;
 }
 
@@ -50,6 +62,27 @@ int Fail(const QString& message, int status = kFailure)
 {
     Print(stderr, u"tamsel: "_s + message + u'\n');
     return status;
+}
+
+// The work of the export on a thread of its own while this one keeps a progress line up to
+// date on a terminal; into a pipe or a file nothing is printed.
+void RunShowingProgress(const std::function<void()>& work, CExportProgress& progress)
+{
+    if (!isatty(fileno(stderr))) {
+        work();
+        return;
+    }
+    std::atomic<bool> done = false;
+    std::jthread worker([&] {
+        work();
+        done = true;
+    });
+    while (!done) {
+        Print(stderr, u"\r正在导出图片 %1%"_s.arg(int(progress.Fraction() * 100)));
+        for (int i = 0; i < 10 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Print(stderr, u"\r\x1b[K"_s);
 }
 
 } // namespace
@@ -70,8 +103,9 @@ int CRenderCommand::Run(int argc, char* argv[])
     QCommandLineParser parser;
     const QCommandLineOption render(u"render"_s);
     const QCommandLineOption seed(u"seed"_s, QString(), u"N"_s);
+    const QCommandLineOption threads(u"threads"_s, QString(), u"N"_s);
     const QCommandLineOption help(QStringList{u"h"_s, u"help"_s});
-    parser.addOptions({render, seed, help});
+    parser.addOptions({render, seed, threads, help});
     if (!parser.parse(app.arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
         const QString reason = unknown.isEmpty() ? parser.errorText()
@@ -95,6 +129,15 @@ int CRenderCommand::Run(int argc, char* argv[])
                 u"--seed 需要 0 到 4294967295 之间的整数，而不是“%1”。"_s.arg(parser.value(seed)),
                 kUsageError);
     }
+    int threadCount = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (parser.isSet(threads)) {
+        bool ok = false;
+        threadCount = parser.value(threads).toInt(&ok);
+        if (!ok || threadCount < 1 || threadCount > kMaxThreads)
+            return Fail(u"--threads 需要 1 到 %1 之间的整数，而不是“%2”。"_s.arg(kMaxThreads)
+                            .arg(parser.value(threads)),
+                        kUsageError);
+    }
     const QString& ifsPath = files[0];
     const QString& imagePath = files[1];
     QString error;
@@ -102,11 +145,17 @@ int CRenderCommand::Run(int argc, char* argv[])
     if (CImageExport::FormatOf(imagePath, error).isEmpty())
         return Fail(error);
 
+    // A settings file that is there but cannot be read ends the command here; the document
+    // would show it in a message box.
+    if (CSettingsRecord record;
+        !CSettingsFile(record).Read(CSettingsFile::Path(), error) && !error.isEmpty())
+        return Fail(error);
     Random::Seed(seedValue);
     CTamselDoc doc; // reads ./conf.ini as every new document does
-    CDrawSurface picture;
-    if (!doc.ImportIfs(ifsPath, error) || !CImageExport::Render(doc, true, picture, error) ||
-        !CImageExport::Save(picture, imagePath, error))
+    QSize size;
+    if (!CPictureLimits::Check(doc.Settings(), CImageExport::FormatOf(imagePath, error), error) ||
+        !doc.ImportIfs(ifsPath, error) ||
+        !CImageExport::Export(doc, true, imagePath, threadCount, RunShowingProgress, error, &size))
         return Fail(error);
 
     int pages = 0;
@@ -114,8 +163,8 @@ int CRenderCommand::Run(int argc, char* argv[])
         ++pages;
     Print(stdout, u"已写入 %1：%2×%3 像素，%4 页，画布缩放 %5，图片缩放 %6，点密度 %7。\n"_s
                       .arg(QDir::toNativeSeparators(imagePath))
-                      .arg(picture.Width())
-                      .arg(picture.Height())
+                      .arg(size.width())
+                      .arg(size.height())
                       .arg(pages)
                       .arg(double(g_fCanvasZoom), 0, 'g', 6)
                       .arg(double(g_fImageZoom), 0, 'g', 6)

@@ -1,5 +1,7 @@
 #include "CAttractorRenderer.h"
 
+#include "CExportProgress.h"
+#include "CHitMask.h"
 #include "CMapChooser.h"
 #include "PixelLanes.h"
 #include "model/CCopyPage.h"
@@ -10,8 +12,11 @@
 #include "platform/Random.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -74,39 +79,57 @@ template <typename Divide> struct CanvasPixels
 };
 
 // The export mapping truncates the whole sum: the origin plus ((600 X) p) / z, minus for Y.
-template <typename Divide> struct ExportPixels
+template <typename Divide> struct ExportMapping
 {
-    std::uint32_t* bits;
     unsigned width;
     unsigned height;
     Divide divide;
     Pair origin;
     Pair imageZoom;
 
-    std::uint32_t* operator()(double x, double y) const
+    // False when the position falls off the picture.
+    bool operator()(double x, double y, unsigned& px, unsigned& py) const
     {
         const std::uint64_t pixel = divide(Pair{x, y} * kUnit * imageZoom, [this](Pair q) {
             return origin + q * Pair{1.0, -1.0};
         });
-        const unsigned px = std::uint32_t(pixel);
-        const unsigned py = std::uint32_t(pixel >> 32);
-        if (px >= width || py >= height)
-            return nullptr;
-        return bits + std::size_t(py) * width + px;
+        px = std::uint32_t(pixel);
+        py = std::uint32_t(pixel >> 32);
+        return px < width && py < height;
     }
 };
 
-// The chaos game on a local copy of the generator state, stored back at the end, so the
-// generator runs on exactly as if every draw were a Random::Next(). A jittered point draws
-// four numbers (map, red, green, blue); their states are all jumped to from the state before
-// the point, so the four draws do not wait for each other, nor the next point for them.
-template <bool kJittered, typename Pixels>
-void Iterate(const double (&maps)[CAttractorRenderer::kMaxMaps][6], int mapCount, long long points,
-             Pixels pixelOf, std::uint32_t pen)
+template <typename Divide>
+ExportMapping<Divide> MakeExportMapping(Divide divide, int width, int height, int left, int top,
+                                        unsigned surfaceWidth, unsigned surfaceHeight,
+                                        double imageZoom)
+{
+    return {
+        surfaceWidth, surfaceHeight, divide,
+        Pair{CanvasMapping::ExportOriginX(left, width), CanvasMapping::ExportOriginY(top, height)},
+        Pair{imageZoom, imageZoom}};
+}
+
+// The generator state `draws` draws after `state`.
+std::uint32_t Advance(std::uint32_t state, long long draws)
+{
+    const Random::Jump jump = Random::JumpOf(draws);
+    return state * jump.mul + jump.add;
+}
+
+// The chaos game from the generator state `state`, returning the state after its last draw, so
+// the generator runs on exactly as if every draw were a Random::Next(): `leadSteps` undrawn
+// steps from the origin, then `points` positions each handed to plot(x, y, pixel). A jittered
+// point draws four numbers (map, red, green, blue); their states are all jumped to from the
+// state before the point, so the four draws do not wait for each other, nor the next point
+// for them.
+template <bool kJittered, typename Plot>
+std::uint32_t Iterate(const double (&maps)[CAttractorRenderer::kMaxMaps][6], int mapCount,
+                      std::uint32_t state, int leadSteps, long long points, Plot plot,
+                      std::uint32_t pen)
 {
     constexpr Random::Jump kStep1 = Random::JumpOf(1), kStep4 = Random::JumpOf(4);
     const CMapChooser choose(mapCount);
-    std::uint32_t state = Random::g_nState;
     double x = 0, y = 0;
     const auto move = [&](std::uint32_t drawnState) {
         const double* m = maps[choose(std::uint32_t(Random::ValueOf(drawnState)))];
@@ -114,7 +137,7 @@ void Iterate(const double (&maps)[CAttractorRenderer::kMaxMaps][6], int mapCount
         y = m[2] * x + m[3] * y + m[5];
         x = nx;
     };
-    for (int i = 0; i < CAttractorRenderer::kWarmUpSteps; ++i) {
+    for (int i = 0; i < leadSteps; ++i) {
         state = state * kStep1.mul + kStep1.add;
         move(state);
     }
@@ -128,10 +151,9 @@ void Iterate(const double (&maps)[CAttractorRenderer::kMaxMaps][6], int mapCount
             state = mapState;
         }
         move(mapState);
-        if (std::uint32_t* target = pixelOf(x, y))
-            *target = pixel;
+        plot(x, y, pixel);
     }
-    Random::g_nState = state;
+    return state;
 }
 
 template <bool kJittered>
@@ -141,7 +163,12 @@ void IterateOnCanvas(const double (&maps)[CAttractorRenderer::kMaxMaps][6], int 
     WithZoomDivision(g_fCanvasZoom, [&](auto divide) {
         const CanvasPixels<decltype(divide)> pixelOf{layer.Bits(), unsigned(layer.Width()),
                                                      unsigned(layer.Height()), divide};
-        Iterate<kJittered>(maps, mapCount, points, pixelOf, pen);
+        const auto plot = [&](double x, double y, std::uint32_t pixel) {
+            if (std::uint32_t* target = pixelOf(x, y))
+                *target = pixel;
+        };
+        Random::g_nState = Iterate<kJittered>(maps, mapCount, Random::g_nState,
+                                              CAttractorRenderer::kWarmUpSteps, points, plot, pen);
     });
 }
 
@@ -150,10 +177,10 @@ int ClampedToInt(long long value)
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-void FillWithOutline(CDrawSurface& surface, int width, int height, COLORREF fill)
+void FillWithOutline(CDrawSurface& surface, int width, int height, COLORREF fill, int top = 0)
 {
     CSelectionGuard guard(surface, CPen{}, CBrush{fill});
-    surface.Rectangle(0, 0, width, height);
+    surface.Rectangle(0, top, width, ClampedToInt(static_cast<long long>(top) + height));
 }
 
 } // namespace
@@ -188,37 +215,124 @@ void CAttractorRenderer::RenderEffect(CDrawSurface& layer, const CTamselDoc& doc
                            PixelFromColor(doc.Settings().m_clrPen));
 }
 
+void CAttractorRenderer::FillExport(CDrawSurface& surface, COLORREF paper, COLORREF background,
+                                    int width, int height, int left, int top, int totalWidth,
+                                    int totalHeight, long long firstRow)
+{
+    FillWithOutline(surface, totalWidth, totalHeight, paper, ClampedToInt(-firstRow));
+    const long long shiftedTop = static_cast<long long>(top) - firstRow;
+    CSelectionGuard guard(surface, CPen{PenStyle::Solid, 2, background}, CBrush{background});
+    surface.Rectangle(left, ClampedToInt(shiftedTop),
+                      ClampedToInt(static_cast<long long>(left) + width),
+                      ClampedToInt(shiftedTop + height));
+}
+
+long long CAttractorRenderer::ExportPointCount(int width, int height)
+{
+    if (g_fPointDensity <= 1.0f)
+        g_fPointDensity = 1.0f;
+    const float points = float(static_cast<long long>(width) * height) * g_fPointDensity;
+    return !(points > 0) ? 0 : points >= 9.0e18f ? LLONG_MAX : static_cast<long long>(points);
+}
+
 void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& doc, bool showEffect,
                                       int width, int height, int left, int top, int totalWidth,
                                       int totalHeight)
 {
-    FillWithOutline(surface, totalWidth, totalHeight, doc.Settings().m_clrPaper);
-    {
-        const COLORREF background = doc.Settings().m_clrBackground;
-        CSelectionGuard guard(surface, CPen{PenStyle::Solid, 2, background}, CBrush{background});
-        surface.Rectangle(left, top, ClampedToInt(static_cast<long long>(left) + width),
-                          ClampedToInt(static_cast<long long>(top) + height));
-    }
+    FillExport(surface, doc.Settings().m_clrPaper, doc.Settings().m_clrBackground, width, height,
+               left, top, totalWidth, totalHeight);
     if (!showEffect)
         return;
     CollectMaps(doc.m_pPageHead);
     if (m_nMaps < 2)
         return;
-    if (g_fPointDensity <= 1.0f)
-        g_fPointDensity = 1.0f;
     // The warm-up draws its numbers even when no point follows.
-    const float points = float(static_cast<long long>(width) * height) * g_fPointDensity;
-    const long long count = !(points > 0)       ? 0
-                            : points >= 9.0e18f ? LLONG_MAX
-                                                : static_cast<long long>(points);
-
-    const Pair origin = {CanvasMapping::ExportOriginX(left, width),
-                         CanvasMapping::ExportOriginY(top, height)};
-    const double imageZoom = g_fImageZoom;
+    const long long count = ExportPointCount(width, height);
+    const std::uint32_t pen = PixelFromColor(doc.Settings().m_clrPen);
+    std::uint32_t* bits = surface.Bits();
+    const unsigned surfaceWidth = unsigned(surface.Width());
     WithZoomDivision(g_fCanvasZoom, [&](auto divide) {
-        const ExportPixels<decltype(divide)> pixelOf{
-            surface.Bits(), unsigned(surface.Width()), unsigned(surface.Height()), divide,
-            origin,         Pair{imageZoom, imageZoom}};
-        Iterate<false>(m_maps, m_nMaps, count, pixelOf, PixelFromColor(doc.Settings().m_clrPen));
+        const auto mapping = MakeExportMapping(divide, width, height, left, top, surfaceWidth,
+                                               unsigned(surface.Height()), g_fImageZoom);
+        const auto plot = [&](double x, double y, std::uint32_t pixel) {
+            unsigned px, py;
+            if (mapping(x, y, px, py))
+                bits[std::size_t(py) * surfaceWidth + px] = pixel;
+        };
+        Random::g_nState =
+            Iterate<false>(m_maps, m_nMaps, Random::g_nState, kWarmUpSteps, count, plot, pen);
     });
+}
+
+bool CAttractorRenderer::RenderExportMask(CHitMask& mask, std::uint32_t& state, long long points,
+                                          int width, int height, int left, int top,
+                                          double canvasZoom, double imageZoom, int threads,
+                                          CExportProgress& progress) const
+{
+    const std::uint32_t start = state;
+    const long long chunks = points > 0 ? (points - 1) / kExportChunkPoints + 1 : 0;
+    // Every thread but this one draws into a mask of its own; a thread whose mask cannot be
+    // had is simply not started.
+    std::vector<CHitMask> ownMasks(std::size_t(std::clamp<long long>(threads, 1, chunks) - 1));
+    for (std::size_t i = 0; i < ownMasks.size(); ++i)
+        if (!ownMasks[i].Create(mask.Width(), mask.Height())) {
+            ownMasks.resize(i);
+            break;
+        }
+    std::atomic<long long> nextChunk{0};
+    const auto work = [&](CHitMask& target) {
+        std::uint64_t* words = target.Words();
+        const std::size_t wordsPerRow = target.WordsPerRow();
+        WithZoomDivision(canvasZoom, [&](auto divide) {
+            const auto mapping =
+                MakeExportMapping(divide, width, height, left, top, unsigned(target.Width()),
+                                  unsigned(target.Height()), imageZoom);
+            // A hit's bit is set kPendingHits points after its word is asked for, so the orbit
+            // never waits for the memory of a mask larger than the caches.
+            constexpr unsigned kPendingHits = 32;
+            std::uint64_t offPicture = 0;
+            std::uint64_t* pendingWord[kPendingHits];
+            std::uint64_t pendingBit[kPendingHits] = {};
+            std::fill(std::begin(pendingWord), std::end(pendingWord), &offPicture);
+            unsigned slot = 0;
+            const auto plot = [&](double x, double y, std::uint32_t) {
+                std::uint64_t* word = &offPicture;
+                std::uint64_t bit = 0;
+                unsigned px, py;
+                if (mapping(x, y, px, py)) {
+                    word = words + std::size_t(py) * wordsPerRow + (px >> 6);
+                    bit = std::uint64_t(1) << (px & 63);
+                    __builtin_prefetch(word, 1);
+                }
+                *pendingWord[slot] |= pendingBit[slot];
+                pendingWord[slot] = word;
+                pendingBit[slot] = bit;
+                slot = (slot + 1) % kPendingHits;
+            };
+            for (long long chunk; !progress.IsCancelled() && (chunk = nextChunk++) < chunks;) {
+                const long long first = chunk * kExportChunkPoints;
+                const long long count = std::min(kExportChunkPoints, points - first);
+                // The first chunk is the serial render's own start; the others start from the
+                // origin early enough that a contracting orbit has met the serial one.
+                const int lead = chunk == 0 ? kWarmUpSteps : kChunkLeadSteps;
+                Iterate<false>(m_maps, m_nMaps, Advance(start, kWarmUpSteps + first - lead), lead,
+                               count, plot, 0);
+                progress.Add(count);
+            }
+            for (unsigned i = 0; i < kPendingHits; ++i)
+                *pendingWord[i] |= pendingBit[i];
+        });
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (CHitMask& own : ownMasks)
+            workers.emplace_back(work, std::ref(own));
+        work(mask);
+    }
+    if (progress.IsCancelled())
+        return false;
+    for (const CHitMask& own : ownMasks)
+        mask.OrFrom(own);
+    state = Advance(start, kWarmUpSteps + points);
+    return true;
 }

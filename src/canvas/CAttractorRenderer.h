@@ -2,8 +2,12 @@
 
 #include "platform/Colour.h"
 
+#include <cstdint>
+
 class CCopyPage;
 class CDrawSurface;
+class CExportProgress;
+class CHitMask;
 class CTamselDoc;
 
 // The chaos game: one orbit point moved again and again by a randomly chosen page map, every
@@ -17,6 +21,10 @@ public:
     static constexpr int kPreviewPoints = 200000;
     static constexpr int kEffectPoints = 1000000;
     static constexpr int kWarmUpSteps = 20;
+    // The export's points are drawn in chunks of this many, each but the first starting its
+    // orbit at the origin kChunkLeadSteps draws before its first point.
+    static constexpr long long kExportChunkPoints = 1LL << 20;
+    static constexpr int kChunkLeadSteps = 2048;
 
     // Copies the coefficients (a, b, c, d, e, f) of the first 16 pages of the list.
     void CollectMaps(const CCopyPage* head);
@@ -30,6 +38,23 @@ public:
     // density of 1 or less to exactly 1, as the settings record keeps it.
     void RenderExport(CDrawSurface& surface, const CTamselDoc& doc, bool showEffect, int width,
                       int height, int left, int top, int totalWidth, int totalHeight);
+
+    // The export's picture without its points, from row `firstRow` of the picture on: the
+    // paper with a black outline and the background-coloured inner area.
+    static void FillExport(CDrawSurface& surface, COLORREF paper, COLORREF background, int width,
+                           int height, int left, int top, int totalWidth, int totalHeight,
+                           long long firstRow = 0);
+    // The number of points of an export of the inner area width x height: the area times the
+    // density, which is raised to at least 1 and kept so.
+    static long long ExportPointCount(int width, int height);
+    // The points of the export as a hit mask of the picture, with the collected maps, drawn
+    // from the generator state `state`, on up to `threads` threads taking chunks of the point
+    // sequence in turn. For contracting maps the hits are the pixels RenderExport sets; in any
+    // case they depend only on the state and the settings. On success `state` is where the
+    // serial render leaves the generator; false, with `state` untouched, when cancelled.
+    bool RenderExportMask(CHitMask& mask, std::uint32_t& state, long long points, int width,
+                          int height, int left, int top, double canvasZoom, double imageZoom,
+                          int threads, CExportProgress& progress) const;
 
     double m_maps[kMaxMaps][6] = {};
     int m_nMaps = 0;

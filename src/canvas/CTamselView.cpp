@@ -212,12 +212,13 @@ void CTamselView::OnExportImage()
     const QString path = CImageExport::ChoosePath(window());
     if (path.isEmpty())
         return;
-    CDrawSurface picture;
     QString error;
     CUiServices& ui = CUiServices::Instance();
-    if (!CImageExport::Render(*m_pDocument, m_bShowEffect != 0, picture, error) ||
-        !CImageExport::Save(picture, path, error)) {
-        ui.MessageBox(error, CUiServices::Buttons::Ok, window());
+    if (!CImageExport::ExportWithProgress(*m_pDocument, m_bShowEffect != 0, path, window(),
+                                          error)) {
+        // A cancelled export says nothing: the user asked for it.
+        if (!error.isEmpty())
+            ui.MessageBox(error, CUiServices::Buttons::Ok, window());
         return;
     }
     ui.MessageBox(u"成功导出图片。"_s, CUiServices::Buttons::Ok, window());

@@ -1,25 +1,15 @@
 #include "CDocumentFile.h"
 
 #include "CCopyPage.h"
+#include "platform/CAtomicFile.h"
+#include "platform/FileReading.h"
 #include "platform/NumberFormat.h"
-#include "platform/SystemError.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
-#include <cerrno>
 #include <charconv>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The reason of the system call that just failed; Qt's own English text is not shown.
-QString SystemReason()
-{
-    return SystemError::Text(errno ? errno : EIO) + u'。';
-}
 
 bool ParseNumber(QByteArrayView field, double& value)
 {
@@ -40,13 +30,20 @@ QString CDocumentFile::DialogFilter()
 
 QByteArray CDocumentFile::Format(const CCopyPage* head)
 {
+    QList<Coefficients> pages;
+    for (const CCopyPage* page = head; page; page = page->m_pNext)
+        pages.append(page->GetCoefficients());
+    return Format(pages);
+}
+
+QByteArray CDocumentFile::Format(const QList<Coefficients>& pages)
+{
     QByteArray text;
-    for (const CCopyPage* page = head; page; page = page->m_pNext) {
-        const char* separator = "";
-        for (const double value : page->GetCoefficients()) {
-            text += separator;
-            text += NumberFormat::General(value, 17).toLatin1();
-            separator = ",";
+    for (const Coefficients& values : pages) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i)
+                text += ',';
+            text += NumberFormat::General(values[i], 17).toLatin1();
         }
         text += '\n';
     }
@@ -91,42 +88,18 @@ bool CDocumentFile::Parse(const QByteArray& text, QList<Coefficients>& pages, QS
 
 bool CDocumentFile::Write(const QString& path, const CCopyPage* head, QString& error)
 {
-    QSaveFile file(path);
-    const QByteArray text = Format(head);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        error = SystemReason();
-        return false;
-    }
-    return true;
+    CAtomicFile file(path);
+    if (file.Open() && file.Write(Format(head)) && file.Commit())
+        return true;
+    error = file.Reason();
+    return false;
 }
 
 bool CDocumentFile::Read(const QString& path, QList<Coefficients>& pages, QString& error)
 {
     pages.clear();
-    // Qt opens a folder and then refuses it, without a reason from the system.
-    if (QFileInfo(path).isDir()) {
-        error = SystemError::Text(EISDIR) + u'。';
+    QByteArray text;
+    if (FileReading::ReadWhole(path, text, error) != FileReading::Result::Read)
         return false;
-    }
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = SystemReason();
-        return false;
-    }
-    if (file.size() > kMaxFileSize) {
-        error = u"文件太大。"_s;
-        return false;
-    }
-    const QByteArray text = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = SystemReason();
-        return false;
-    }
-    if (text.size() > kMaxFileSize) {
-        error = u"文件太大。"_s;
-        return false;
-    }
     return Parse(text, pages, error);
 }

@@ -16,17 +16,16 @@ public:
     // a, b, c, d, e, f of one page.
     using Coefficients = CCopyPage::Coefficients;
 
-    // Larger files are refused instead of being read into memory.
-    static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
-
     // The filter of the open and save dialogs.
     static QString DialogFilter();
 
     static QByteArray Format(const CCopyPage* head);
+    static QByteArray Format(const QList<Coefficients>& pages);
     // Parses the text of a document file; on failure returns false and a message in `error`.
     static bool Parse(const QByteArray& text, QList<Coefficients>& pages, QString& error);
 
-    // Writes the file through a temporary file renamed over the target only when complete.
+    // Writes the file through a temporary file renamed over the target only when complete;
+    // `error` is then the reason alone.
     static bool Write(const QString& path, const CCopyPage* head, QString& error);
     static bool Read(const QString& path, QList<Coefficients>& pages, QString& error);
 };

@@ -6,6 +6,8 @@
 
 #include <QStringTokenizer>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -35,11 +37,14 @@ QString CSettingsFile::Path()
     return u"./conf.ini"_s;
 }
 
-bool CSettingsFile::Read(const QString& path)
+bool CSettingsFile::Read(const QString& path, QString& error)
 {
     CStdioFileEx file;
-    if (!file.Open(path, CStdioFile::modeRead))
+    if (!file.Open(path, CStdioFile::modeRead)) {
+        if (file.IsRefused())
+            error = file.ErrorString();
         return false;
+    }
     QString line;
     while (file.ReadString(line))
         ReadLine(line);
@@ -57,7 +62,10 @@ void CSettingsFile::ReadLine(QStringView line)
         value = value.left(value.indexOf(u':')); // left(-1) is the whole value
     }
     const auto integer = [value] { return NumberParsing::ToInt(value); };
-    const auto real = [value] { return NumberParsing::ToFloat(NumberParsing::ToDouble(value)); };
+    const auto real = [value] {
+        const float read = NumberParsing::ToFloat(NumberParsing::ToDouble(value));
+        return std::isfinite(read) ? read : kDefaultSharedSetting;
+    };
     if (key == u"ZhiSe")
         m_record.m_clrPaper = ColorOf(value);
     else if (key == u"DiSe")
@@ -106,11 +114,14 @@ QString CSettingsFile::Text() const
     return text;
 }
 
-bool CSettingsFile::Write(const QString& path) const
+bool CSettingsFile::Write(const QString& path, QString& error) const
 {
     CStdioFileEx file;
-    if (!file.Open(path, CStdioFile::modeCreate | CStdioFile::modeReadWrite))
-        return false;
-    file.WriteString(Text());
-    return file.Close();
+    if (file.Open(path, CStdioFile::modeCreate | CStdioFile::modeReadWrite)) {
+        file.WriteString(Text());
+        if (file.Close())
+            return true;
+    }
+    error = file.ErrorString();
+    return false;
 }

@@ -17,15 +17,19 @@ public:
     static QString Path();
 
     // Reads every line in any order (foreign lines ignored, a later key overwriting an
-    // earlier one); false, changing nothing, when the file cannot be opened.
-    bool Read(const QString& path);
-    // One line: the key before the first colon, the value up to a second colon.
+    // earlier one); false, changing nothing, when the file cannot be read. `error` then says
+    // why when the file is there but refused (not a regular file, too large, a failed read) and
+    // stays empty when it is missing or cannot be opened.
+    bool Read(const QString& path, QString& error);
+    // One line: the key before the first colon, the value up to a second colon. A float that is
+    // not finite ("nan", "inf", beyond the float range) reads as kDefaultSharedSetting: nothing
+    // could be drawn with it.
     void ReadLine(QStringView line);
     // The twelve lines as written, each with CR LF.
     QString Text() const;
-    // Replaces the file with Text(); false when it cannot be created or written (an existing
-    // file is then left as it was).
-    bool Write(const QString& path) const;
+    // Replaces the file with Text(); false with a reason for the user when it cannot be
+    // created or written (an existing file is then left as it was).
+    bool Write(const QString& path, QString& error) const;
 
 private:
     CSettingsRecord& m_record;

@@ -252,15 +252,17 @@ void CTamselDoc::OnEditPage()
 
 void CTamselDoc::ReadSettings()
 {
-    CSettingsFile(m_settings).Read(CSettingsFile::Path());
+    QString error;
+    if (!CSettingsFile(m_settings).Read(CSettingsFile::Path(), error) && !error.isEmpty())
+        CUiServices::Instance().MessageBox(error + u"本文档使用默认设置。"_s);
 }
 
 bool CTamselDoc::WriteSettings()
 {
-    if (CSettingsFile(m_settings).Write(CSettingsFile::Path()))
+    QString error;
+    if (CSettingsFile(m_settings).Write(CSettingsFile::Path(), error))
         return true;
-    CUiServices::Instance().MessageBox(
-        u"无法写入文件 %1。"_s.arg(QDir::toNativeSeparators(CSettingsFile::Path())));
+    CUiServices::Instance().MessageBox(error);
     return false;
 }
 

@@ -1,8 +1,9 @@
 #include "CStdioFile.h"
 
+#include "CAtomicFile.h"
+#include "FileReading.h"
+
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -12,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 CStdioFile::CStdioFile() = default;
 
-// A QSaveFile destroyed before commit() removes its temporary file: the old file stays.
+// A CAtomicFile destroyed before Commit() removes its temporary file: the old file stays.
 CStdioFile::~CStdioFile() = default;
 
 bool CStdioFile::Open(const QString& path, unsigned flags)
@@ -22,25 +23,21 @@ bool CStdioFile::Open(const QString& path, unsigned flags)
     m_nPos = 0;
     m_bOpen = false;
     m_nOpenFlags = flags;
-    m_strPath = path;
     m_strError.clear();
+    m_bRefused = false;
     if (IsWriteMode(flags)) {
-        m_pSaveFile = std::make_unique<QSaveFile>(path);
-        if (!m_pSaveFile->open(QIODevice::WriteOnly)) {
+        m_pSaveFile = std::make_unique<CAtomicFile>(path);
+        if (!m_pSaveFile->Open()) {
+            m_strError = m_pSaveFile->ErrorString();
             m_pSaveFile.reset();
-            m_strError = u"无法创建文件 %1。"_s.arg(QDir::toNativeSeparators(path));
             return false;
         }
     } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_strError = u"无法打开文件 %1。"_s.arg(QDir::toNativeSeparators(path));
-            return false;
-        }
-        m_content = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            m_content.clear();
-            m_strError = u"无法读取文件 %1。"_s.arg(QDir::toNativeSeparators(path));
+        QString reason;
+        const FileReading::Result result = FileReading::ReadWhole(path, m_content, reason);
+        if (result != FileReading::Result::Read) {
+            m_bRefused = result == FileReading::Result::Refused;
+            m_strError = u"无法打开文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), reason);
             return false;
         }
     }
@@ -56,10 +53,10 @@ bool CStdioFile::Close()
     m_content.clear();
     if (!m_pSaveFile)
         return true;
-    const bool written = m_pSaveFile->commit();
-    m_pSaveFile.reset();
+    const bool written = m_pSaveFile->Commit();
     if (!written)
-        m_strError = u"无法写入文件 %1。"_s.arg(QDir::toNativeSeparators(m_strPath));
+        m_strError = m_pSaveFile->ErrorString();
+    m_pSaveFile.reset();
     return written;
 }
 
@@ -113,5 +110,5 @@ bool CStdioFile::Read(void* data, qsizetype size)
 void CStdioFile::WriteBytes(const QByteArray& bytes)
 {
     if (m_pSaveFile && !bytes.isEmpty())
-        m_pSaveFile->write(bytes);
+        m_pSaveFile->Write(bytes);
 }

@@ -5,12 +5,13 @@
 
 #include <memory>
 
-class QSaveFile;
+class CAtomicFile;
 
 // A file for text of one command's duration, with the reads a text file class needs. A file
-// opened for reading is read whole at once, so a read never fails part-way. A file opened for
-// writing is written to a temporary file beside the target that Close() renames over it, so a
-// failed write leaves the old file whole; destroying the object without Close() discards it.
+// opened for reading is read whole at once (a regular file up to FileReading's size limit), so a
+// read never fails part-way. A file opened for writing is written through CAtomicFile, which
+// puts it in place at Close() only when every write succeeded, so a failed write leaves the old
+// file whole; destroying the object without Close() discards it.
 class CStdioFile
 {
 public:
@@ -37,6 +38,9 @@ public:
     bool Close();
     // Why the last Open() or Close() failed, for the user.
     QString ErrorString() const { return m_strError; }
+    // The last Open() for reading found the file but refused it: not a regular file, larger
+    // than the size limit, or a failed read.
+    bool IsRefused() const { return m_bRefused; }
 
     qsizetype GetPosition() const { return m_nPos; }
     void Seek(qsizetype position);
@@ -62,7 +66,7 @@ private:
     qsizetype m_nPos = 0;
     unsigned m_nOpenFlags = 0;
     bool m_bOpen = false;
-    std::unique_ptr<QSaveFile> m_pSaveFile;
-    QString m_strPath;
+    bool m_bRefused = false;
+    std::unique_ptr<CAtomicFile> m_pSaveFile;
     QString m_strError;
 };

@@ -31,11 +31,19 @@ struct Jump
     std::uint32_t add;
 };
 
-constexpr Jump JumpOf(int n)
+// The jump `first` followed by the jump `then`.
+constexpr Jump Then(Jump first, Jump then)
+{
+    return Jump{first.mul * then.mul, first.add * then.mul + then.add};
+}
+
+// By squaring: a jump over billions of draws costs a few dozen multiplies.
+constexpr Jump JumpOf(long long n)
 {
     Jump j{1u, 0u};
-    for (int i = 0; i < n; ++i)
-        j = Jump{j.mul * kMultiplier, j.add * kMultiplier + kIncrement};
+    for (Jump power{kMultiplier, kIncrement}; n > 0; n >>= 1, power = Then(power, power))
+        if (n & 1)
+            j = Then(j, power);
     return j;
 }
 

@@ -1,3 +1,4 @@
+#include "CFileSizeLimit.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
 #include "FrameCommands.h"
@@ -498,6 +499,59 @@ private slots:
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll().count('\n'), 3);
+    }
+
+    void fullDiskKeepsEveryOldFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("command"); // what the user presses: Ctrl+S or a console button
+        QTest::newRow("document, Ctrl+S") << u"pages.ifst"_s << 0;
+        QTest::newRow("保存IFS") << u"pages.txt"_s << 1020;
+        QTest::newRow("导出图片") << u"pages.bmp"_s << 1019;
+    }
+    void fullDiskKeepsEveryOldFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, command);
+        const CTemporaryWorkingDir workingDir; // the default settings
+        QVERIFY(workingDir.isValid());
+        const QByteArray old = "0.5,0,0,0.5,0,0\n";
+        const QString path = workingDir.filePath(name);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        }
+        Start(command ? QStringList{u"tamsel"_s} : QStringList{u"tamsel"_s, path});
+        CTamselDoc* doc = Main()->GetActiveDocument();
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        QTest::mouseClick(ConsoleControl(Main(), 1018), Qt::LeftButton); // the effect, for points
+        QVERIFY(doc->IsModified());
+        {
+            // Room for 40 bytes: less than any of the new files, more than the old one.
+            CFileSizeLimit full(40);
+            QVERIFY(full.isValid());
+            m_ui->fileNames = {path};
+            if (command)
+                QTest::mouseClick(ConsoleControl(Main(), command), Qt::LeftButton);
+            else
+                QTest::keySequence(Main(), QKeySequence(u"Ctrl+S"_s));
+        }
+        QCOMPARE(m_ui->messages.size(), 1);
+        const QString expected = command ? u"无法写入文件 %1：文件超过了系统允许的大小。"_s
+                                         : u"无法保存文档“%1”：文件超过了系统允许的大小。"_s;
+        QCOMPARE(m_ui->messages[0], expected.arg(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(workingDir.path()).entryList(QDir::Files), QStringList{name});
+        // Nothing was saved: closing still asks, and cancelling keeps the window.
+        QVERIFY(doc->IsModified());
+        m_ui->answers = {CUiServices::Answer::Cancel};
+        QVERIFY(!Main()->close());
+        QCOMPARE(m_ui->messages.size(), 2);
+        QCOMPARE(m_ui->messages[1], u"是否保存对 %1 的更改?"_s.arg(command ? u"无标题"_s : name));
+        QCOMPARE(m_app->GetFrames().size(), 1);
     }
 
     void exportAndWebButtonsWorkInEveryFrame()

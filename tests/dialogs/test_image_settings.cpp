@@ -469,7 +469,7 @@ private slots:
             Fixture::Click(wnd, Id::IDC_OK);
         });
         QCOMPARE(result, int(QDialog::Accepted));
-        QCOMPARE(f.ui.messages, QStringList{u"无法写入文件 ./conf.ini。"_s});
+        QCOMPARE(f.ui.messages, QStringList{u"无法写入文件 ./conf.ini：这是一个文件夹。"_s});
         QCOMPARE(f.doc.Settings().m_nExportWidth, 321);
         QCOMPARE(g_fCanvasZoom, 3.0f);
         QVERIFY(QFileInfo(u"conf.ini"_s).isDir());

@@ -1,12 +1,16 @@
+#include "CFileSizeLimit.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
 #include "model/CCopyPage.h"
+#include "model/CDocumentFile.h"
 #include "model/CIfsTextFile.h"
 #include "model/CSettingsFile.h"
 #include "model/CTamselDoc.h"
+#include "platform/CAtomicFile.h"
 #include "platform/CStdioFileEx.h"
 #include "platform/CodePage.h"
 #include "platform/FileChoice.h"
+#include "platform/FileReading.h"
 #include "platform/NumberFormat.h"
 #include "platform/NumberParsing.h"
 #include "platform/Random.h"
@@ -20,6 +24,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 #include <cfloat>
 #include <climits>
@@ -365,6 +371,46 @@ private slots:
         QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{u"keep.txt"_s});
     }
 
+    void failedWritesKeepTheOldFile_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("size");
+        // 100 bytes stay in the save file's buffer: only the flush before the rename fails.
+        QTest::newRow("only the final flush fails") << 10 << 100;
+        QTest::newRow("cut off in the middle") << 1000 << 100000;
+        QTest::newRow("nothing fits") << 0 << 100000;
+    }
+    void failedWritesKeepTheOldFile()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, size);
+        const QString path = Path(u"keep.bin"_s);
+        const QByteArray old(5000, 'o');
+        QVERIFY(WriteBytes(path, old));
+        QString error;
+        {
+            CFileSizeLimit full{rlim_t(limit)};
+            QVERIFY(full.isValid());
+            QVERIFY(!CAtomicFile::WriteWhole(path, QByteArray(size, 'n'), error));
+        }
+        QCOMPARE(error, u"无法写入文件 %1：文件超过了系统允许的大小。"_s.arg(path));
+        QCOMPARE(ReadBytes(path), old);
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{u"keep.bin"_s});
+        // Without the limit the same write succeeds.
+        QVERIFY2(CAtomicFile::WriteWhole(path, QByteArray(size, 'n'), error), qPrintable(error));
+        QCOMPARE(ReadBytes(path), QByteArray(size, 'n'));
+    }
+
+    void failedCreationNamesTheCause()
+    {
+        CAtomicFile file(Path(u"missing/new.txt"_s));
+        QVERIFY(!file.Open());
+        QCOMPARE(file.ErrorString(),
+                 u"无法写入文件 %1：文件或文件夹不存在。"_s.arg(Path(u"missing/new.txt"_s)));
+        QVERIFY(!file.Write("x"));
+        QVERIFY(!file.Commit());
+    }
+
     void openFailuresAreReported()
     {
         CStdioFileEx file;
@@ -582,7 +628,8 @@ private slots:
         CTamselDoc doc;
         doc.OnImportIfs();
         QCOMPARE(ui.messages.size(), 1);
-        QCOMPARE(ui.messages[0], u"无法打开文件 %1。"_s.arg(Path(u"data.txt"_s)));
+        QCOMPARE(ui.messages[0],
+                 u"无法打开文件 %1：文件或文件夹不存在。"_s.arg(Path(u"data.txt"_s)));
         QVERIFY(!doc.m_pPageHead);
         QCOMPARE(g_fCanvasZoom, 0.5f);
         QCOMPARE(doc.m_bBackgroundDirty, 0);
@@ -656,10 +703,13 @@ private slots:
         QTest::newRow("floats") << QByteArray("MiDu:0.25\nFangSuo:2.5e0\nTuPianFangSuo:abc")
                                 << QStringList{u"FangSuo:2.5"_s, u"MiDu:0.25"_s,
                                                u"TuPianFangSuo:0"_s};
-        QTest::newRow("float out of range") << QByteArray("FangSuo:1e999\nMiDu:-1e39")
-                                            << QStringList{u"FangSuo:inf"_s, u"MiDu:-inf"_s};
-        QTest::newRow("nan") << QByteArray("TuPianFangSuo:nan")
-                             << QStringList{u"TuPianFangSuo:nan"_s};
+        // Not finite: the default 1 (the file's defaults are 1 as well, so other values first).
+        QTest::newRow("float out of range")
+            << QByteArray("FangSuo:2\nFangSuo:1e999\nMiDu:2\nMiDu:-1e39") << QStringList{};
+        QTest::newRow("nan") << QByteArray("TuPianFangSuo:2\nTuPianFangSuo:nan") << QStringList{};
+        QTest::newRow("infinity") << QByteArray("MiDu:2\nMiDu:-Infinity") << QStringList{};
+        QTest::newRow("largest float")
+            << QByteArray("FangSuo:3.4028234e38") << QStringList{u"FangSuo:3.40282e+38"_s};
         QTest::newRow("a later key wins")
             << QByteArray("Kuan:1\r\nKuan:2\r\n") << QStringList{u"Kuan:2"_s};
         QTest::newRow("foreign lines and any order")
@@ -722,6 +772,100 @@ private slots:
         QCOMPARE(doc.Settings().m_clrBackground, RGB(255, 228, 225));
         QCOMPARE(g_fCanvasZoom, 2.0f); // untouched
         QCOMPARE(g_fPointDensity, 1.0f);
+    }
+
+    void settingsWriteOnAFullDiskKeepsTheOldFile()
+    {
+        const QByteArray old = "Kuan:800\r\n";
+        QVERIFY(WriteBytes(u"conf.ini"_s, old));
+        CScriptedUiServices ui;
+        CTamselDoc doc;
+        doc.Settings().m_nExportHeight = 900;
+        {
+            CFileSizeLimit full(old.size());
+            QVERIFY(full.isValid());
+            QVERIFY(!doc.WriteSettings());
+        }
+        QCOMPARE(ui.messages,
+                 QStringList{u"无法写入文件 ./conf.ini：文件超过了系统允许的大小。"_s});
+        QCOMPARE(ReadBytes(u"conf.ini"_s), old);
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{u"conf.ini"_s});
+    }
+
+    void ifsExportOnAFullDiskKeepsTheOldFile()
+    {
+        const QString path = Path(u"pages.txt"_s);
+        QVERIFY(WriteBytes(path, "old"));
+        CScriptedUiServices ui;
+        ui.fileNames.push_back(path);
+        CTamselDoc doc;
+        doc.OnAddPage();
+        {
+            CFileSizeLimit full(20);
+            QVERIFY(full.isValid());
+            doc.OnSaveIfs();
+        }
+        QCOMPARE(ui.messages,
+                 QStringList{u"无法写入文件 %1：文件超过了系统允许的大小。"_s.arg(path)});
+        QCOMPARE(ReadBytes(path), QByteArray("old"));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{u"pages.txt"_s});
+    }
+
+    // Every reader: a device or a FIFO is refused before it is opened (a FIFO would block), a
+    // file beyond the size limit before it is read.
+    void refusedInput_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("reason");
+        const QString notRegular = u"这不是一个普通文件。"_s;
+        const QString tooLarge = u"文件大于 64 MB，超过了可以读取的上限。"_s;
+        for (const QString& reader : {u"导入IFS"_s, u"conf.ini"_s, u"document"_s}) {
+            const QByteArray name = reader.toUtf8();
+            QTest::addRow("%s, /dev/zero", name.constData()) << reader << u"zero"_s << notRegular;
+            QTest::addRow("%s, FIFO", name.constData()) << reader << u"fifo"_s << notRegular;
+            QTest::addRow("%s, 64 MB + 1", name.constData()) << reader << u"large"_s << tooLarge;
+        }
+        // A folder cannot be opened; as a settings file it is as good as missing (no message).
+        QTest::newRow("导入IFS, folder") << u"导入IFS"_s << u"folder"_s << u"这是一个文件夹。"_s;
+        QTest::newRow("document, folder") << u"document"_s << u"folder"_s << u"这是一个文件夹。"_s;
+    }
+    void refusedInput()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, source);
+        QFETCH(QString, reason);
+        const QString name = reader == u"conf.ini"   ? u"conf.ini"_s
+                             : reader == u"document" ? u"pages.ifst"_s
+                                                     : u"pages.txt"_s;
+        const QString path = Path(name);
+        if (source == u"zero")
+            QVERIFY(QFile::link(u"/dev/zero"_s, path));
+        else if (source == u"fifo")
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (source == u"folder")
+            QVERIFY(QDir().mkdir(path));
+        else if (QFile file(path); file.open(QIODevice::WriteOnly))
+            QVERIFY(file.resize(FileReading::kMaxFileSize + 1)); // sparse: no disk used
+        CScriptedUiServices ui;
+        g_fCanvasZoom = 0.5f;
+        if (reader == u"conf.ini") {
+            CTamselDoc doc;
+            QCOMPARE(ui.messages,
+                     QStringList{u"无法打开文件 ./conf.ini：%1本文档使用默认设置。"_s.arg(reason)});
+            QCOMPARE(doc.Settings().m_nExportWidth, 600);
+        } else if (reader == u"document") {
+            CTamselDoc doc;
+            QVERIFY(!doc.OnOpenDocument(path));
+            QCOMPARE(ui.messages, QStringList{u"无法打开文档“%1”：%2"_s.arg(path, reason)});
+        } else {
+            CTamselDoc doc;
+            ui.fileNames.push_back(path);
+            doc.OnImportIfs();
+            QCOMPARE(ui.messages, QStringList{u"无法打开文件 %1：%2"_s.arg(path, reason)});
+            QVERIFY(!doc.m_pPageHead);
+        }
+        QCOMPARE(g_fCanvasZoom, 0.5f);
     }
 
     void failedSettingsWriteIsReported()

@@ -8,7 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CSettingsRecord record;
-    FuzzCheck(CSettingsFile(record).Read(FuzzFile(data, size)));
+    QString error;
+    FuzzCheck(CSettingsFile(record).Read(FuzzFile(data, size), error));
     const QString text = CSettingsFile(record).Text();
     CSettingsRecord again;
     CSettingsFile reader(again);

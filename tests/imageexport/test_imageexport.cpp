@@ -1,21 +1,30 @@
+#include "CFileSizeLimit.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
+#include "canvas/CExportProgress.h"
 #include "canvas/CImageExport.h"
+#include "canvas/CPictureLimits.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "platform/CDrawSurface.h"
 #include "platform/FileChoice.h"
 #include "platform/Random.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
+#include <thread>
 
 #include <climits>
 
@@ -64,6 +73,21 @@ QRect BoundsOf(const QImage& image, COLORREF color, int* count)
     return bounds;
 }
 
+// Runs an export's work on the calling thread.
+void RunHere(const std::function<void()>& work, CExportProgress&)
+{
+    work();
+}
+
+// Runs an export's work on a thread and asks it to stop once part of it is done.
+void CancelHalfWay(const std::function<void()>& work, CExportProgress& progress)
+{
+    std::jthread worker(work);
+    while (progress.Fraction() == 0.0)
+        std::this_thread::yield();
+    progress.Cancel();
+}
+
 struct Run
 {
     int exitCode = -1;
@@ -105,6 +129,14 @@ class TestImageExport : public QObject
     {
         QString error;
         QVERIFY2(doc.ImportIfs(path, error), qPrintable(error));
+    }
+
+    // The formats the export streams from its hit mask.
+    static void AddStreamedFormats()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("png") << u"pic.png"_s;
+        QTest::newRow("bmp") << u"pic.bmp"_s;
     }
 
 private slots:
@@ -168,16 +200,21 @@ private slots:
         QTest::addColumn<bool>("effect");
         QTest::addColumn<QString>("reason");
         QTest::newRow("width 2,000,000,000")
-            << QByteArray("Kuan:2000000000") << true << u"图片太大（2000000100×700 像素）"_s;
+            << QByteArray("Kuan:2000000000") << true
+            << u"图片宽 2000000100 像素，每行要 8000000400 字节，超过了绘图表面每行最多 "
+               "2147483647 字节的上限（宽度最多 536870911 像素）。"_s;
         QTest::newRow("sum beyond int")
-            << QByteArray("Kuan:2147483647\nZuo:2147483647") << false << u"图片太大"_s;
-        QTest::newRow("huge height") << QByteArray("Gao:2147483647") << false << u"图片太大"_s;
+            << QByteArray("Kuan:2147483647\nZuo:2147483647") << false
+            << u"图片尺寸 4294967344×700 像素超过了每边最多 2147483647 像素的上限。"_s;
+        QTest::newRow("huge height")
+            << QByteArray("Gao:2147483647") << false
+            << u"图片尺寸 700×2147483747 像素超过了每边最多 2147483647 像素的上限。"_s;
         QTest::newRow("negative width")
             << QByteArray("Kuan:-200") << true << u"图片尺寸 -100×700 无效"_s;
         QTest::newRow("zero height")
             << QByteArray("Gao:0\nShang:0\nXia:0") << true << u"图片尺寸 700×0 无效"_s;
         QTest::newRow("absurd density") << QByteArray("MiDu:1e30") << true << u"点太多"_s;
-        QTest::newRow("infinite density") << QByteArray("MiDu:inf") << true << u"点太多"_s;
+        QTest::newRow("largest float density") << QByteArray("MiDu:3e38") << true << u"点太多"_s;
     }
     void refusedPictures()
     {
@@ -194,6 +231,142 @@ private slots:
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(picture.IsNull());
         QCOMPARE(g_fPointDensity, density);
+    }
+
+    // Kuan, Gao and the margins of the picture, its format, and the limit it passes; nothing is
+    // drawn, so even pictures of many gigabytes are refused at once.
+    void formatLimits_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        const QByteArray noMargins = "Zuo:0\nYou:0\nShang:0\nXia:0\n";
+        QTest::newRow("BMP of 140000×140000")
+            << noMargins + "Kuan:140000\nGao:140000" << u"o.bmp"_s
+            << u"无法导出图片：140000×140000 像素的 BMP 文件要 9800000070 字节，超过了 BMP 格式 "
+               "4294967295 字节（4 GiB）的上限。请减小图片尺寸，或改用 .png 格式。"_s;
+        QTest::newRow("PNG side")
+            << noMargins + "Kuan:1\nGao:1000001" << u"o.png"_s
+            << u"无法导出图片：PNG 图片每边最多 1000000 像素，这张图片是 1×1000001 像素。"_s;
+        QTest::newRow("PNG of 536870911 pixels in a row")
+            << noMargins + "Kuan:536870911\nGao:1" << u"o.png"_s
+            << u"PNG 图片每边最多 1000000 像素，这张图片是 536870911×1 像素"_s;
+        QTest::newRow("row of the drawing surface")
+            << QByteArray("Kuan:536870911\nGao:1") << u"o.png"_s
+            << u"每行要 2147484044 字节，超过了绘图表面每行最多 2147483647 字节的上限"_s;
+        QTest::newRow("side")
+            << QByteArray("Kuan:2147483647\nGao:1") << u"o.bmp"_s
+            << u"图片尺寸 2147483747×101 像素超过了每边最多 2147483647 像素的上限"_s;
+        QTest::newRow("JPEG side")
+            << noMargins + "Kuan:65501\nGao:1" << u"o.jpg"_s << u"JPEG 图片每边最多 65500 像素"_s;
+    }
+    void formatLimits()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QVERIFY(WriteBytes(u"conf.ini"_s, settings));
+        QVERIFY(WriteBytes(Path(name), "old"));
+        const Run run = RunTamsel({u"--render"_s, u"in.txt"_s, name});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(QString::fromUtf8(run.err).contains(reason), run.err.constData());
+        QCOMPARE(ReadBytes(Path(name)), QByteArray("old"));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 3);
+    }
+
+    // The limits hold to the byte: the largest file passes, one row more does not.
+    void limitsAreExact_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("passes");
+        // 8 pixels make a 4-byte row: 70 + 4 × 1073741806 = 4294967294 bytes.
+        QTest::newRow("largest BMP") << QByteArray("bmp") << 8 << 1073741806 << true;
+        QTest::newRow("one row more") << QByteArray("bmp") << 8 << 1073741807 << false;
+        QTest::newRow("widest BMP") << QByteArray("bmp") << 536870911 << 1 << true;
+        QTest::newRow("largest PNG") << QByteArray("png") << 1000000 << 1000000 << true;
+        QTest::newRow("PNG one wider") << QByteArray("png") << 1000001 << 1 << false;
+        QTest::newRow("widest surface") << QByteArray("tif") << 536870911 << 1 << true;
+        QTest::newRow("surface one wider") << QByteArray("tif") << 536870912 << 1 << false;
+        QTest::newRow("zero is drawing's to refuse") << QByteArray("bmp") << 0 << 1 << true;
+    }
+    void limitsAreExact()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, passes);
+        CSettingsRecord settings;
+        settings.m_nMarginLeft = settings.m_nMarginTop = 0;
+        settings.m_nMarginRight = settings.m_nMarginBottom = 0;
+        settings.m_nExportWidth = width;
+        settings.m_nExportHeight = height;
+        QString error;
+        QCOMPARE(CPictureLimits::Check(settings, format, error), passes);
+        QCOMPARE(error.isEmpty(), passes);
+    }
+
+    // The limits are those of the writers themselves: a picture at the limit is written, one
+    // pixel more is refused by the writer.
+    void sideLimitsAreTheWriters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("png") << u"wide.png"_s << int(CPictureLimits::kMaxPngSide);
+        QTest::newRow("jpg") << u"wide.jpg"_s << int(CPictureLimits::kMaxJpegSide);
+    }
+    void sideLimitsAreTheWriters()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, limit);
+        CDrawSurface picture;
+        QString error;
+        QVERIFY(picture.Create(limit, 1));
+        QVERIFY2(CImageExport::Save(picture, Path(name), error), qPrintable(error));
+        QCOMPARE(QImageReader(Path(name)).size(), QSize(limit, 1));
+        QVERIFY(picture.Create(limit + 1, 1));
+        QVERIFY(!CImageExport::Save(picture, Path(name), error));
+    }
+
+    void nonFiniteSettingsDrawAsTheDefaults()
+    {
+        QVERIFY(WriteBytes(u"conf.ini"_s, "MiDu:nan\nTuPianFangSuo:inf\nFangSuo:nan\n"));
+        const Run run = RunTamsel({u"--render"_s, u"in.txt"_s, u"out.png"_s});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(QString::fromUtf8(run.out).contains(u"画布缩放 1，图片缩放 1，点密度 1。"_s));
+        int points = 0;
+        BoundsOf(QImage(Path(u"out.png"_s)), kPen, &points);
+        QVERIFY2(points > 15000, qPrintable(QString::number(points)));
+    }
+
+    void renderCommandOnAFullDiskKeepsTheOldFile()
+    {
+        QVERIFY(WriteBytes(Path(u"o.png"_s), "old"));
+        Run run;
+        {
+            // The limit and the ignored signal are inherited by the program.
+            CFileSizeLimit full(100);
+            QVERIFY(full.isValid());
+            run = RunTamsel({u"--render"_s, u"in.txt"_s, u"o.png"_s});
+        }
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(QString::fromUtf8(run.err),
+                 u"tamsel: 无法写入文件 o.png：文件超过了系统允许的大小。\n"_s);
+        QCOMPARE(ReadBytes(Path(u"o.png"_s)), QByteArray("old"));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files),
+                 (QStringList{u"in.txt"_s, u"o.png"_s}));
+    }
+
+    void renderCommandRefusesUnreadableSettings()
+    {
+        QVERIFY(QFile::link(u"/dev/zero"_s, u"conf.ini"_s));
+        const Run run = RunTamsel({u"--render"_s, u"in.txt"_s, u"o.png"_s});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 u"tamsel: 无法打开文件 ./conf.ini：这不是一个普通文件。\n"_s);
+        QVERIFY(!QFile::exists(Path(u"o.png"_s)));
     }
 
     void absurdDensityWithoutTheEffectDrawsNoPoints()
@@ -357,15 +530,20 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing input") << QStringList{u"--render"_s, u"gone.txt"_s, u"o.png"_s}
-                                       << QByteArray() << u"无法打开文件 gone.txt。"_s;
+        QTest::newRow("device as input")
+            << QStringList{u"--render"_s, u"/dev/zero"_s, u"o.png"_s} << QByteArray()
+            << u"无法打开文件 /dev/zero：这不是一个普通文件。"_s;
+        QTest::newRow("missing input")
+            << QStringList{u"--render"_s, u"gone.txt"_s, u"o.png"_s} << QByteArray()
+            << u"无法打开文件 gone.txt：文件或文件夹不存在。"_s;
         QTest::newRow("unknown format") << QStringList{u"--render"_s, u"in.txt"_s, u"o.xyz"_s}
                                         << QByteArray() << u"不支持这种图片格式"_s;
         QTest::newRow("unwritable output")
             << QStringList{u"--render"_s, u"in.txt"_s, u"no/such/o.png"_s} << QByteArray()
-            << u"无法写入文件 no/such/o.png。"_s;
-        QTest::newRow("too large") << QStringList{u"--render"_s, u"in.txt"_s, u"o.png"_s}
-                                   << QByteArray("Kuan:2000000000") << u"图片太大"_s;
+            << u"无法写入文件 no/such/o.png：文件或文件夹不存在。"_s;
+        QTest::newRow("too large")
+            << QStringList{u"--render"_s, u"in.txt"_s, u"o.png"_s} << QByteArray("Kuan:2000000000")
+            << u"每行最多 2147483647 字节"_s;
         QTest::newRow("one file") << QStringList{u"--render"_s, u"in.txt"_s} << QByteArray()
                                   << u"两个参数"_s;
         QTest::newRow("bad seed") << QStringList{u"--render"_s, u"in.txt"_s, u"o.png"_s,
@@ -391,6 +569,200 @@ private slots:
         QCOMPARE(ReadBytes(Path(u"o.png"_s)), QByteArray("old"));
         const QStringList left = QDir(m_pDir->path()).entryList(QDir::Files);
         QVERIFY2(left.size() == (settings.isEmpty() ? 2 : 3), qPrintable(left.join(u' ')));
+    }
+
+    // ---- streamed pictures ----
+
+    // The PNG and BMP the export streams from its hit mask show the pixels of the picture the
+    // export renderer draws, and leave the generator where it does.
+    void streamedPicturesShowThePictureOfTheRenderer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("effect");
+        QTest::newRow("png defaults") << u"pic.png"_s << QByteArray() << true;
+        QTest::newRow("bmp defaults") << u"pic.bmp"_s << QByteArray() << true;
+        const QByteArray odd = "DiSe:0,0,255\nHuaBi:255,0,0\nZuo:3\nShang:0\nYou:0\nXia:1\n"
+                               "Kuan:101\nGao:77\nTuPianFangSuo:0.2\nMiDu:3\n";
+        QTest::newRow("png odd sizes") << u"pic.png"_s << odd << true;
+        QTest::newRow("bmp odd sizes") << u"pic.bmp"_s << odd << true;
+        QTest::newRow("bmp without the effect") << u"pic.bmp"_s << odd << false;
+        const QByteArray outside = "Zuo:-30\nShang:-20\nKuan:300\nGao:200\n";
+        QTest::newRow("png negative margins") << u"pic.png"_s << outside << true;
+    }
+    void streamedPicturesShowThePictureOfTheRenderer()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, effect);
+        QVERIFY(WriteBytes(u"conf.ini"_s, settings));
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        QVERIFY(WriteBytes(Path(name), "old"));
+        Random::Seed(21);
+        QString error;
+        QSize size;
+        QVERIFY2(CImageExport::Export(doc, effect, Path(name), 2, RunHere, error, &size),
+                 qPrintable(error));
+        const std::uint32_t state = Random::g_nState;
+
+        Random::Seed(21);
+        CDrawSurface picture;
+        QVERIFY(CImageExport::Render(doc, effect, picture, error));
+        QCOMPARE(Random::g_nState, state);
+        QCOMPARE(size, picture.Image().size());
+        const QImage saved(Path(name));
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), picture.Image());
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 3); // in, conf.ini, picture
+    }
+
+    void sameBytesOnAnyNumberOfThreads_data() { AddStreamedFormats(); }
+    void sameBytesOnAnyNumberOfThreads()
+    {
+        QFETCH(QString, name);
+        // 3.6 million points: four chunks of the point sequence.
+        QVERIFY(WriteBytes(u"conf.ini"_s, "MiDu:10\nFangSuo:0.9\n"));
+        const Run serial = RunTamsel(
+            {u"--render"_s, u"in.txt"_s, u"serial-"_s + name, u"--seed=5"_s, u"--threads=1"_s});
+        QVERIFY2(serial.exitCode == 0, serial.err.constData());
+        QVERIFY(serial.err.isEmpty()); // no progress line into a pipe
+        const QByteArray bytes = ReadBytes(Path(u"serial-"_s + name));
+        QVERIFY(bytes.size() > 100);
+        for (const QStringList& threads : {QStringList(), QStringList{u"--threads"_s, u"2"_s},
+                                           QStringList{u"--threads"_s, u"5"_s}}) {
+            const Run run = RunTamsel(
+                QStringList{u"--render"_s, u"in.txt"_s, name, u"--seed"_s, u"5"_s} + threads);
+            QVERIFY2(run.exitCode == 0, run.err.constData());
+            QVERIFY(ReadBytes(Path(name)) == bytes);
+        }
+    }
+
+    void badThreadCounts_data()
+    {
+        QTest::addColumn<QString>("threads");
+        QTest::newRow("zero") << u"0"_s;
+        QTest::newRow("negative") << u"-2"_s;
+        QTest::newRow("not a number") << u"many"_s;
+    }
+    void badThreadCounts()
+    {
+        QFETCH(QString, threads);
+        const Run run =
+            RunTamsel({u"--render"_s, u"in.txt"_s, u"o.png"_s, u"--threads"_s, threads});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(QString::fromUtf8(run.err).contains(u"--threads"_s), run.err.constData());
+        QVERIFY(!QFile::exists(Path(u"o.png"_s)));
+    }
+
+    void cancelledExportLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new png") << u"pic.png"_s << false;
+        QTest::newRow("existing png") << u"pic.png"_s << true;
+        QTest::newRow("existing bmp") << u"pic.bmp"_s << true;
+    }
+    void cancelledExportLeavesNoFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, existing);
+        QVERIFY(WriteBytes(u"conf.ini"_s, "MiDu:20\n"));
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        if (existing)
+            QVERIFY(WriteBytes(Path(name), "old"));
+        const std::uint32_t state = Random::g_nState;
+        QString error = u"unchanged"_s;
+        QVERIFY(!CImageExport::Export(doc, true, Path(name), 2, CancelHalfWay, error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(Random::g_nState, state);
+        QStringList expected = {u"conf.ini"_s, u"in.txt"_s};
+        if (existing) {
+            QCOMPARE(ReadBytes(Path(name)), QByteArray("old"));
+            expected.append(name);
+        }
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files, QDir::Name), expected);
+    }
+
+    // The export command's dialog: it comes up for a long export, and 取消 stops it.
+    void progressDialogCancelsALongExport()
+    {
+        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:3000\nGao:3000\nMiDu:100\n"));
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        QVERIFY(WriteBytes(Path(u"pic.png"_s), "old"));
+        QString seen;
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QProgressDialog*>(widget);
+                    dialog && dialog->isVisible() && seen.isEmpty()) {
+                    seen = dialog->labelText();
+                    const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+                    QCOMPARE(buttons.size(), 1);
+                    QCOMPARE(buttons[0]->text(), u"取消"_s);
+                    QTest::mouseClick(buttons[0], Qt::LeftButton);
+                }
+        });
+        clicker.start(50);
+        QString error;
+        QVERIFY(!CImageExport::ExportWithProgress(doc, true, Path(u"pic.png"_s), nullptr, error));
+        QCOMPARE(seen, u"正在导出图片"_s);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(ReadBytes(Path(u"pic.png"_s)), QByteArray("old"));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 3);
+    }
+
+    void shortExportShowsNoDialog()
+    {
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        bool dialogSeen = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                dialogSeen |= qobject_cast<QProgressDialog*>(widget) != nullptr;
+        });
+        watcher.start(5);
+        QString error;
+        QVERIFY2(CImageExport::ExportWithProgress(doc, true, Path(u"pic.png"_s), nullptr, error),
+                 qPrintable(error));
+        QVERIFY(!dialogSeen);
+        QCOMPARE(QImage(Path(u"pic.png"_s)).size(), QSize(700, 700));
+    }
+
+    // A disk that fills up while the rows stream out: the old file stays as it was.
+    void fullDiskKeepsTheOldFile_data() { AddStreamedFormats(); }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(QString, name);
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        QVERIFY(WriteBytes(Path(name), "old"));
+        QString error;
+        {
+            const CFileSizeLimit limit(2000);
+            QVERIFY(limit.isValid());
+            QVERIFY(!CImageExport::Export(doc, true, Path(name), 2, RunHere, error));
+        }
+        QVERIFY2(error.contains(u"无法写入文件"_s), qPrintable(error));
+        QCOMPARE(ReadBytes(Path(name)), QByteArray("old"));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 2);
+    }
+
+    void picturesBeyondTheMemoryAreRefused()
+    {
+        // A one-bit mask of 900100 x 900100 pixels and its row buffers take 94.33 GiB.
+        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:900000\nGao:900000\n"));
+        if (CImageExport::AvailableMemory() > 95ULL << 30)
+            QSKIP("this machine has the memory for it");
+        CTamselDoc doc;
+        Import(doc, Path(u"in.txt"_s));
+        QString error;
+        QVERIFY(!CImageExport::Export(doc, true, Path(u"pic.png"_s), 2, RunHere, error));
+        QVERIFY2(error.contains(u"图片太大（900100×900100 像素），需要 94.33 GiB 内存"_s),
+                 qPrintable(error));
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 2);
     }
 
     void helpDescribesTheCommand()

@@ -1,4 +1,6 @@
 #include "canvas/CAttractorRenderer.h"
+#include "canvas/CExportProgress.h"
+#include "canvas/CHitMask.h"
 #include "canvas/CMapChooser.h"
 #include "canvas/PixelLanes.h"
 #include "model/CCopyPage.h"
@@ -286,6 +288,45 @@ std::uint32_t StateAfter(std::uint32_t seed, long long draws)
     for (long long i = 0; i < draws; ++i)
         Random::Next();
     return Random::g_nState;
+}
+
+// The export's points drawn as a hit mask over the whole picture on `threads` threads, from the
+// scene's seed; the generator is left where the mask render leaves it.
+CHitMask RenderMask(const CTamselDoc& doc, const Scene& scene, int threads)
+{
+    g_fCanvasZoom = scene.canvasZoom;
+    g_fImageZoom = scene.imageZoom;
+    g_fPointDensity = scene.density;
+    CAttractorRenderer renderer;
+    renderer.CollectMaps(doc.m_pPageHead);
+    CHitMask mask;
+    if (!mask.Create(scene.totalWidth, scene.totalHeight))
+        qFatal("cannot allocate a test mask");
+    std::uint32_t state = scene.seed;
+    CExportProgress progress;
+    if (!renderer.RenderExportMask(mask, state,
+                                   CAttractorRenderer::ExportPointCount(scene.width, scene.height),
+                                   scene.width, scene.height, scene.left, scene.top,
+                                   scene.canvasZoom, scene.imageZoom, threads, progress))
+        qFatal("an uncancelled mask render failed");
+    Random::g_nState = state;
+    return mask;
+}
+
+bool SameMasks(const CHitMask& a, const CHitMask& b)
+{
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Row(0), a.Row(0) + a.WordsPerRow() * std::size_t(a.Height()), b.Row(0));
+}
+
+// An export scene of `points` points (a whole number of rows of a 600-pixel-wide inner area).
+Scene ExportSceneOf(const QList<Map>& maps, long long points, float canvasZoom = 1.0f)
+{
+    Scene scene = MakeScene(Variant::Export, maps, canvasZoom);
+    scene.height = int(points / scene.width);
+    scene.totalHeight = scene.height + 100;
+    scene.surface = {scene.totalWidth, scene.totalHeight};
+    return scene;
 }
 
 QList<Variant> AllVariants()
@@ -803,6 +844,92 @@ private slots:
                                      .arg(PixelLanes::JitteredPixelPlain(state), 8, 16)));
         }
 #endif
+    }
+
+    // Chunks after the first start their orbits early: for maps that contract, every point
+    // of every chunk is the plain loop's, across each chunk boundary and on any number of
+    // threads, and the generator ends where the plain loop leaves it.
+    void exportMaskMatchesThePlainLoopAcrossChunks_data()
+    {
+        QTest::addColumn<Scene>("scene");
+        constexpr long long kChunk = CAttractorRenderer::kExportChunkPoints;
+        // 600-pixel rows: about 3.4 chunks; then a whole number of chunks plus at most a row.
+        const long long rows = 2 * kChunk / 600 + 1;
+        QTest::newRow("sierpinski 3.4 chunks") << ExportSceneOf(kSierpinski, 3400000);
+        QTest::newRow("sierpinski zoom 0.75 just over 2 chunks")
+            << ExportSceneOf(kSierpinski, rows * 600, 0.75f);
+        Scene random = ExportSceneOf(RandomMaps(16, 5), 2500000, 0.9f);
+        random.seed = 7;
+        QTest::newRow("16 random pages") << random;
+        Scene twoPages = ExportSceneOf(kSierpinski.mid(0, 2), 2200000, 0.3f);
+        twoPages.imageZoom = 1.7f;
+        QTest::newRow("2 pages, image zoom 1.7") << twoPages;
+        Scene dense = MakeScene(Variant::Export, kSierpinski, 0.7f);
+        dense.density = 6.5f;
+        QTest::newRow("density 6.5") << dense;
+    }
+    void exportMaskMatchesThePlainLoopAcrossChunks()
+    {
+        QFETCH(Scene, scene);
+        const auto doc = MakeDocument(scene);
+        CDrawSurface reference = MakeSurface(scene.surface);
+        ReferenceRender(reference, scene);
+        const std::uint32_t referenceState = Random::g_nState;
+        const float density = scene.density <= 1.0f ? 1.0f : scene.density;
+        const float points = float((long long)scene.width * scene.height) * density;
+        QVERIFY(points > CAttractorRenderer::kExportChunkPoints * 2);
+        for (const int threads : {1, 2, 3}) {
+            const CHitMask mask = RenderMask(*doc, scene, threads);
+            QCOMPARE(Random::g_nState, referenceState);
+            int hits = 0;
+            for (int y = 0; y < mask.Height(); ++y)
+                for (int x = 0; x < mask.Width(); ++x) {
+                    hits += mask.Test(x, y);
+                    if (mask.Test(x, y) != (reference.GetPixel(x, y) == kPen))
+                        QFAIL(qPrintable(u"%1 threads: pixel %2, %3"_s.arg(threads).arg(x).arg(y)));
+                }
+            QVERIFY(hits > 300);
+        }
+    }
+
+    // Whether the maps contract or not, the chunks are what they are on any number of threads.
+    void exportMaskIsTheSameOnAnyNumberOfThreads_data()
+    {
+        QTest::addColumn<Scene>("scene");
+        // Quarter turns with two centres: the orbit wanders off, so every chunk's early start
+        // shows as its own trail from the origin.
+        const QList<Map> wandering = {{0, -1, 1, 0, 0.01, 0}, {0, -1, 1, 0, 0, 0.01}};
+        QTest::newRow("wandering") << ExportSceneOf(wandering, 4500000);
+        QTest::newRow("17 random pages") << ExportSceneOf(RandomMaps(17, 6), 3000000);
+    }
+    void exportMaskIsTheSameOnAnyNumberOfThreads()
+    {
+        QFETCH(Scene, scene);
+        const auto doc = MakeDocument(scene);
+        const CHitMask serial = RenderMask(*doc, scene, 1);
+        const std::uint32_t state = Random::g_nState;
+        QCOMPARE(state, StateAfter(scene.seed, 20 + 600LL * scene.height));
+        for (const int threads : {2, 4, 7}) {
+            QVERIFY(SameMasks(RenderMask(*doc, scene, threads), serial));
+            QCOMPARE(Random::g_nState, state);
+        }
+    }
+
+    void cancelledMaskRenderLeavesTheGenerator()
+    {
+        const Scene scene = ExportSceneOf(kSierpinski, 3000000);
+        const auto doc = MakeDocument(scene);
+        CAttractorRenderer renderer;
+        renderer.CollectMaps(doc->m_pPageHead);
+        CHitMask mask;
+        QVERIFY(mask.Create(scene.totalWidth, scene.totalHeight));
+        CExportProgress progress;
+        progress.Cancel();
+        std::uint32_t state = 99;
+        QVERIFY(!renderer.RenderExportMask(mask, state, 3000000, scene.width, scene.height,
+                                           scene.left, scene.top, 1.0, 1.0, 2, progress));
+        QCOMPARE(state, 99u);
+        QCOMPARE(progress.Fraction(), 0.0);
     }
 };
 

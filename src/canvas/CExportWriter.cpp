@@ -1,0 +1,139 @@
+#include "CExportWriter.h"
+
+#include "CExportProgress.h"
+#include "CExportRows.h"
+
+#include <QIODevice>
+
+#include <png.h>
+
+#include <array>
+#include <csetjmp>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t kBmpHeaderBytes = 14 + 40 + 4 * CExportRows::kColours;
+
+std::uint64_t BmpRowBytes(long long width)
+{
+    return (std::uint64_t(width) * 4 + 31) / 32 * 4;
+}
+
+bool WriteAll(QIODevice& device, const void* data, std::size_t size)
+{
+    return device.write(static_cast<const char*>(data), qint64(size)) == qint64(size);
+}
+
+void PngWrite(png_structp png, png_bytep data, png_size_t size)
+{
+    if (!WriteAll(*static_cast<QIODevice*>(png_get_io_ptr(png)), data, size))
+        png_error(png, "write failed");
+}
+
+void PngFlush(png_structp) {}
+
+// Little-endian fields of the BMP headers.
+template <typename T> void Put(std::vector<unsigned char>& out, T value)
+{
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        out.push_back(static_cast<unsigned char>(std::uint64_t(value) >> (8 * i)));
+}
+
+} // namespace
+
+std::uint64_t CExportWriter::BmpFileSize(long long width, long long height)
+{
+    return kBmpHeaderBytes + BmpRowBytes(width) * std::uint64_t(height);
+}
+
+bool CExportWriter::WritePng(QIODevice& device, CExportRows& rows, CExportProgress& progress)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    // libpng reports its errors (a failed write among them) by a long jump back to here; no
+    // object with a destructor lives between the two.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &device, PngWrite, PngFlush);
+    png_set_IHDR(png, info, png_uint_32(rows.Width()), png_uint_32(rows.Height()), 2,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::array<png_color, CExportRows::kColours> palette;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const COLORREF colour = rows.Colours()[i];
+        palette[i] = {png_byte(GetRValue(colour)), png_byte(GetGValue(colour)),
+                      png_byte(GetBValue(colour))};
+    }
+    png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    // A picture of four colours gains little from the row filters; a fast deflate level keeps
+    // the encoder well ahead of the renderer.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    png_set_packing(png); // one index per byte in, four per byte out
+    bool cancelled = false;
+    for (int y = 0; y < rows.Height(); ++y) {
+        if (progress.IsCancelled()) {
+            cancelled = true;
+            break;
+        }
+        png_write_row(png, const_cast<png_bytep>(rows.Indices(y)));
+        progress.Add(rows.Width());
+    }
+    if (!cancelled)
+        png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return !cancelled;
+}
+
+bool CExportWriter::WriteBmp(QIODevice& device, CExportRows& rows, CExportProgress& progress)
+{
+    const long long width = rows.Width(), height = rows.Height();
+    const std::uint64_t rowBytes = BmpRowBytes(width);
+    std::vector<unsigned char> header;
+    Put(header, std::uint16_t(0x4D42)); // "BM"
+    Put(header, std::uint32_t(BmpFileSize(width, height)));
+    Put(header, std::uint32_t(0));
+    Put(header, std::uint32_t(kBmpHeaderBytes));
+    Put(header, std::uint32_t(40)); // BITMAPINFOHEADER
+    Put(header, std::int32_t(width));
+    Put(header, std::int32_t(height)); // positive: the bottom row comes first
+    Put(header, std::uint16_t(1));
+    Put(header, std::uint16_t(4));
+    Put(header, std::uint32_t(0)); // BI_RGB
+    Put(header, std::uint32_t(rowBytes * std::uint64_t(height)));
+    Put(header, std::int32_t(2835)); // 72 dpi
+    Put(header, std::int32_t(2835));
+    Put(header, std::uint32_t(CExportRows::kColours));
+    Put(header, std::uint32_t(0));
+    for (const COLORREF colour : rows.Colours()) {
+        header.push_back(static_cast<unsigned char>(GetBValue(colour)));
+        header.push_back(static_cast<unsigned char>(GetGValue(colour)));
+        header.push_back(static_cast<unsigned char>(GetRValue(colour)));
+        header.push_back(0);
+    }
+    if (!WriteAll(device, header.data(), header.size()))
+        return false;
+    std::vector<unsigned char> packed(rowBytes);
+    for (long long y = height - 1; y >= 0; --y) {
+        if (progress.IsCancelled())
+            return false;
+        const std::uint8_t* indices = rows.Indices(int(y));
+        for (long long x = 0; x < width; x += 2) {
+            const unsigned high = indices[x];
+            const unsigned low = x + 1 < width ? indices[x + 1] : 0;
+            packed[std::size_t(x / 2)] = static_cast<unsigned char>(high << 4 | low);
+        }
+        if (!WriteAll(device, packed.data(), packed.size()))
+            return false;
+        progress.Add(width);
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+class CExportProgress;
+class CExportRows;
+class QIODevice;
+
+// Encoders that stream an exported picture row by row from its palette rows, so no whole
+// picture is ever held in memory: an indexed PNG of two bits per pixel through libpng, and a
+// BMP of four bits per pixel written directly. Each row adds its width to the progress; a
+// cancel request stops the encoder at the next row. False when a write failed or on cancel.
+class CExportWriter
+{
+public:
+    // The size of the BMP file of a width x height picture.
+    static std::uint64_t BmpFileSize(long long width, long long height);
+
+    static bool WritePng(QIODevice& device, CExportRows& rows, CExportProgress& progress);
+    static bool WriteBmp(QIODevice& device, CExportRows& rows, CExportProgress& progress);
+};

@@ -1,0 +1,41 @@
+#include "CHitMask.h"
+
+std::uint64_t CHitMask::BytesFor(long long width, long long height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    return (std::uint64_t(width) + 63) / 64 * 8 * std::uint64_t(height);
+}
+
+bool CHitMask::Create(int width, int height)
+{
+    Release();
+    if (width <= 0 || height <= 0)
+        return false;
+    const std::size_t wordsPerRow = (std::size_t(width) + 63) / 64;
+    if (std::size_t(height) > SIZE_MAX / 8 / wordsPerRow)
+        return false;
+    m_pWords.reset(static_cast<std::uint64_t*>(std::calloc(wordsPerRow * std::size_t(height), 8)));
+    if (!m_pWords)
+        return false;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nWordsPerRow = wordsPerRow;
+    return true;
+}
+
+void CHitMask::Release()
+{
+    m_pWords.reset();
+    m_nWidth = m_nHeight = 0;
+    m_nWordsPerRow = 0;
+}
+
+void CHitMask::OrFrom(const CHitMask& other)
+{
+    const std::size_t count = m_nWordsPerRow * std::size_t(m_nHeight);
+    std::uint64_t* words = m_pWords.get();
+    const std::uint64_t* source = other.m_pWords.get();
+    for (std::size_t i = 0; i < count; ++i)
+        words[i] |= source[i];
+}

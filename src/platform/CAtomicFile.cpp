@@ -1,0 +1,101 @@
+#include "CAtomicFile.h"
+
+#include "SystemError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+CAtomicFile::CAtomicFile(const QString& path) : m_file(path) {}
+
+// QSaveFile removes its temporary file when destroyed without commit().
+CAtomicFile::~CAtomicFile() = default;
+
+void CAtomicFile::Fail(int errnum)
+{
+    if (!m_strError.isEmpty())
+        return;
+    m_strReason = SystemError::Text(errnum ? errnum : EIO) + u'。';
+    m_strError =
+        u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(m_file.fileName()), m_strReason);
+}
+
+bool CAtomicFile::Open()
+{
+    errno = 0;
+    if (!m_file.open(QIODevice::WriteOnly)) {
+        // QSaveFile refuses a folder by itself, without a system call that would set errno.
+        Fail(errno ? errno : QFileInfo(m_file.fileName()).isDir() ? EISDIR : EIO);
+        return false;
+    }
+    return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool CAtomicFile::Write(QByteArrayView bytes)
+{
+    return writeData(bytes.data(), bytes.size()) == bytes.size();
+}
+
+qint64 CAtomicFile::writeData(const char* data, qint64 size)
+{
+    if (!m_strError.isEmpty() || !m_file.isOpen())
+        return -1;
+    errno = 0;
+    const qint64 written = m_file.write(data, size);
+    if (written != size || m_file.error() != QFileDevice::NoError) {
+        Fail(errno);
+        return -1;
+    }
+    return written;
+}
+
+qint64 CAtomicFile::readData(char*, qint64)
+{
+    return -1;
+}
+
+bool CAtomicFile::seek(qint64 position)
+{
+    errno = 0;
+    if (!m_strError.isEmpty() || !m_file.seek(position)) {
+        Fail(errno);
+        return false;
+    }
+    return QIODevice::seek(position);
+}
+
+bool CAtomicFile::Commit()
+{
+    QIODevice::close();
+    if (!m_file.isOpen()) {
+        Fail(ENOENT);
+        return false;
+    }
+    // The last buffered bytes reach the file here; commit() would not report their failure.
+    errno = 0;
+    if (m_strError.isEmpty() && (!m_file.flush() || m_file.error() != QFileDevice::NoError))
+        Fail(errno);
+    if (!m_strError.isEmpty()) {
+        m_file.cancelWriting();
+        m_file.commit(); // removes the temporary file, leaves the target alone
+        return false;
+    }
+    errno = 0;
+    if (!m_file.commit()) {
+        Fail(errno);
+        return false;
+    }
+    return true;
+}
+
+bool CAtomicFile::WriteWhole(const QString& path, QByteArrayView bytes, QString& error)
+{
+    CAtomicFile file(path);
+    if (file.Open() && file.Write(bytes) && file.Commit())
+        return true;
+    error = file.ErrorString();
+    return false;
+}

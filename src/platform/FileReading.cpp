@@ -1,0 +1,85 @@
+#include "FileReading.h"
+
+#include "SystemError.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString NotRegular()
+{
+    return u"这不是一个普通文件。"_s;
+}
+
+QString TooLarge()
+{
+    return u"文件大于 %1 MB，超过了可以读取的上限。"_s.arg(FileReading::kMaxFileSize /
+                                                           (1024 * 1024));
+}
+
+} // namespace
+
+FileReading::Result FileReading::ReadWhole(const QString& path, QByteArray& bytes, QString& error)
+{
+    bytes.clear();
+    // Checked before opening: opening a FIFO blocks until someone writes to it.
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        error = SystemError::Text(errno) + u'。';
+        return Result::NotOpened;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        error = SystemError::Text(EISDIR) + u'。';
+        return Result::NotOpened;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = NotRegular();
+        return Result::Refused;
+    }
+    if (status.st_size > kMaxFileSize) {
+        error = TooLarge();
+        return Result::Refused;
+    }
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = SystemError::Text(errno ? errno : EACCES) + u'。';
+        return Result::NotOpened;
+    }
+    // The file may have been replaced between the check and the opening.
+    if (::fstat(file.handle(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = NotRegular();
+        return Result::Refused;
+    }
+    // Read in pieces up to one byte beyond the limit: the file may have grown since the check,
+    // and a buffer of the whole limit would be allocated for every small file.
+    constexpr qint64 kPiece = 1024 * 1024;
+    bytes.reserve(qsizetype(status.st_size));
+    for (;;) {
+        const qsizetype before = bytes.size();
+        bytes.resize(before + qsizetype(std::min(kPiece, kMaxFileSize + 1 - before)));
+        errno = 0;
+        const qint64 read = file.read(bytes.data() + before, bytes.size() - before);
+        if (read < 0) {
+            bytes.clear();
+            error = u"读取时出错：%1。"_s.arg(SystemError::Text(errno ? errno : EIO));
+            return Result::Refused;
+        }
+        bytes.resize(before + qsizetype(read));
+        if (read == 0 || bytes.size() > kMaxFileSize)
+            break;
+    }
+    if (bytes.size() > kMaxFileSize) {
+        bytes.clear();
+        error = TooLarge();
+        return Result::Refused;
+    }
+    return Result::Read;
+}
