@@ -24,36 +24,33 @@ using PixelLanes::JitteredPixel;
 using PixelLanes::Pair;
 using PixelLanes::TruncatePair;
 
-// The zoom division of a mapping followed by the truncation to pixels: trunc(finish(v / z))
-// per lane. A divide costs several multiplies, so it is avoided where that gives the same bits.
+// The zoom division of a mapping after a constant factor: (value * factor) / z per lane. A
+// divide costs several multiplies, so it is avoided where that gives the same bits.
 struct DivideByZoom
 {
+    Pair factor;
     Pair zoom;
 
-    template <typename Finish> std::uint64_t operator()(Pair value, Finish finish) const
-    {
-        return TruncatePair(finish(value / zoom));
-    }
+    Pair operator()(Pair value) const { return value * factor / zoom; }
 };
 
-// A power of two has an exact inverse: multiplying by it rounds the same real number.
+// A power of two has an exact inverse: multiplying by it, after the factor or folded into it,
+// rounds the same real number. (A product too large or too small for that lands off every
+// surface, or on the same pixel, either way.)
 struct MultiplyByExactInverse
 {
-    Pair inverse;
+    Pair scale; // the factor times the inverse of z
 
-    template <typename Finish> std::uint64_t operator()(Pair value, Finish finish) const
-    {
-        return TruncatePair(finish(value * inverse));
-    }
+    Pair operator()(Pair value) const { return value * scale; }
 };
 
-template <typename Draw> void WithZoomDivision(double zoom, Draw draw)
+template <typename Draw> void WithZoomDivision(double zoom, Pair factor, Draw draw)
 {
     int exponent = 0;
     if (std::isfinite(zoom) && std::abs(std::frexp(zoom, &exponent)) == 0.5)
-        draw(MultiplyByExactInverse{Pair{1 / zoom, 1 / zoom}});
+        draw(MultiplyByExactInverse{factor * (1 / zoom)});
     else
-        draw(DivideByZoom{Pair{zoom, zoom}});
+        draw(DivideByZoom{factor, Pair{zoom, zoom}});
 }
 
 constexpr Pair kUnit = {CanvasMapping::kUnit, CanvasMapping::kUnit};
@@ -69,7 +66,7 @@ template <typename Divide> struct CanvasPixels
 
     std::uint32_t* operator()(double x, double y) const
     {
-        const std::uint64_t offset = divide(Pair{x, y} * kUnit, [](Pair q) { return q; });
+        const std::uint64_t offset = TruncatePair(divide(Pair{x, y}));
         const unsigned px = unsigned(CanvasMapping::kOriginPixelX) + std::uint32_t(offset);
         const unsigned py = unsigned(CanvasMapping::kOriginPixelY) - std::uint32_t(offset >> 32);
         if (px >= width || py >= height)
@@ -78,36 +75,38 @@ template <typename Divide> struct CanvasPixels
     }
 };
 
-// The export mapping truncates the whole sum: the origin plus ((600 X) p) / z, minus for Y.
+// The export mapping truncates the whole sum: the origin plus ((600 X) p) / z, minus for Y. The
+// minus is folded into the factor p of the division: negating is exact, whichever is negated.
 template <typename Divide> struct ExportMapping
 {
     unsigned width;
     unsigned height;
     Divide divide;
     Pair origin;
-    Pair imageZoom;
 
     // False when the position falls off the picture.
     bool operator()(double x, double y, unsigned& px, unsigned& py) const
     {
-        const std::uint64_t pixel = divide(Pair{x, y} * kUnit * imageZoom, [this](Pair q) {
-            return origin + q * Pair{1.0, -1.0};
-        });
+        const std::uint64_t pixel = TruncatePair(origin + divide(Pair{x, y} * kUnit));
         px = std::uint32_t(pixel);
         py = std::uint32_t(pixel >> 32);
         return px < width && py < height;
     }
 };
 
+// The export mapping's division with the image zoom as its factor.
+template <typename Draw> void WithExportDivision(double canvasZoom, double imageZoom, Draw draw)
+{
+    WithZoomDivision(canvasZoom, Pair{imageZoom, -imageZoom}, draw);
+}
+
 template <typename Divide>
 ExportMapping<Divide> MakeExportMapping(Divide divide, int width, int height, int left, int top,
-                                        unsigned surfaceWidth, unsigned surfaceHeight,
-                                        double imageZoom)
+                                        unsigned surfaceWidth, unsigned surfaceHeight)
 {
     return {
         surfaceWidth, surfaceHeight, divide,
-        Pair{CanvasMapping::ExportOriginX(left, width), CanvasMapping::ExportOriginY(top, height)},
-        Pair{imageZoom, imageZoom}};
+        Pair{CanvasMapping::ExportOriginX(left, width), CanvasMapping::ExportOriginY(top, height)}};
 }
 
 // The generator state `draws` draws after `state`.
@@ -117,29 +116,45 @@ std::uint32_t Advance(std::uint32_t state, long long draws)
     return state * jump.mul + jump.add;
 }
 
-// The chaos game from the generator state `state`, returning the state after its last draw, so
-// the generator runs on exactly as if every draw were a Random::Next(): `leadSteps` undrawn
-// steps from the origin, then `points` positions each handed to plot(x, y, pixel). A jittered
-// point draws four numbers (map, red, green, blue); their states are all jumped to from the
-// state before the point, so the four draws do not wait for each other, nor the next point
-// for them.
-template <bool kJittered, typename Plot>
-std::uint32_t Iterate(const double (&maps)[CAttractorRenderer::kMaxMaps][6], int mapCount,
-                      std::uint32_t state, int leadSteps, long long points, Plot plot,
-                      std::uint32_t pen)
+using Maps = double[CAttractorRenderer::kMaxMaps][6];
+
+constexpr Random::Jump kStep1 = Random::JumpOf(1);
+
+// One chaos-game orbit: its position and the generator state after its last draw.
+struct Orbit
 {
-    constexpr Random::Jump kStep1 = Random::JumpOf(1), kStep4 = Random::JumpOf(4);
+    std::uint32_t state;
+    double x = 0;
+    double y = 0;
+};
+
+// Moves (x, y) by the map that the draw giving `drawnState` chooses.
+inline void Move(const Maps& maps, CMapChooser choose, std::uint32_t drawnState, double& x,
+                 double& y)
+{
+    const double* m = maps[choose(std::uint32_t(Random::ValueOf(drawnState)))];
+    const double nx = m[0] * x + m[1] * y + m[4];
+    y = m[2] * x + m[3] * y + m[5];
+    x = nx;
+}
+
+// The chaos game from `orbit` on, leaving it after its last draw, so the generator runs on
+// exactly as if every draw were a Random::Next(): `leadSteps` undrawn steps, then `points`
+// positions each handed to plot(x, y, pixel). A jittered point draws four numbers (map, red,
+// green, blue); their states are all jumped to from the state before the point, so the four
+// draws do not wait for each other, nor the next point for them.
+template <bool kJittered, typename Plot>
+void Iterate(const Maps& maps, int mapCount, Orbit& orbit, int leadSteps, long long points,
+             Plot plot, std::uint32_t pen)
+{
+    constexpr Random::Jump kStep4 = Random::JumpOf(4);
     const CMapChooser choose(mapCount);
-    double x = 0, y = 0;
-    const auto move = [&](std::uint32_t drawnState) {
-        const double* m = maps[choose(std::uint32_t(Random::ValueOf(drawnState)))];
-        const double nx = m[0] * x + m[1] * y + m[4];
-        y = m[2] * x + m[3] * y + m[5];
-        x = nx;
-    };
+    // In locals, so that the position stays in registers whatever `plot` does.
+    std::uint32_t state = orbit.state;
+    double x = orbit.x, y = orbit.y;
     for (int i = 0; i < leadSteps; ++i) {
         state = state * kStep1.mul + kStep1.add;
-        move(state);
+        Move(maps, choose, state, x, y);
     }
     for (long long i = 0; i < points; ++i) {
         const std::uint32_t mapState = state * kStep1.mul + kStep1.add;
@@ -150,25 +165,53 @@ std::uint32_t Iterate(const double (&maps)[CAttractorRenderer::kMaxMaps][6], int
         } else {
             state = mapState;
         }
-        move(mapState);
+        Move(maps, choose, mapState, x, y);
         plot(x, y, pixel);
     }
-    return state;
+    orbit = {state, x, y};
+}
+
+// Two orbits at once, a step of each in turn, `aPoints` and `bPoints` positions handed to
+// plot(x, y). Each step waits for the last one of its own orbit (the multiply-adds of an affine
+// map), so a single orbit leaves the processor mostly idle; two independent ones overlap.
+template <typename Plot>
+void IterateTwo(const Maps& maps, int mapCount, Orbit& a, long long aPoints, Orbit& b,
+                long long bPoints, Plot plot)
+{
+    const CMapChooser choose(mapCount);
+    std::uint32_t aState = a.state, bState = b.state;
+    double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    const long long both = std::min(aPoints, bPoints);
+    for (long long i = 0; i < both; ++i) {
+        aState = aState * kStep1.mul + kStep1.add;
+        bState = bState * kStep1.mul + kStep1.add;
+        Move(maps, choose, aState, ax, ay);
+        Move(maps, choose, bState, bx, by);
+        plot(ax, ay);
+        plot(bx, by);
+    }
+    a = {aState, ax, ay};
+    b = {bState, bx, by};
+    const auto plotOne = [&plot](double x, double y, std::uint32_t) { plot(x, y); };
+    Iterate<false>(maps, mapCount, a, 0, aPoints - both, plotOne, 0);
+    Iterate<false>(maps, mapCount, b, 0, bPoints - both, plotOne, 0);
 }
 
 template <bool kJittered>
-void IterateOnCanvas(const double (&maps)[CAttractorRenderer::kMaxMaps][6], int mapCount,
-                     long long points, CDrawSurface& layer, std::uint32_t pen)
+void IterateOnCanvas(const Maps& maps, int mapCount, long long points, CDrawSurface& layer,
+                     std::uint32_t pen)
 {
-    WithZoomDivision(g_fCanvasZoom, [&](auto divide) {
+    WithZoomDivision(g_fCanvasZoom, kUnit, [&](auto divide) {
         const CanvasPixels<decltype(divide)> pixelOf{layer.Bits(), unsigned(layer.Width()),
                                                      unsigned(layer.Height()), divide};
         const auto plot = [&](double x, double y, std::uint32_t pixel) {
             if (std::uint32_t* target = pixelOf(x, y))
                 *target = pixel;
         };
-        Random::g_nState = Iterate<kJittered>(maps, mapCount, Random::g_nState,
-                                              CAttractorRenderer::kWarmUpSteps, points, plot, pen);
+        Orbit orbit{Random::g_nState};
+        Iterate<kJittered>(maps, mapCount, orbit, CAttractorRenderer::kWarmUpSteps, points, plot,
+                           pen);
+        Random::g_nState = orbit.state;
     });
 }
 
@@ -251,16 +294,17 @@ void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& d
     const std::uint32_t pen = PixelFromColor(doc.Settings().m_clrPen);
     std::uint32_t* bits = surface.Bits();
     const unsigned surfaceWidth = unsigned(surface.Width());
-    WithZoomDivision(g_fCanvasZoom, [&](auto divide) {
+    WithExportDivision(g_fCanvasZoom, g_fImageZoom, [&](auto divide) {
         const auto mapping = MakeExportMapping(divide, width, height, left, top, surfaceWidth,
-                                               unsigned(surface.Height()), g_fImageZoom);
+                                               unsigned(surface.Height()));
         const auto plot = [&](double x, double y, std::uint32_t pixel) {
             unsigned px, py;
             if (mapping(x, y, px, py))
                 bits[std::size_t(py) * surfaceWidth + px] = pixel;
         };
-        Random::g_nState =
-            Iterate<false>(m_maps, m_nMaps, Random::g_nState, kWarmUpSteps, count, plot, pen);
+        Orbit orbit{Random::g_nState};
+        Iterate<false>(m_maps, m_nMaps, orbit, kWarmUpSteps, count, plot, pen);
+        Random::g_nState = orbit.state;
     });
 }
 
@@ -271,22 +315,37 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, std::uint32_t& state, 
 {
     const std::uint32_t start = state;
     const long long chunks = points > 0 ? (points - 1) / kExportChunkPoints + 1 : 0;
+    // A thread takes two chunks at a time and draws both orbits at once.
+    const long long pairs = (chunks + 1) / 2;
     // Every thread but this one draws into a mask of its own; a thread whose mask cannot be
     // had is simply not started.
-    std::vector<CHitMask> ownMasks(std::size_t(std::clamp<long long>(threads, 1, chunks) - 1));
+    std::vector<CHitMask> ownMasks(std::size_t(std::clamp<long long>(threads, 1, pairs) - 1));
     for (std::size_t i = 0; i < ownMasks.size(); ++i)
         if (!ownMasks[i].Create(mask.Width(), mask.Height())) {
             ownMasks.resize(i);
             break;
         }
-    std::atomic<long long> nextChunk{0};
+    // A chunk's orbit where its first point is drawn from; returns its number of points,
+    // none past the last chunk. The first chunk is the serial render's own start; the others
+    // start from the origin early enough that a contracting orbit has met the serial one.
+    const auto startChunk = [&](long long chunk, Orbit& orbit) {
+        if (chunk >= chunks)
+            return 0LL;
+        const long long first = chunk * kExportChunkPoints;
+        const int lead = chunk == 0 ? kWarmUpSteps : kChunkLeadSteps;
+        orbit = {Advance(start, kWarmUpSteps + first - lead)};
+        Iterate<false>(
+            m_maps, m_nMaps, orbit, lead, 0, [](double, double, std::uint32_t) {}, 0);
+        return std::min(kExportChunkPoints, points - first);
+    };
+    std::atomic<long long> nextPair{0};
     const auto work = [&](CHitMask& target) {
         std::uint64_t* words = target.Words();
         const std::size_t wordsPerRow = target.WordsPerRow();
-        WithZoomDivision(canvasZoom, [&](auto divide) {
+        WithExportDivision(canvasZoom, imageZoom, [&](auto divide) {
             const auto mapping =
                 MakeExportMapping(divide, width, height, left, top, unsigned(target.Width()),
-                                  unsigned(target.Height()), imageZoom);
+                                  unsigned(target.Height()));
             // A hit's bit is set kPendingHits points after its word is asked for, so the orbit
             // never waits for the memory of a mask larger than the caches.
             constexpr unsigned kPendingHits = 32;
@@ -295,7 +354,8 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, std::uint32_t& state, 
             std::uint64_t pendingBit[kPendingHits] = {};
             std::fill(std::begin(pendingWord), std::end(pendingWord), &offPicture);
             unsigned slot = 0;
-            const auto plot = [&](double x, double y, std::uint32_t) {
+            // The mask's place by value: the pending pointers' stores could otherwise alias it.
+            const auto plot = [&, words, wordsPerRow](double x, double y) {
                 std::uint64_t* word = &offPicture;
                 std::uint64_t bit = 0;
                 unsigned px, py;
@@ -309,15 +369,12 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, std::uint32_t& state, 
                 pendingBit[slot] = bit;
                 slot = (slot + 1) % kPendingHits;
             };
-            for (long long chunk; !progress.IsCancelled() && (chunk = nextChunk++) < chunks;) {
-                const long long first = chunk * kExportChunkPoints;
-                const long long count = std::min(kExportChunkPoints, points - first);
-                // The first chunk is the serial render's own start; the others start from the
-                // origin early enough that a contracting orbit has met the serial one.
-                const int lead = chunk == 0 ? kWarmUpSteps : kChunkLeadSteps;
-                Iterate<false>(m_maps, m_nMaps, Advance(start, kWarmUpSteps + first - lead), lead,
-                               count, plot, 0);
-                progress.Add(count);
+            for (long long pair; !progress.IsCancelled() && (pair = nextPair++) < pairs;) {
+                Orbit a, b;
+                const long long aPoints = startChunk(2 * pair, a);
+                const long long bPoints = startChunk(2 * pair + 1, b);
+                IterateTwo(m_maps, m_nMaps, a, aPoints, b, bPoints, plot);
+                progress.Add(aPoints + bPoints);
             }
             for (unsigned i = 0; i < kPendingHits; ++i)
                 *pendingWord[i] |= pendingBit[i];
