@@ -38,9 +38,14 @@ public:
     int Height() const;
     // The indices of row y, valid until the next call.
     const std::uint8_t* Indices(int y);
+    // The indices of row y four to a byte, the first in the high bits, the last byte padded
+    // with zeros (as PNG keeps them at two bits per pixel); valid until the next call.
+    const std::uint8_t* PackedIndices(int y);
 
 private:
     bool NearAnEdge(long long y) const;
+    // Makes the fill that of row y.
+    void FillRow(int y);
 
     const CHitMask& m_mask;
     std::array<COLORREF, kColours> m_colours;
@@ -48,5 +53,7 @@ private:
     CDrawSurface m_fillRow;
     std::vector<std::uint8_t> m_fill;
     std::vector<std::uint8_t> m_indices;
+    std::vector<std::uint8_t> m_packedFill;
+    std::vector<std::uint8_t> m_packed;
     long long m_nFillRow = -2;
 };

@@ -77,14 +77,13 @@ bool CExportWriter::WritePng(QIODevice& device, CExportRows& rows, CExportProgre
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 3);
     png_write_info(png, info);
-    png_set_packing(png); // one index per byte in, four per byte out
     bool cancelled = false;
     for (int y = 0; y < rows.Height(); ++y) {
         if (progress.IsCancelled()) {
             cancelled = true;
             break;
         }
-        png_write_row(png, const_cast<png_bytep>(rows.Indices(y)));
+        png_write_row(png, const_cast<png_bytep>(rows.PackedIndices(y)));
         progress.Add(rows.Width());
     }
     if (!cancelled)

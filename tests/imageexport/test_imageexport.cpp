@@ -587,6 +587,10 @@ private slots:
         QTest::newRow("png odd sizes") << u"pic.png"_s << odd << true;
         QTest::newRow("bmp odd sizes") << u"pic.bmp"_s << odd << true;
         QTest::newRow("bmp without the effect") << u"pic.bmp"_s << odd << false;
+        // 103 pixels a row: the last byte of a row of two-bit indices holds three of them.
+        const QByteArray ragged = "Zuo:2\nShang:0\nYou:0\nXia:1\nKuan:101\nGao:77\n"
+                                  "TuPianFangSuo:0.2\nMiDu:3\n";
+        QTest::newRow("png ragged rows") << u"pic.png"_s << ragged << true;
         const QByteArray outside = "Zuo:-30\nShang:-20\nKuan:300\nGao:200\n";
         QTest::newRow("png negative margins") << u"pic.png"_s << outside << true;
     }
