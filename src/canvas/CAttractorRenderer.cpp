@@ -15,6 +15,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -171,27 +172,55 @@ void Iterate(const Maps& maps, int mapCount, Orbit& orbit, int leadSteps, long l
     orbit = {state, x, y};
 }
 
+// The maps laid out for the export's steps: each map as its columns (a, c), (b, d), (e, f), so
+// that both coordinates move in one pair of lanes, each lane rounding exactly as its scalar
+// expression in Move(); and for every value of a draw the first column of the map it chooses,
+// one load in place of the chooser's arithmetic.
+struct ColumnMaps
+{
+    explicit ColumnMaps(const Maps& maps, int mapCount)
+    {
+        for (int k = 0; k < mapCount; ++k) {
+            const double* m = maps[k];
+            columns[3 * k] = Pair{m[0], m[2]};
+            columns[3 * k + 1] = Pair{m[1], m[3]};
+            columns[3 * k + 2] = Pair{m[4], m[5]};
+        }
+        const CMapChooser choose(mapCount);
+        for (std::uint32_t value = 0; value <= Random::kMax; ++value)
+            firstColumn[value] = std::uint8_t(3 * choose(value));
+    }
+
+    Pair Move(std::uint32_t drawnState, Pair p) const
+    {
+        const Pair* m = columns + firstColumn[Random::ValueOf(drawnState)];
+        return m[0] * Pair{p[0], p[0]} + m[1] * Pair{p[1], p[1]} + m[2];
+    }
+
+    Pair columns[3 * CAttractorRenderer::kMaxMaps];
+    std::uint8_t firstColumn[Random::kMax + 1];
+};
+
 // Two orbits at once, a step of each in turn, `aPoints` and `bPoints` positions handed to
 // plot(x, y). Each step waits for the last one of its own orbit (the multiply-adds of an affine
 // map), so a single orbit leaves the processor mostly idle; two independent ones overlap.
 template <typename Plot>
-void IterateTwo(const Maps& maps, int mapCount, Orbit& a, long long aPoints, Orbit& b,
-                long long bPoints, Plot plot)
+void IterateTwo(const Maps& maps, int mapCount, const ColumnMaps& columns, Orbit& a,
+                long long aPoints, Orbit& b, long long bPoints, Plot plot)
 {
-    const CMapChooser choose(mapCount);
     std::uint32_t aState = a.state, bState = b.state;
-    double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    Pair aAt{a.x, a.y}, bAt{b.x, b.y};
     const long long both = std::min(aPoints, bPoints);
     for (long long i = 0; i < both; ++i) {
         aState = aState * kStep1.mul + kStep1.add;
         bState = bState * kStep1.mul + kStep1.add;
-        Move(maps, choose, aState, ax, ay);
-        Move(maps, choose, bState, bx, by);
-        plot(ax, ay);
-        plot(bx, by);
+        aAt = columns.Move(aState, aAt);
+        bAt = columns.Move(bState, bAt);
+        plot(aAt[0], aAt[1]);
+        plot(bAt[0], bAt[1]);
     }
-    a = {aState, ax, ay};
-    b = {bState, bx, by};
+    a = {aState, aAt[0], aAt[1]};
+    b = {bState, bAt[0], bAt[1]};
     const auto plotOne = [&plot](double x, double y, std::uint32_t) { plot(x, y); };
     Iterate<false>(maps, mapCount, a, 0, aPoints - both, plotOne, 0);
     Iterate<false>(maps, mapCount, b, 0, bPoints - both, plotOne, 0);
@@ -338,6 +367,7 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, std::uint32_t& state, 
             m_maps, m_nMaps, orbit, lead, 0, [](double, double, std::uint32_t) {}, 0);
         return std::min(kExportChunkPoints, points - first);
     };
+    const auto columns = std::make_unique<ColumnMaps>(m_maps, m_nMaps);
     std::atomic<long long> nextPair{0};
     const auto work = [&](CHitMask& target) {
         std::uint64_t* words = target.Words();
@@ -373,7 +403,7 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, std::uint32_t& state, 
                 Orbit a, b;
                 const long long aPoints = startChunk(2 * pair, a);
                 const long long bPoints = startChunk(2 * pair + 1, b);
-                IterateTwo(m_maps, m_nMaps, a, aPoints, b, bPoints, plot);
+                IterateTwo(m_maps, m_nMaps, *columns, a, aPoints, b, bPoints, plot);
                 progress.Add(aPoints + bPoints);
             }
             for (unsigned i = 0; i < kPendingHits; ++i)
