@@ -124,7 +124,7 @@ constexpr Random::Jump kStep1 = Random::JumpOf(1);
 // One chaos-game orbit: its position and the generator state after its last draw.
 struct Orbit
 {
-    std::uint32_t state;
+    std::uint32_t state = 0;
     double x = 0;
     double y = 0;
 };
@@ -203,7 +203,7 @@ struct ColumnMaps
 
 // Two orbits at once, a step of each in turn, `aPoints` and `bPoints` positions handed to
 // plot(x, y). Each step waits for the last one of its own orbit (the multiply-adds of an affine
-// map), so a single orbit leaves the processor mostly idle; two independent ones overlap.
+// map), so a single orbit leaves much of the processor waiting; two independent ones overlap.
 template <typename Plot>
 void IterateTwo(const Maps& maps, int mapCount, const ColumnMaps& columns, Orbit& a,
                 long long aPoints, Orbit& b, long long bPoints, Plot plot)

@@ -48,9 +48,9 @@ public:
     // density, which is raised to at least 1 and kept so.
     static long long ExportPointCount(int width, int height);
     // The points of the export as a hit mask of the picture, with the collected maps, drawn
-    // from the generator state `state`, on up to `threads` threads taking chunks of the point
-    // sequence in turn. For contracting maps the hits are the pixels RenderExport sets; in any
-    // case they depend only on the state and the settings. On success `state` is where the
+    // from the generator state `state`, on up to `threads` threads each taking two chunks of
+    // the point sequence at a time. For contracting maps the hits are the pixels RenderExport sets;
+    // in any case they depend only on the state and the settings. On success `state` is where the
     // serial render leaves the generator; false, with `state` untouched, when cancelled.
     bool RenderExportMask(CHitMask& mask, std::uint32_t& state, long long points, int width,
                           int height, int left, int top, double canvasZoom, double imageZoom,

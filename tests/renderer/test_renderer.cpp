@@ -193,6 +193,33 @@ void ReferenceFill(CDrawSurface& surface, const Scene& scene)
     }
 }
 
+// One step of the plain chaos game: one Random::Next() chooses the map.
+void ReferenceStep(const QList<Map>& maps, double& x, double& y)
+{
+    const Map& m = maps[Random::Next() % maps.size()];
+    const double nx = m[0] * x + m[1] * y + m[4];
+    y = m[2] * x + m[3] * y + m[5];
+    x = nx;
+}
+
+// The scene's mapping with its divisions as written, and a bounds-checked SetPixel.
+void ReferencePlot(CDrawSurface& surface, const Scene& scene, double x, double y, COLORREF colour)
+{
+    const double z = scene.canvasZoom, p = scene.imageZoom;
+    long long px, py;
+    if (scene.variant == Variant::Export) {
+        const double originX = double(scene.left) + double(scene.width / 2);
+        const double originY = double(scene.top) + double(scene.height);
+        px = CanvasMapping::TruncToInt(originX + 600.0 * x * p / z);
+        py = CanvasMapping::TruncToInt(originY - 600.0 * y * p / z);
+    } else {
+        px = 700LL + CanvasMapping::TruncToInt(600.0 * x / z);
+        py = 650LL - CanvasMapping::TruncToInt(600.0 * y / z);
+    }
+    if (px >= 0 && py >= 0 && px < surface.Width() && py < surface.Height())
+        surface.SetPixel(int(px), int(py), colour);
+}
+
 // The plain chaos game the renderer must match bit for bit: one Random::Next() per draw, the
 // divisions of the mappings as written, and a bounds-checked SetPixel per point.
 void ReferenceRender(CDrawSurface& surface, const Scene& scene)
@@ -210,35 +237,17 @@ void ReferenceRender(CDrawSurface& surface, const Scene& scene)
         const float points = float((long long)scene.width * scene.height) * density;
         count = points > 0 ? (long long)points : 0;
     }
-    const double z = scene.canvasZoom, p = scene.imageZoom;
-    const double originX = double(scene.left) + double(scene.width / 2);
-    const double originY = double(scene.top) + double(scene.height);
     double x = 0, y = 0;
-    const auto step = [&] {
-        const Map& m = maps[Random::Next() % maps.size()];
-        const double nx = m[0] * x + m[1] * y + m[4];
-        y = m[2] * x + m[3] * y + m[5];
-        x = nx;
-    };
     for (int i = 0; i < 20; ++i)
-        step();
+        ReferenceStep(maps, x, y);
     for (long long i = 0; i < count; ++i) {
-        step();
+        ReferenceStep(maps, x, y);
         COLORREF colour = kPen;
         if (scene.variant == Variant::Preview) {
             const int r1 = Random::Next(), r2 = Random::Next(), r3 = Random::Next();
             colour = RGB(60 + r1 % 10, 205 + r2 % 10, 30 + r3 % 10);
         }
-        long long px, py;
-        if (scene.variant == Variant::Export) {
-            px = CanvasMapping::TruncToInt(originX + 600.0 * x * p / z);
-            py = CanvasMapping::TruncToInt(originY - 600.0 * y * p / z);
-        } else {
-            px = 700LL + CanvasMapping::TruncToInt(600.0 * x / z);
-            py = 650LL - CanvasMapping::TruncToInt(600.0 * y / z);
-        }
-        if (px >= 0 && py >= 0 && px < surface.Width() && py < surface.Height())
-            surface.SetPixel(int(px), int(py), colour);
+        ReferencePlot(surface, scene, x, y, colour);
     }
 }
 
@@ -913,6 +922,52 @@ private slots:
             QVERIFY(SameMasks(RenderMask(*doc, scene, threads), serial));
             QCOMPARE(Random::g_nState, state);
         }
+    }
+
+    // Whatever the maps, each chunk's points are its own plain loop: from the origin, the
+    // generator state kChunkLeadSteps draws before the chunk's first point (the warm-up's 20 for
+    // the first chunk), undrawn steps up to that point, then the chunk's points. Chunks drawn
+    // together on one thread do not mix.
+    void exportMaskIsItsChunksPlainLoops_data()
+    {
+        QTest::addColumn<Scene>("scene");
+        QTest::addColumn<int>("threads");
+        const QList<Map> wandering = {{0, -1, 1, 0, 0.01, 0}, {0, -1, 1, 0, 0, 0.01}};
+        // Five chunks, the last a short one: two pairs, then a chunk alone.
+        QTest::newRow("wandering, 1 thread") << ExportSceneOf(wandering, 4500000) << 1;
+        QTest::newRow("wandering, 2 threads") << ExportSceneOf(wandering, 4500000) << 2;
+        // Four chunks, the second pair's second chunk short.
+        QTest::newRow("17 random pages") << ExportSceneOf(RandomMaps(17, 6), 3300000) << 2;
+    }
+    void exportMaskIsItsChunksPlainLoops()
+    {
+        QFETCH(Scene, scene);
+        QFETCH(int, threads);
+        const auto doc = MakeDocument(scene);
+        const CHitMask mask = RenderMask(*doc, scene, threads);
+        constexpr long long kChunk = CAttractorRenderer::kExportChunkPoints;
+        const long long points = 600LL * scene.height;
+        const QList<Map> maps = scene.maps.mid(0, 16);
+        CDrawSurface reference = MakeSurface(scene.surface);
+        for (long long first = 0; first < points; first += kChunk) {
+            const int lead = first == 0 ? 20 : CAttractorRenderer::kChunkLeadSteps;
+            Random::g_nState = StateAfter(scene.seed, 20 + first - lead);
+            double x = 0, y = 0;
+            for (int i = 0; i < lead; ++i)
+                ReferenceStep(maps, x, y);
+            for (long long i = first; i < std::min(first + kChunk, points); ++i) {
+                ReferenceStep(maps, x, y);
+                ReferencePlot(reference, scene, x, y, kPen);
+            }
+        }
+        int hits = 0;
+        for (int y = 0; y < mask.Height(); ++y)
+            for (int x = 0; x < mask.Width(); ++x) {
+                hits += mask.Test(x, y);
+                if (mask.Test(x, y) != (reference.GetPixel(x, y) == kPen))
+                    QFAIL(qPrintable(u"pixel %1, %2"_s.arg(x).arg(y)));
+            }
+        QVERIFY(hits > 300);
     }
 
     void cancelledMaskRenderLeavesTheGenerator()
