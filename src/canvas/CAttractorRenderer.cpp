@@ -178,7 +178,7 @@ void Iterate(const Maps& maps, int mapCount, Orbit& orbit, int leadSteps, long l
 // one load in place of the chooser's arithmetic.
 struct ColumnMaps
 {
-    explicit ColumnMaps(const Maps& maps, int mapCount)
+    ColumnMaps(const Maps& maps, int mapCount)
     {
         for (int k = 0; k < mapCount; ++k) {
             const double* m = maps[k];
@@ -367,7 +367,8 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, std::uint32_t& state, 
             m_maps, m_nMaps, orbit, lead, 0, [](double, double, std::uint32_t) {}, 0);
         return std::min(kExportChunkPoints, points - first);
     };
-    const auto columns = std::make_unique<ColumnMaps>(m_maps, m_nMaps);
+    // Made only for points to draw, as the chooser in it needs maps to choose from.
+    const auto columns = pairs > 0 ? std::make_unique<ColumnMaps>(m_maps, m_nMaps) : nullptr;
     std::atomic<long long> nextPair{0};
     const auto work = [&](CHitMask& target) {
         std::uint64_t* words = target.Words();
