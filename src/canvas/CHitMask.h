@@ -2,12 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 // One bit per pixel of a picture: set where a point of the attractor landed. Rows are whole
-// 64-bit words, bit x % 64 of word x / 64 standing for column x. The words come from calloc so
-// that the pages of a large mask cost nothing until a point touches them.
+// 64-bit words, bit x % 64 of word x / 64 standing for column x. The words are a fresh mapping
+// of zero pages, so that the pages of a large mask cost nothing until a point touches them.
 class CHitMask
 {
 public:
@@ -33,11 +32,12 @@ public:
     void OrFrom(const CHitMask& other);
 
 private:
-    struct Free
+    struct Unmap
     {
-        void operator()(std::uint64_t* words) const { std::free(words); }
+        std::size_t bytes;
+        void operator()(std::uint64_t* words) const;
     };
-    std::unique_ptr<std::uint64_t[], Free> m_pWords;
+    std::unique_ptr<std::uint64_t[], Unmap> m_pWords;
     int m_nWidth = 0;
     int m_nHeight = 0;
     std::size_t m_nWordsPerRow = 0;
