@@ -106,6 +106,13 @@ void CTSCtrl::LoadFromPage(const CCopyPage& page)
         UpdateData(false);
 }
 
+void CTSCtrl::ShowPages(const CCopyPage* head, const CCopyPage* current)
+{
+    FillPageList(head);
+    if (current)
+        LoadFromPage(*current);
+}
+
 void CTSCtrl::SetCoefficientsFromPage(const CCopyPage& page)
 {
     m_dA = page.m_a;
@@ -152,15 +159,16 @@ void CTSCtrl::OnModify()
     if (!UpdateData(true))
         return;
     CCopyPage& page = *m_pDoc->m_pCurPage;
-    if (m_nMode == MODE_TRS) {
-        ApplyTrsToPage(page);
-        SetCoefficientsFromPage(page);
-    } else {
-        ApplyCoefficientsToPage(page);
-        SetTrsFromPage(page);
-    }
+    m_pDoc->RecordChange([&] {
+        if (m_nMode == MODE_TRS) {
+            ApplyTrsToPage(page);
+            SetCoefficientsFromPage(page);
+        } else {
+            ApplyCoefficientsToPage(page);
+            SetTrsFromPage(page);
+        }
+    });
     UpdateData(false);
-    m_pDoc->SetModifiedFlag();
     m_pDoc->UpdateAllViews();
 }
 
@@ -179,8 +187,11 @@ void CTSCtrl::OnNewPage()
         ApplyCoefficientsToPage(*page);
     }
     SetTrsFromPage(*page);
-    m_pDoc->AddPage(page);
-    m_pDoc->m_pCurPage = page;
+    // One step: the page and its becoming current.
+    m_pDoc->RecordChange([&] {
+        m_pDoc->AddPage(page);
+        m_pDoc->m_pCurPage = page;
+    });
     UpdateData(false);
     m_pDoc->UpdateAllViews();
 }

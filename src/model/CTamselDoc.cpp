@@ -5,19 +5,43 @@
 #include "CDocumentFile.h"
 #include "CIfsTextFile.h"
 #include "CPageEditor.h"
+#include "CPageListCommand.h"
 #include "CSettingsFile.h"
 #include "platform/CUiServices.h"
 #include "platform/CommandIds.h"
 #include "platform/FileChoice.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeData>
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const QString kUntitled = u"无标题"_s;
+
+// Asked once per change of the clipboard rather than at every update of the commands: on X11
+// each question goes to the program that owns the clipboard.
+bool ClipboardHasText()
+{
+    static bool hasText = [] {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [clipboard] {
+            const QMimeData* data = clipboard->mimeData();
+            hasText = data && data->hasText();
+        });
+        const QMimeData* data = clipboard->mimeData();
+        return data && data->hasText();
+    }();
+    return hasText;
+}
+
 } // namespace
 
 CTamselDoc::CTamselDoc() : m_strTitle(kUntitled)
@@ -35,7 +59,21 @@ CTamselDoc::CTamselDoc() : m_strTitle(kUntitled)
                           {ID_FILE_SAVE, &CTamselDoc::OnFileSave},
                           {ID_FILE_SAVE_AS, &CTamselDoc::OnFileSaveAs},
                           {ID_FILE_CLOSE, &CTamselDoc::OnFileClose},
+                          {ID_EDIT_UNDO, &CTamselDoc::OnEditUndo},
+                          {ID_EDIT_REDO, &CTamselDoc::OnEditRedo},
+                          {ID_EDIT_CUT, &CTamselDoc::OnEditCut},
+                          {ID_EDIT_COPY, &CTamselDoc::OnEditCopy},
+                          {ID_EDIT_PASTE, &CTamselDoc::OnEditPaste},
                       });
+    MapCommandRules(this, {
+                              {ID_EDIT_UNDO, &CTamselDoc::CanUndo},
+                              {ID_EDIT_REDO, &CTamselDoc::CanRedo},
+                              {ID_EDIT_CUT, &CTamselDoc::HasCurrentPage},
+                              {ID_EDIT_COPY, &CTamselDoc::HasCurrentPage},
+                              {ID_EDIT_PASTE, &CTamselDoc::CanPaste},
+                          });
+    connect(&m_undoStack, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { emit modifiedChanged(!clean); });
     ReadSettings();
 }
 
@@ -61,8 +99,7 @@ void CTamselDoc::DeleteAllPages()
 
 void CTamselDoc::AddPage(CCopyPage* page)
 {
-    LinkAtHead(page);
-    SetModifiedFlag();
+    RecordChange([this, page] { LinkAtHead(page); });
     UpdateAllViews();
 }
 
@@ -99,10 +136,110 @@ void CTamselDoc::UpdateAllViews()
 
 void CTamselDoc::SetModifiedFlag(bool modified)
 {
-    if (m_bModified == modified)
+    if (modified) {
+        m_undoStack.resetClean();
         return;
-    m_bModified = modified;
-    emit modifiedChanged(modified);
+    }
+    // A drag going on past this point is a change of its own.
+    CloseChange();
+    m_undoStack.setClean();
+}
+
+void CTamselDoc::RecordChange(const std::function<void()>& change)
+{
+    if (m_nChangeDepth > 0) {
+        change();
+        return;
+    }
+    CloseChange();
+    CPageListState before = CapturePages();
+    ++m_nChangeDepth;
+    change();
+    --m_nChangeDepth;
+    m_undoStack.push(new CPageListCommand(*this, std::move(before), CapturePages()));
+}
+
+void CTamselDoc::OpenChange()
+{
+    if (!m_changeBefore)
+        m_changeBefore = CapturePages();
+}
+
+void CTamselDoc::NoteChange()
+{
+    if (!m_changeBefore || m_pOpenStep)
+        return;
+    // On the history at once, so the document is modified while the drag goes on; the pages
+    // after it are taken when it ends.
+    m_pOpenStep = new CPageListCommand(*this, *m_changeBefore);
+    m_undoStack.push(m_pOpenStep);
+}
+
+void CTamselDoc::CloseChange()
+{
+    if (!m_changeBefore)
+        return;
+    m_changeBefore.reset();
+    // A drag that changed nothing leaves no step.
+    if (CPageListCommand* step = std::exchange(m_pOpenStep, nullptr))
+        step->SetAfter(CapturePages());
+}
+
+CPageListState CTamselDoc::CapturePages() const
+{
+    CPageListState state;
+    qsizetype i = 0;
+    for (const CCopyPage* page = m_pPageHead; page; page = page->m_pNext, ++i) {
+        state.pages.append({page->m_nId, page->GetCoefficients()});
+        if (page == m_pCurPage)
+            state.nCurrent = i;
+        if (page == g_pHighlightPage)
+            state.nHighlight = i;
+    }
+    return state;
+}
+
+void CTamselDoc::RestorePages(const CPageListState& state)
+{
+    // Pages that stay keep their objects, so whatever points at them stays valid.
+    std::unordered_map<int, CCopyPage*> old;
+    std::vector<CCopyPage*> doomed;
+    bool highlightWasHere = false;
+    for (CCopyPage* page = m_pPageHead; page; page = page->m_pNext) {
+        if (!old.try_emplace(page->m_nId, page).second)
+            doomed.push_back(page);
+        highlightWasHere = highlightWasHere || page == g_pHighlightPage;
+    }
+    std::vector<CCopyPage*> pages;
+    pages.reserve(state.pages.size());
+    for (const CPageListState::Page& record : state.pages) {
+        const auto it = old.find(record.nId);
+        if (it == old.end()) {
+            pages.push_back(new CCopyPage(record.nId, record.coefficients));
+            continue;
+        }
+        it->second->SetCoefficients(record.coefficients);
+        pages.push_back(it->second);
+        old.erase(it);
+    }
+    for (const auto& [id, page] : old)
+        doomed.push_back(page);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        pages[i]->m_pPrev = i > 0 ? pages[i - 1] : nullptr;
+        pages[i]->m_pNext = i + 1 < pages.size() ? pages[i + 1] : nullptr;
+    }
+    m_pPageHead = pages.empty() ? nullptr : pages.front();
+    m_pCurPage = state.nCurrent >= 0 ? pages[state.nCurrent] : nullptr;
+    // A highlight on another document's page is not this document's to change.
+    if (state.nHighlight >= 0)
+        g_pHighlightPage = pages[state.nHighlight];
+    else if (highlightWasHere)
+        g_pHighlightPage = nullptr;
+    for (CCopyPage* page : doomed)
+        delete page;
+    if (m_pPageEditor)
+        m_pPageEditor->ShowPages(m_pPageHead, m_pCurPage);
+    UpdateAllViews();
 }
 
 void CTamselDoc::OnAddPage()
@@ -117,6 +254,12 @@ void CTamselDoc::OnDeletePage()
         CUiServices::Instance().MessageBox(u"删除失败，原因是未选中任何页，无法删除。"_s);
         return;
     }
+    RecordChange([this] { UnlinkCurrentPage(); });
+    UpdateAllViews();
+}
+
+void CTamselDoc::UnlinkCurrentPage()
+{
     CCopyPage* page = m_pCurPage;
     CCopyPage* next = page->m_pNext;
     CCopyPage* prev = page->m_pPrev;
@@ -132,16 +275,25 @@ void CTamselDoc::OnDeletePage()
     if (g_pHighlightPage == page)
         g_pHighlightPage = nullptr;
     delete page;
-    SetModifiedFlag();
-    UpdateAllViews();
 }
 
 CCopyPage* CTamselDoc::AddPageWith(const CCopyPage::Coefficients& coefficients)
 {
-    CCopyPage* page = NewPageAtHead(coefficients);
-    SetModifiedFlag();
+    CCopyPage* page = nullptr;
+    RecordChange([&] { page = NewPageAtHead(coefficients); });
     UpdateAllViews();
     return page;
+}
+
+void CTamselDoc::AddPages(const QList<CCopyPage::Coefficients>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    // One repaint at the end instead of one per page, which grew with the square of the lines.
+    RecordChange([&] {
+        for (const CCopyPage::Coefficients& row : rows)
+            NewPageAtHead(row);
+    });
 }
 
 void CTamselDoc::SetPathName(const QString& path)
@@ -151,12 +303,19 @@ void CTamselDoc::SetPathName(const QString& path)
     emit pathNameChanged(m_strPathName);
 }
 
+void CTamselDoc::ResetPages()
+{
+    m_changeBefore.reset();
+    m_pOpenStep = nullptr;
+    m_undoStack.clear();
+    DeleteAllPages();
+}
+
 void CTamselDoc::OnNewDocument()
 {
-    DeleteAllPages();
+    ResetPages();
     m_strPathName.clear();
     m_strTitle = kUntitled;
-    SetModifiedFlag(false);
     UpdateAllViews();
 }
 
@@ -169,13 +328,12 @@ bool CTamselDoc::OnOpenDocument(const QString& path)
             u"无法打开文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
         return false;
     }
-    DeleteAllPages();
+    ResetPages();
     // Pages go in at the head: the last line first, so that the first line ends up the head.
     // The views show them once, when all are in.
     for (auto it = pages.crbegin(); it != pages.crend(); ++it)
         NewPageAtHead(*it);
     SetPathName(path);
-    SetModifiedFlag(false);
     UpdateAllViews();
     return true;
 }
@@ -313,13 +471,52 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error)
     CIfsTextFile file;
     if (!file.Load(path, error))
         return false;
-    // One repaint at the end instead of one per page, which grew with the square of the lines.
-    for (const CIfsTextFile::Coefficients& row : std::as_const(file.m_rows))
-        NewPageAtHead(row);
-    if (!file.m_rows.isEmpty())
-        SetModifiedFlag();
+    AddPages(file.m_rows);
     g_fCanvasZoom = file.FittedZoom();
     m_bBackgroundDirty = 1;
     UpdateAllViews();
     return true;
+}
+
+void CTamselDoc::OnEditUndo()
+{
+    // A drag still going on is undone as far as it went.
+    CloseChange();
+    m_undoStack.undo();
+}
+
+void CTamselDoc::OnEditRedo()
+{
+    CloseChange();
+    m_undoStack.redo();
+}
+
+void CTamselDoc::OnEditCopy()
+{
+    if (m_pCurPage)
+        QGuiApplication::clipboard()->setText(
+            CIfsTextFile::ExactLineOf(m_pCurPage->GetCoefficients()));
+}
+
+void CTamselDoc::OnEditCut()
+{
+    if (!m_pCurPage)
+        return;
+    OnEditCopy();
+    OnDeletePage();
+}
+
+bool CTamselDoc::CanPaste() const
+{
+    return ClipboardHasText();
+}
+
+void CTamselDoc::OnEditPaste()
+{
+    CIfsTextFile text;
+    text.ReadText(QGuiApplication::clipboard()->text());
+    if (text.m_rows.isEmpty())
+        return;
+    AddPages(text.m_rows);
+    UpdateAllViews();
 }

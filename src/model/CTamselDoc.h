@@ -1,15 +1,20 @@
 #pragma once
 
 #include "CCopyPage.h"
+#include "CPageListState.h"
 #include "CSettingsRecord.h"
 #include "platform/CCmdTarget.h"
 
 #include <QObject>
 #include <QString>
+#include <QUndoStack>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class CPageEditor;
+class CPageListCommand;
 class QWidget;
 
 // One IFS document: the page list (newest first), the current page, the canvas size its view
@@ -32,10 +37,30 @@ public:
     void UpdateAllViews();
 
     // Every change to a page (added, deleted, edited in the page editor or dragged on the
-    // canvas) marks the document modified: the pages are what the document file keeps, so
+    // canvas) is one step of the undo history, and the document is modified exactly when the
+    // history is away from the state last saved: the pages are what the document file keeps, so
     // closing or starting anew must ask before such a change is lost.
-    bool IsModified() const { return m_bModified; }
+    bool IsModified() const { return !m_undoStack.isClean(); }
+    // Unmodified makes the present pages the saved state of the history; modified leaves it
+    // unreachable until the next save.
     void SetModifiedFlag(bool modified = true);
+    const QUndoStack& UndoStack() const { return m_undoStack; }
+
+    // Runs `change`, a command that changes the pages, as one undo step. A change made inside
+    // another belongs to the outer one's step; a drag still open is closed first, as a step of
+    // its own.
+    void RecordChange(const std::function<void()>& change);
+    // A mouse drag is one undo step from its first movement to its release, and only if it
+    // changed a coefficient: OpenChange before a movement that may change a page, NoteChange
+    // once one did, CloseChange at the release.
+    void OpenChange();
+    void NoteChange();
+    void CloseChange();
+    // The pages with the current and the highlighted page, as an undo step keeps them; putting
+    // them back keeps the objects of the pages that stay and shows the result in the views and
+    // the page editor.
+    CPageListState CapturePages() const;
+    void RestorePages(const CPageListState& state);
 
     // This document's part of the settings record; the rest is process-wide (CSettingsRecord.h).
     CSettingsRecord& Settings() { return m_settings; }
@@ -58,6 +83,14 @@ public:
     // Edits the settings record in the image settings dialog; confirmed values are written to
     // the settings file. Either way the views redraw their grid.
     void OnImageSettings();
+    // The Edit menu. Copy puts the current page on the clipboard as one IFS text line that
+    // reads back exactly; cut copies and deletes it; paste adds the pages of the clipboard's
+    // text as the IFS import reads a file, leaving the canvas zoom as it is.
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
 
     // The document file (".ifst"), its title and the question before unsaved pages are lost.
     QString GetTitle() const { return m_strTitle; }
@@ -97,14 +130,28 @@ signals:
     void documentClosing();
 
 private:
+    bool CanUndo() const { return m_undoStack.canUndo(); }
+    bool CanRedo() const { return m_undoStack.canRedo(); }
+    bool HasCurrentPage() const { return m_pCurPage; }
+    bool CanPaste() const;
+    // Every page and an empty history: a document anew or just read.
+    void ResetPages();
     void DeleteAllPages();
+    // Takes the current page out of the list; its newer neighbour becomes current.
+    void UnlinkCurrentPage();
+    // Links one page per row in at the head, the last row ending up first, as one undo step.
+    void AddPages(const QList<CCopyPage::Coefficients>& rows);
     // Link a page in at the head without telling the views: for commands that add many pages
     // and show them once.
     void LinkAtHead(CCopyPage* page);
     CCopyPage* NewPageAtHead(const std::array<double, 6>& coefficients);
 
     CSettingsRecord m_settings;
-    bool m_bModified = false;
+    QUndoStack m_undoStack;
+    // The drag being recorded: the pages before it, and its step once it is on the history.
+    std::optional<CPageListState> m_changeBefore;
+    CPageListCommand* m_pOpenStep = nullptr;
+    int m_nChangeDepth = 0;
     QString m_strTitle;
     QString m_strPathName;
 };
