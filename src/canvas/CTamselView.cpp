@@ -402,7 +402,7 @@ void CTamselView::ApplyDrag(int x, int y)
     // Unsaved pages must not be lost silently: a drag that changed the page is a change to
     // the document, and an undo step.
     if (page->GetCoefficients() != before)
-        m_pDocument->NoteChange();
+        m_pDocument->NoteChange(*page, before);
     if (m_pEditor)
         m_pEditor->LoadFromPage(*page);
 }

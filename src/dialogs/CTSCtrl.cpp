@@ -159,15 +159,15 @@ void CTSCtrl::OnModify()
     if (!UpdateData(true))
         return;
     CCopyPage& page = *m_pDoc->m_pCurPage;
-    m_pDoc->RecordChange([&] {
-        if (m_nMode == MODE_TRS) {
-            ApplyTrsToPage(page);
-            SetCoefficientsFromPage(page);
-        } else {
-            ApplyCoefficientsToPage(page);
-            SetTrsFromPage(page);
-        }
-    });
+    const CCopyPage::Coefficients before = page.GetCoefficients();
+    if (m_nMode == MODE_TRS) {
+        ApplyTrsToPage(page);
+        SetCoefficientsFromPage(page);
+    } else {
+        ApplyCoefficientsToPage(page);
+        SetTrsFromPage(page);
+    }
+    m_pDoc->RecordEdit(page, before, m_pDoc->GetSelection());
     UpdateData(false);
     m_pDoc->UpdateAllViews();
 }
@@ -187,11 +187,7 @@ void CTSCtrl::OnNewPage()
         ApplyCoefficientsToPage(*page);
     }
     SetTrsFromPage(*page);
-    // One step: the page and its becoming current.
-    m_pDoc->RecordChange([&] {
-        m_pDoc->AddPage(page);
-        m_pDoc->m_pCurPage = page;
-    });
+    m_pDoc->AddCurrentPage(page);
     UpdateData(false);
     m_pDoc->UpdateAllViews();
 }

@@ -4,18 +4,25 @@
 
 #include <utility>
 
-CPageListCommand::CPageListCommand(CTamselDoc& doc, CPageListState before,
-                                   std::optional<CPageListState> after)
-    : m_doc(doc), m_before(std::move(before)), m_after(std::move(after))
+CPageListCommand::CPageListCommand(CTamselDoc& doc, qsizetype position, qsizetype live,
+                                   QList<Page> held, const Selection& before,
+                                   const Selection& after)
+    : m_doc(doc), m_nPosition(position), m_nLive(live), m_held(std::move(held)), m_before(before),
+      m_after(after)
 {
+}
+
+void CPageListCommand::Swap()
+{
+    QList<Page> taken = m_doc.SplicePages(m_nPosition, m_nLive, m_held);
+    m_nLive = m_held.size();
+    m_held = std::move(taken);
 }
 
 void CPageListCommand::undo()
 {
-    // A step still open takes the pages as they are now.
-    if (!m_after)
-        m_after = m_doc.CapturePages();
-    m_doc.RestorePages(m_before);
+    Swap();
+    m_doc.RestoreSelection(m_before);
     m_bDone = false;
 }
 
@@ -23,5 +30,6 @@ void CPageListCommand::redo()
 {
     if (std::exchange(m_bDone, true))
         return;
-    m_doc.RestorePages(*m_after);
+    Swap();
+    m_doc.RestoreSelection(m_after);
 }

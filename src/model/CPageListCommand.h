@@ -1,31 +1,48 @@
 #pragma once
 
-#include "CPageListState.h"
+#include "CCopyPage.h"
 
+#include <QList>
 #include <QUndoCommand>
-
-#include <optional>
 
 class CTamselDoc;
 
-// One undo step of a document's pages: the pages before the change and after it. The change
-// has already been made when the step is recorded, so its first redo does nothing. A drag
-// records its step at its first movement and learns the pages after it when it ends.
+// One undo step of a document's pages, kept as the difference it made: a run of pages from a
+// position in the list (counted from the head) took the place of other pages. The step holds
+// the pages that are out of the list (those the change took away, or once undone those it
+// brought), so undo and redo both swap the run in the list with the pages held, and a step
+// costs what it changed, not the whole list. It also gives back the current and the highlighted
+// page as they were before the change (undo) and after it (redo). The change has already been
+// made when the step is recorded, so its first redo does nothing.
 class CPageListCommand : public QUndoCommand
 {
 public:
-    CPageListCommand(CTamselDoc& doc, CPageListState before,
-                     std::optional<CPageListState> after = std::nullopt);
+    struct Page
+    {
+        int nId;
+        CCopyPage::Coefficients coefficients;
+    };
+    // The current and the highlighted page by number; 0 for none.
+    struct Selection
+    {
+        int nCurrentId = 0;
+        int nHighlightId = 0;
+    };
 
-    // The pages as the change left them.
-    void SetAfter(CPageListState after) { m_after = std::move(after); }
+    CPageListCommand(CTamselDoc& doc, qsizetype position, qsizetype live, QList<Page> held,
+                     const Selection& before, const Selection& after);
 
     void undo() override;
     void redo() override;
 
 private:
+    void Swap();
+
     CTamselDoc& m_doc;
-    CPageListState m_before;
-    std::optional<CPageListState> m_after;
+    qsizetype m_nPosition;
+    qsizetype m_nLive; // pages of the run now in the list
+    QList<Page> m_held;
+    Selection m_before;
+    Selection m_after;
     bool m_bDone = true;
 };

@@ -19,7 +19,6 @@
 
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -99,7 +98,18 @@ void CTamselDoc::DeleteAllPages()
 
 void CTamselDoc::AddPage(CCopyPage* page)
 {
-    RecordChange([this, page] { LinkAtHead(page); });
+    const Selection before = GetSelection();
+    LinkAtHead(page);
+    RecordChange(0, 1, {}, before);
+    UpdateAllViews();
+}
+
+void CTamselDoc::AddCurrentPage(CCopyPage* page)
+{
+    const Selection before = GetSelection();
+    LinkAtHead(page);
+    m_pCurPage = page;
+    RecordChange(0, 1, {}, before);
     UpdateAllViews();
 }
 
@@ -145,98 +155,116 @@ void CTamselDoc::SetModifiedFlag(bool modified)
     m_undoStack.setClean();
 }
 
-void CTamselDoc::RecordChange(const std::function<void()>& change)
+CTamselDoc::Selection CTamselDoc::GetSelection() const
 {
-    if (m_nChangeDepth > 0) {
-        change();
-        return;
-    }
+    return {m_pCurPage ? m_pCurPage->m_nId : 0, g_pHighlightPage ? g_pHighlightPage->m_nId : 0};
+}
+
+void CTamselDoc::RecordChange(qsizetype position, qsizetype live, QList<PageRecord> taken,
+                              const Selection& before)
+{
+    // A drag still open is a step of its own.
     CloseChange();
-    CPageListState before = CapturePages();
-    ++m_nChangeDepth;
-    change();
-    --m_nChangeDepth;
-    m_undoStack.push(new CPageListCommand(*this, std::move(before), CapturePages()));
+    m_undoStack.push(
+        new CPageListCommand(*this, position, live, std::move(taken), before, GetSelection()));
+}
+
+void CTamselDoc::RecordEdit(const CCopyPage& page, const CCopyPage::Coefficients& before,
+                            const Selection& selection)
+{
+    qsizetype position = 0;
+    for (const CCopyPage* p = m_pPageHead; p && p != &page; p = p->m_pNext)
+        ++position;
+    RecordChange(position, 1, {{page.m_nId, before}}, selection);
 }
 
 void CTamselDoc::OpenChange()
 {
-    if (!m_changeBefore)
-        m_changeBefore = CapturePages();
+    if (!m_dragSelection)
+        m_dragSelection = GetSelection();
 }
 
-void CTamselDoc::NoteChange()
+void CTamselDoc::NoteChange(const CCopyPage& page, const CCopyPage::Coefficients& before)
 {
-    if (!m_changeBefore || m_pOpenStep)
+    if (!m_dragSelection || m_bDragRecorded)
         return;
-    // On the history at once, so the document is modified while the drag goes on; the pages
-    // after it are taken when it ends.
-    m_pOpenStep = new CPageListCommand(*this, *m_changeBefore);
-    m_undoStack.push(m_pOpenStep);
+    // On the history at once, so the document is modified while the drag goes on. The step
+    // takes the page as it is whenever it is undone, so the rest of the drag belongs to it.
+    const Selection selection = *m_dragSelection;
+    RecordEdit(page, before, selection);
+    m_dragSelection = selection;
+    m_bDragRecorded = true;
 }
 
 void CTamselDoc::CloseChange()
 {
-    if (!m_changeBefore)
-        return;
-    m_changeBefore.reset();
-    // A drag that changed nothing leaves no step.
-    if (CPageListCommand* step = std::exchange(m_pOpenStep, nullptr))
-        step->SetAfter(CapturePages());
+    m_dragSelection.reset();
+    m_bDragRecorded = false;
 }
 
-CPageListState CTamselDoc::CapturePages() const
+CCopyPage* CTamselDoc::FindPage(int nId) const
 {
-    CPageListState state;
-    qsizetype i = 0;
-    for (const CCopyPage* page = m_pPageHead; page; page = page->m_pNext, ++i) {
-        state.pages.append({page->m_nId, page->GetCoefficients()});
-        if (page == m_pCurPage)
-            state.nCurrent = i;
-        if (page == g_pHighlightPage)
-            state.nHighlight = i;
-    }
-    return state;
+    CCopyPage* page = m_pPageHead;
+    while (page && page->m_nId != nId)
+        page = page->m_pNext;
+    return page;
 }
 
-void CTamselDoc::RestorePages(const CPageListState& state)
+QList<CTamselDoc::PageRecord> CTamselDoc::SplicePages(qsizetype position, qsizetype remove,
+                                                      const QList<PageRecord>& insert)
 {
-    // Pages that stay keep their objects, so whatever points at them stays valid.
-    std::unordered_map<int, CCopyPage*> old;
-    std::vector<CCopyPage*> doomed;
-    bool highlightWasHere = false;
-    for (CCopyPage* page = m_pPageHead; page; page = page->m_pNext) {
-        if (!old.try_emplace(page->m_nId, page).second)
-            doomed.push_back(page);
-        highlightWasHere = highlightWasHere || page == g_pHighlightPage;
+    // The link before the run: the head pointer, or the m_pNext of the page before it.
+    CCopyPage* before = nullptr;
+    CCopyPage** link = &m_pPageHead;
+    for (qsizetype i = 0; i < position && *link; ++i) {
+        before = *link;
+        link = &before->m_pNext;
     }
-    std::vector<CCopyPage*> pages;
-    pages.reserve(state.pages.size());
-    for (const CPageListState::Page& record : state.pages) {
-        const auto it = old.find(record.nId);
-        if (it == old.end()) {
-            pages.push_back(new CCopyPage(record.nId, record.coefficients));
-            continue;
+    QList<PageRecord> taken;
+    std::unordered_map<int, CCopyPage*> out;
+    CCopyPage* after = *link;
+    for (qsizetype i = 0; i < remove && after; ++i) {
+        taken.append({after->m_nId, after->GetCoefficients()});
+        out.emplace(after->m_nId, after);
+        after = after->m_pNext;
+    }
+    CCopyPage* previous = before;
+    for (const PageRecord& record : insert) {
+        CCopyPage* page = nullptr;
+        if (const auto it = out.find(record.nId); it != out.end()) {
+            page = it->second;
+            page->SetCoefficients(record.coefficients);
+            out.erase(it);
+        } else {
+            page = new CCopyPage(record.nId, record.coefficients);
         }
-        it->second->SetCoefficients(record.coefficients);
-        pages.push_back(it->second);
-        old.erase(it);
+        page->m_pPrev = previous;
+        *link = page;
+        link = &page->m_pNext;
+        previous = page;
     }
-    for (const auto& [id, page] : old)
-        doomed.push_back(page);
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        pages[i]->m_pPrev = i > 0 ? pages[i - 1] : nullptr;
-        pages[i]->m_pNext = i + 1 < pages.size() ? pages[i + 1] : nullptr;
-    }
-    m_pPageHead = pages.empty() ? nullptr : pages.front();
-    m_pCurPage = state.nCurrent >= 0 ? pages[state.nCurrent] : nullptr;
-    // A highlight on another document's page is not this document's to change.
-    if (state.nHighlight >= 0)
-        g_pHighlightPage = pages[state.nHighlight];
-    else if (highlightWasHere)
-        g_pHighlightPage = nullptr;
-    for (CCopyPage* page : doomed)
+    *link = after;
+    if (after)
+        after->m_pPrev = previous;
+    for (const auto& [id, page] : out) {
+        if (m_pCurPage == page)
+            m_pCurPage = nullptr;
+        if (g_pHighlightPage == page)
+            g_pHighlightPage = nullptr;
         delete page;
+    }
+    return taken;
+}
+
+void CTamselDoc::RestoreSelection(const Selection& selection)
+{
+    m_pCurPage = selection.nCurrentId ? FindPage(selection.nCurrentId) : nullptr;
+    // A highlight on another document's page is not this document's to change.
+    CCopyPage* highlight = selection.nHighlightId ? FindPage(selection.nHighlightId) : nullptr;
+    if (highlight)
+        g_pHighlightPage = highlight;
+    else if (g_pHighlightPage && FindPage(g_pHighlightPage->m_nId) == g_pHighlightPage)
+        g_pHighlightPage = nullptr;
     if (m_pPageEditor)
         m_pPageEditor->ShowPages(m_pPageHead, m_pCurPage);
     UpdateAllViews();
@@ -254,7 +282,13 @@ void CTamselDoc::OnDeletePage()
         CUiServices::Instance().MessageBox(u"删除失败，原因是未选中任何页，无法删除。"_s);
         return;
     }
-    RecordChange([this] { UnlinkCurrentPage(); });
+    const Selection before = GetSelection();
+    qsizetype position = 0;
+    for (const CCopyPage* p = m_pPageHead; p != m_pCurPage; p = p->m_pNext)
+        ++position;
+    const PageRecord removed{m_pCurPage->m_nId, m_pCurPage->GetCoefficients()};
+    UnlinkCurrentPage();
+    RecordChange(position, 0, {removed}, before);
     UpdateAllViews();
 }
 
@@ -279,8 +313,9 @@ void CTamselDoc::UnlinkCurrentPage()
 
 CCopyPage* CTamselDoc::AddPageWith(const CCopyPage::Coefficients& coefficients)
 {
-    CCopyPage* page = nullptr;
-    RecordChange([&] { page = NewPageAtHead(coefficients); });
+    const Selection before = GetSelection();
+    CCopyPage* page = NewPageAtHead(coefficients);
+    RecordChange(0, 1, {}, before);
     UpdateAllViews();
     return page;
 }
@@ -289,11 +324,11 @@ void CTamselDoc::AddPages(const QList<CCopyPage::Coefficients>& rows)
 {
     if (rows.isEmpty())
         return;
+    const Selection before = GetSelection();
     // One repaint at the end instead of one per page, which grew with the square of the lines.
-    RecordChange([&] {
-        for (const CCopyPage::Coefficients& row : rows)
-            NewPageAtHead(row);
-    });
+    for (const CCopyPage::Coefficients& row : rows)
+        NewPageAtHead(row);
+    RecordChange(0, rows.size(), {}, before);
 }
 
 void CTamselDoc::SetPathName(const QString& path)
@@ -305,8 +340,7 @@ void CTamselDoc::SetPathName(const QString& path)
 
 void CTamselDoc::ResetPages()
 {
-    m_changeBefore.reset();
-    m_pOpenStep = nullptr;
+    CloseChange();
     m_undoStack.clear();
     DeleteAllPages();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CCopyPage.h"
-#include "CPageListState.h"
+#include "CPageListCommand.h"
 #include "CSettingsRecord.h"
 #include "platform/CCmdTarget.h"
 
@@ -9,12 +9,10 @@
 #include <QString>
 #include <QUndoStack>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 class CPageEditor;
-class CPageListCommand;
 class QWidget;
 
 // One IFS document: the page list (newest first), the current page, the canvas size its view
@@ -29,6 +27,8 @@ public:
 
     // Links a newly made page in at the head of the list and refreshes the views.
     void AddPage(CCopyPage* page);
+    // The same, and the page becomes the current one, in the same undo step.
+    void AddCurrentPage(CCopyPage* page);
     // Makes a new page with the coefficients a, b, c, d, e, f and links it in at the head.
     CCopyPage* AddPageWith(const CCopyPage::Coefficients& coefficients);
     // Makes `page` current and loads it into the page editor; null does nothing.
@@ -46,21 +46,29 @@ public:
     void SetModifiedFlag(bool modified = true);
     const QUndoStack& UndoStack() const { return m_undoStack; }
 
-    // Runs `change`, a command that changes the pages, as one undo step. A change made inside
-    // another belongs to the outer one's step; a drag still open is closed first, as a step of
-    // its own.
-    void RecordChange(const std::function<void()>& change);
-    // A mouse drag is one undo step from its first movement to its release, and only if it
-    // changed a coefficient: OpenChange before a movement that may change a page, NoteChange
-    // once one did, CloseChange at the release.
+    using PageRecord = CPageListCommand::Page;
+    using Selection = CPageListCommand::Selection;
+    Selection GetSelection() const;
+    // Records a change already made as one undo step: `live` pages from `position` on
+    // (counted from the head) took the place of `taken`, and the selection was `before`.
+    void RecordChange(qsizetype position, qsizetype live, QList<PageRecord> taken,
+                      const Selection& before);
+    // Records a change of `page`'s coefficients, which were `before`, as one undo step.
+    void RecordEdit(const CCopyPage& page, const CCopyPage::Coefficients& before,
+                    const Selection& selection);
+    // A mouse drag is one undo step from its press to its release, and only if it changed a
+    // coefficient: OpenChange at the press (and before any movement that may change a page),
+    // NoteChange when a movement changed `page`, CloseChange at the release.
     void OpenChange();
-    void NoteChange();
+    void NoteChange(const CCopyPage& page, const CCopyPage::Coefficients& before);
     void CloseChange();
-    // The pages with the current and the highlighted page, as an undo step keeps them; putting
-    // them back keeps the objects of the pages that stay and shows the result in the views and
-    // the page editor.
-    CPageListState CapturePages() const;
-    void RestorePages(const CPageListState& state);
+    // For the undo steps: takes `remove` pages out at `position` and links pages made from
+    // `insert` in their place, giving the records of the pages taken out (a page taken out and
+    // put back keeps its object); then the selection of a step, shown in the views and the
+    // page editor.
+    QList<PageRecord> SplicePages(qsizetype position, qsizetype remove,
+                                  const QList<PageRecord>& insert);
+    void RestoreSelection(const Selection& selection);
 
     // This document's part of the settings record; the rest is process-wide (CSettingsRecord.h).
     CSettingsRecord& Settings() { return m_settings; }
@@ -137,6 +145,7 @@ private:
     // Every page and an empty history: a document anew or just read.
     void ResetPages();
     void DeleteAllPages();
+    CCopyPage* FindPage(int nId) const;
     // Takes the current page out of the list; its newer neighbour becomes current.
     void UnlinkCurrentPage();
     // Links one page per row in at the head, the last row ending up first, as one undo step.
@@ -148,10 +157,9 @@ private:
 
     CSettingsRecord m_settings;
     QUndoStack m_undoStack;
-    // The drag being recorded: the pages before it, and its step once it is on the history.
-    std::optional<CPageListState> m_changeBefore;
-    CPageListCommand* m_pOpenStep = nullptr;
-    int m_nChangeDepth = 0;
+    // The drag being recorded: the selection at its press, until its step is on the history.
+    std::optional<Selection> m_dragSelection;
+    bool m_bDragRecorded = false;
     QString m_strTitle;
     QString m_strPathName;
 };

@@ -341,6 +341,42 @@ private slots:
         QCOMPARE(StateOf(Doc()), step ? dragged : pasted);
     }
 
+    // A deleted or cut page comes back at its place in the list, with its number.
+    void deletedPageComesBackInItsPlace_data()
+    {
+        QTest::addColumn<int>("position"); // from the head
+        QTest::addColumn<QString>("keys"); // empty: "删除页"
+        for (int position : {0, 1, 3}) {
+            QTest::addRow("删除页 at %d", position) << position << QString();
+            QTest::addRow("Ctrl+X at %d", position) << position << u"Ctrl+X"_s;
+        }
+    }
+    void deletedPageComesBackInItsPlace()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, keys);
+        Start();
+        QGuiApplication::clipboard()->setText(
+            u"0.1,0,0,0.1,0,0;\n0.2,0,0,0.2,0,0;\n0.3,0,0,0.3,0,0;\n0.4,0,0,0.4,0,0;"_s);
+        Keys(Main(), u"Ctrl+V"_s);
+        CCopyPage* page = Doc()->m_pPageHead;
+        for (int i = 0; i < position; ++i)
+            page = page->m_pNext;
+        Doc()->SelectPage(page);
+        g_pHighlightPage = page;
+        const QString before = StateOf(Doc());
+        if (keys.isEmpty())
+            Click(1001);
+        else
+            Keys(Main(), keys);
+        const QString after = StateOf(Doc());
+        QCOMPARE(PageCount(Doc()), 3);
+        Keys(Main(), u"Ctrl+Z"_s);
+        QCOMPARE(StateOf(Doc()), before);
+        Keys(Main(), u"Ctrl+Y"_s);
+        QCOMPARE(StateOf(Doc()), after);
+    }
+
     void modifiedFlagFollowsTheHistory_data()
     {
         // After two pages, a save and a third page: keys, or "增加页" for the console button.
