@@ -35,8 +35,9 @@ CRepaintProbe::CRepaintProbe(const std::vector<Map>& maps)
     for (int i = 0; i < 100 && !m_pView->windowHandle()->isExposed(); ++i)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    if (!m_pView->windowHandle()->isExposed() || m_pView->m_dcCompose.Width() != kWidth ||
-        m_pView->m_dcCompose.Height() != kHeight) {
+    if (!m_pView->windowHandle()->isExposed() ||
+        m_pView->GetLayer(CTamselView::Layer::Composition).Width() != kWidth ||
+        m_pView->GetLayer(CTamselView::Layer::Composition).Height() != kHeight) {
         std::fprintf(stderr, "tamsel-bench: the canvas view is not on screen at %dx%d\n", kWidth,
                      kHeight);
         std::exit(1);
@@ -50,7 +51,7 @@ CRepaintProbe::CRepaintProbe(const std::vector<Map>& maps)
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_pView.get(), &press);
     QCoreApplication::processEvents();
-    if (m_pView->m_nDragHit != HIT_INSIDE) {
+    if (m_pView->GetDragHit() != HIT_INSIDE) {
         std::fprintf(stderr, "tamsel-bench: the drag does not start inside the head page\n");
         std::exit(1);
     }
@@ -60,25 +61,25 @@ CRepaintProbe::~CRepaintProbe() = default;
 
 void CRepaintProbe::Repaint(bool showEffect)
 {
-    m_pView->m_bShowEffect = showEffect ? 1 : 0;
+    m_pView->SetEffectShown(showEffect);
     m_pView->RedrawNow();
 }
 
 void CRepaintProbe::Update()
 {
-    m_pView->m_bShowEffect = 0;
+    m_pView->SetEffectShown(false);
     m_pView->OnUpdate();
 }
 
 void CRepaintProbe::Move()
 {
-    m_pView->m_bShowEffect = 0;
+    m_pView->SetEffectShown(false);
     SendMove(m_ptMove, m_nMoveStep, 300, Qt::NoButton);
 }
 
 void CRepaintProbe::DragStep(bool showEffect)
 {
-    m_pView->m_bShowEffect = showEffect ? 1 : 0;
+    m_pView->SetEffectShown(showEffect);
     SendMove(m_ptDrag, m_nDragStep, 400, Qt::LeftButton);
 }
 

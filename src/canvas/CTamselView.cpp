@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +60,30 @@ CTamselView::CTamselView(CTamselDoc* pDoc, QWidget* parent)
 }
 
 CTamselView::~CTamselView() = default;
+
+const CDrawSurface& CTamselView::GetLayer(Layer layer) const
+{
+    switch (layer) {
+    case Layer::Background:
+        return m_dcBackground;
+    case Layer::Preview:
+        return m_dcPreview;
+    case Layer::Grid:
+        return m_dcGrid;
+    case Layer::Frames:
+        return m_dcFrames;
+    case Layer::Effect:
+        return m_dcEffect;
+    case Layer::Composition:
+        break;
+    }
+    return m_dcCompose;
+}
+
+CDrawSurface& CTamselView::GetLayer(Layer layer)
+{
+    return const_cast<CDrawSurface&>(std::as_const(*this).GetLayer(layer));
+}
 
 std::array<CTamselView::GridLabel, 5> CTamselView::GridLabels(float zoom)
 {

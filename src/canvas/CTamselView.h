@@ -86,23 +86,31 @@ public:
     // pointer, or the page moves with it; the page editor then shows the page's values.
     void ApplyDrag(int x, int y);
 
-    CDrawSurface m_dcBackground;
-    CDrawSurface m_dcPreview;
-    CDrawSurface m_dcFrames;
-    CDrawSurface m_dcCompose;
-    CDrawSurface m_dcGrid;
-    CDrawSurface m_dcEffect;
-    CBrush m_brArea;
-    CPen m_penAxis;
-    CPen m_penGrid;
-    CPen m_penBorder;
-    // Drag state of the mouse editing.
-    CCopyPage* m_pDragPage = nullptr;
-    int m_nDragHit = 0;
-    QPoint m_ptLast;
-    int m_bShowEffect = 0;
-    CPageEditor* m_pEditor = nullptr;
-    CAttractorRenderer m_renderer;
+    // The layers of the canvas, for a caller that inspects what was drawn. A caller may also
+    // mark a layer to see which parts the view draws again: the next full redraw replaces it.
+    enum class Layer
+    {
+        Background,
+        Preview,
+        Grid,
+        Frames,
+        Effect,
+        Composition
+    };
+    const CDrawSurface& GetLayer(Layer layer) const;
+    CDrawSurface& GetLayer(Layer layer);
+
+    // Whether the effect replaces the canvas; the next composition shows the change.
+    bool IsEffectShown() const { return m_bShowEffect != 0; }
+    void SetEffectShown(bool shown) { m_bShowEffect = shown ? 1 : 0; }
+
+    // The drag of the mouse editing: the page it moves, which part of the frame was grabbed
+    // (a HIT_ value) and the canvas pixel of the last press or movement.
+    CCopyPage* GetDragPage() const { return m_pDragPage; }
+    int GetDragHit() const { return m_nDragHit; }
+    QPoint GetLastPoint() const { return m_ptLast; }
+    // The document's page editor, which a drag keeps showing the dragged page's values.
+    CPageEditor* GetPageEditor() const { return m_pEditor; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -121,6 +129,24 @@ private:
 
     // Makes a frames layer white with its border.
     void ClearFrames(CDrawSurface& layer) const;
+
+    CDrawSurface m_dcBackground;
+    CDrawSurface m_dcPreview;
+    CDrawSurface m_dcFrames;
+    CDrawSurface m_dcCompose;
+    CDrawSurface m_dcGrid;
+    CDrawSurface m_dcEffect;
+    CBrush m_brArea;
+    CPen m_penAxis;
+    CPen m_penGrid;
+    CPen m_penBorder;
+    // Drag state of the mouse editing.
+    CCopyPage* m_pDragPage = nullptr;
+    int m_nDragHit = 0;
+    QPoint m_ptLast;
+    int m_bShowEffect = 0;
+    CPageEditor* m_pEditor = nullptr;
+    CAttractorRenderer m_renderer;
 
     CTamselDoc* m_pDocument;
     CFrameLayerCache m_frameCache;

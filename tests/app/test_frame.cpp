@@ -455,10 +455,11 @@ private slots:
         // Both frames are on the canvas at once. The pages are drawn from the head on, and a
         // later page's mark may cover a little of an earlier one: the last page drawn shows
         // whole, the other at least mostly.
-        QCOMPARE(view->m_dcFrames.Width(), doc->m_nCanvasWidth);
+        QCOMPARE(view->GetLayer(CTamselView::Layer::Frames).Width(), doc->m_nCanvasWidth);
         for (const CCopyPage* page = doc->m_pPageHead; page; page = page->m_pNext) {
             CDrawSurface alone;
-            QVERIFY(alone.Create(view->m_dcFrames.Width(), view->m_dcFrames.Height()));
+            QVERIFY(alone.Create(view->GetLayer(CTamselView::Layer::Frames).Width(),
+                                 view->GetLayer(CTamselView::Layer::Frames).Height()));
             page->Draw(alone);
             int drawn = 0, shown = 0;
             for (int y = 1; y < alone.Height() - 1; ++y)
@@ -466,7 +467,8 @@ private slots:
                     if (alone.GetPixel(x, y) == RGB(255, 255, 255))
                         continue;
                     ++drawn;
-                    shown += view->m_dcFrames.GetPixel(x, y) != RGB(255, 255, 255);
+                    shown += view->GetLayer(CTamselView::Layer::Frames).GetPixel(x, y) !=
+                             RGB(255, 255, 255);
                 }
             QVERIFY(drawn > 0);
             if (page->m_pNext)
@@ -642,23 +644,23 @@ private slots:
         QTest::mouseClick(ConsoleControl(second, 1000), Qt::LeftButton);
         QTest::mouseClick(ConsoleControl(second, 1000), Qt::LeftButton);
         CTamselView* view = second->GetActiveView();
-        const QImage before = view->m_dcCompose.Image().copy();
+        const QImage before = view->GetLayer(CTamselView::Layer::Composition).Image().copy();
 
         QTest::mouseClick(ConsoleControl(second, 1018), Qt::LeftButton);
         QVERIFY(ConsoleControl(second, 1018)->isChecked());
-        QCOMPARE(view->m_bShowEffect, 1);
-        QCOMPARE(Main()->GetActiveView()->m_bShowEffect, 0);
+        QCOMPARE(view->IsEffectShown(), true);
+        QCOMPARE(Main()->GetActiveView()->IsEffectShown(), false);
         // Ticking alone changes nothing on the canvas until the next repaint.
-        QCOMPARE(view->m_dcCompose.Image(), before);
+        QCOMPARE(view->GetLayer(CTamselView::Layer::Composition).Image(), before);
         second->GetActiveDocument()->UpdateAllViews();
-        QCOMPARE(view->m_dcCompose.GetPixel(5, 5),
+        QCOMPARE(view->GetLayer(CTamselView::Layer::Composition).GetPixel(5, 5),
                  second->GetActiveDocument()->Settings().m_clrBackground);
 
         QTest::mouseClick(ConsoleControl(Main(), 1018), Qt::LeftButton);
-        QCOMPARE(Main()->GetActiveView()->m_bShowEffect, 1);
+        QCOMPARE(Main()->GetActiveView()->IsEffectShown(), true);
         QTest::mouseClick(ConsoleControl(second, 1018), Qt::LeftButton);
-        QCOMPARE(view->m_bShowEffect, 0);
-        QCOMPARE(Main()->GetActiveView()->m_bShowEffect, 1);
+        QCOMPARE(view->IsEffectShown(), false);
+        QCOMPARE(Main()->GetActiveView()->IsEffectShown(), true);
     }
 
     void viewMenuTogglesTheBars()

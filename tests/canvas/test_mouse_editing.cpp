@@ -111,9 +111,9 @@ private slots:
         OpenEditor();
 
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, press);
-        QCOMPARE(m_view->m_nDragHit, hit);
-        QCOMPARE(m_view->m_pDragPage, m_page);
-        QCOMPARE(m_view->m_ptLast, press);
+        QCOMPARE(m_view->GetDragHit(), hit);
+        QCOMPARE(m_view->GetDragPage(), m_page);
+        QCOMPARE(m_view->GetLastPoint(), press);
         // Stale values in the editor show whether the drag refreshes it even when it moves
         // nothing.
         Editor().m_dA = Editor().m_dF = 42;
@@ -126,7 +126,7 @@ private slots:
             QCOMPARE(got[k], expected[k]);
         if (moves.size() == 1)
             QVERIFY(got == expected); // one event computes exactly these doubles
-        QCOMPARE(m_view->m_ptLast, moves.last());
+        QCOMPARE(m_view->GetLastPoint(), moves.last());
         QCOMPARE(m_doc->IsModified(), expected != kUnit);
 
         const std::array<std::pair<int, double>, 6> shown{{{IDC_A, m_page->m_a},
@@ -175,7 +175,7 @@ private slots:
 
         Move(QPoint(1000, 350), buttons, modifiers);
         QCOMPARE(paints.count, 1);
-        QCOMPARE(m_view->m_ptLast, QPoint(1000, 350));
+        QCOMPARE(m_view->GetLastPoint(), QPoint(1000, 350));
         QCOMPARE(m_page->GetCoefficients(), (drags ? Coefficients{1, 0, 1, 1, 0, 0} : kUnit));
         QCOMPARE(m_doc->IsModified(), drags);
     }
@@ -185,14 +185,14 @@ private slots:
         CCopyPage* aside = m_doc->AddPageWith(kAside);
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(1000, 650));
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(1000, 650));
-        m_view->m_bShowEffect = 1;
+        m_view->SetEffectShown(true);
         g_pHighlightPage = nullptr;
 
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(320, 300));
         QCOMPARE(m_doc->m_pCurPage, m_page);
-        QCOMPARE(m_view->m_pDragPage, m_page);
-        QCOMPARE(m_view->m_nDragHit, int(HIT_BOTTOM_RIGHT));
-        QCOMPARE(m_view->m_ptLast, QPoint(1000, 650));
+        QCOMPARE(m_view->GetDragPage(), m_page);
+        QCOMPARE(m_view->GetDragHit(), int(HIT_BOTTOM_RIGHT));
+        QCOMPARE(m_view->GetLastPoint(), QPoint(1000, 650));
         QCOMPARE(g_pHighlightPage, nullptr);
         QCOMPARE(aside->m_nHitCode, int(HIT_NONE));
         // The drag state of the earlier press still applies.
@@ -222,10 +222,10 @@ private slots:
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(730, 530));
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(730, 530));
         QCOMPARE(m_doc->m_pCurPage, winner);
-        QCOMPARE(m_view->m_pDragPage, winner);
+        QCOMPARE(m_view->GetDragPage(), winner);
         QCOMPARE(g_pHighlightPage, winner);
-        QCOMPARE(m_view->m_nDragHit, hit);
-        QCOMPARE(m_view->m_ptLast, QPoint(730, 530));
+        QCOMPARE(m_view->GetDragHit(), hit);
+        QCOMPARE(m_view->GetLastPoint(), QPoint(730, 530));
     }
 
     void pressOnAnotherPageSelectsIt()
@@ -236,18 +236,18 @@ private slots:
 
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(320, 300));
         QCOMPARE(m_doc->m_pCurPage, aside);
-        QCOMPARE(m_view->m_pDragPage, aside);
+        QCOMPARE(m_view->GetDragPage(), aside);
         QCOMPARE(g_pHighlightPage, aside);
-        QCOMPARE(m_view->m_nDragHit, int(HIT_INSIDE));
+        QCOMPARE(m_view->GetDragHit(), int(HIT_INSIDE));
         QCOMPARE(Shown(IDC_A), u"0.25"_s);
         QCOMPARE(Shown(IDC_E), u"-0.7"_s);
         QCOMPARE(Shown(IDC_F), u"0.5"_s);
-        QCOMPARE(m_view->m_dcFrames.GetPixel(240, 350), RGB(19, 19, 170));
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Frames).GetPixel(240, 350), RGB(19, 19, 170));
 
         // The next movement repaints: the pressed page shows in the highlight colour.
         QTest::mouseMove(m_view.get(), QPoint(320, 300));
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(320, 300));
-        QCOMPARE(m_view->m_dcFrames.GetPixel(240, 350), kHighlight);
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Frames).GetPixel(240, 350), kHighlight);
         QCOMPARE(aside->GetCoefficients(), kAside);
     }
 
@@ -270,7 +270,7 @@ private slots:
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(400, 650));
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(400, 650));
         QCOMPARE(m_doc->m_pCurPage, m_page);
-        QCOMPARE(m_view->m_nDragHit, int(HIT_BOTTOM_LEFT));
+        QCOMPARE(m_view->GetDragHit(), int(HIT_BOTTOM_LEFT));
 
         // The collapsed page itself is still picked on its own point or segment.
         m_doc->m_pCurPage = nullptr;
@@ -283,17 +283,17 @@ private slots:
     {
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(1000, 650));
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(1100, 700));
-        QCOMPARE(m_view->m_nDragHit, int(HIT_BOTTOM_RIGHT));
-        QCOMPARE(m_view->m_pDragPage, m_page);
-        QCOMPARE(m_view->m_ptLast, QPoint(1000, 650));
+        QCOMPARE(m_view->GetDragHit(), int(HIT_BOTTOM_RIGHT));
+        QCOMPARE(m_view->GetDragPage(), m_page);
+        QCOMPARE(m_view->GetLastPoint(), QPoint(1000, 650));
         QCOMPARE(m_page->GetCoefficients(), kUnit);
 
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(100, 100));
         QCOMPARE(m_doc->m_pCurPage, m_page);
-        QCOMPARE(m_view->m_pDragPage, m_page);
+        QCOMPARE(m_view->GetDragPage(), m_page);
         QCOMPARE(g_pHighlightPage, m_page);
-        QCOMPARE(m_view->m_nDragHit, int(HIT_NONE));
-        QCOMPARE(m_view->m_ptLast, QPoint(1000, 650));
+        QCOMPARE(m_view->GetDragHit(), int(HIT_NONE));
+        QCOMPARE(m_view->GetLastPoint(), QPoint(1000, 650));
         Editor().m_dA = 42;
         QTest::mouseMove(m_view.get(), QPoint(150, 120));
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(150, 120));

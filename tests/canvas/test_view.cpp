@@ -75,7 +75,10 @@ private:
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     }
-    COLORREF Composed(int x, int y) const { return m_view->m_dcCompose.GetPixel(x, y); }
+    COLORREF Composed(int x, int y) const
+    {
+        return m_view->GetLayer(CTamselView::Layer::Composition).GetPixel(x, y);
+    }
 
 private slots:
     void init()
@@ -99,16 +102,19 @@ private slots:
         ShowView();
         QCOMPARE(m_doc->m_nCanvasWidth, 1300);
         QCOMPARE(m_doc->m_nCanvasHeight, 900);
-        for (const CDrawSurface* layer :
-             {&m_view->m_dcBackground, &m_view->m_dcPreview, &m_view->m_dcFrames,
-              &m_view->m_dcCompose, &m_view->m_dcGrid, &m_view->m_dcEffect}) {
+        for (const CDrawSurface* layer : {&m_view->GetLayer(CTamselView::Layer::Background),
+                                          &m_view->GetLayer(CTamselView::Layer::Preview),
+                                          &m_view->GetLayer(CTamselView::Layer::Frames),
+                                          &m_view->GetLayer(CTamselView::Layer::Composition),
+                                          &m_view->GetLayer(CTamselView::Layer::Grid),
+                                          &m_view->GetLayer(CTamselView::Layer::Effect)}) {
             QCOMPARE(layer->Width(), 1300);
             QCOMPARE(layer->Height(), 900);
         }
         m_view->resize(700, 500);
         QCOMPARE(m_doc->m_nCanvasWidth, 700);
-        QCOMPARE(m_view->m_dcGrid.Width(), 700);
-        QCOMPARE(m_view->m_dcEffect.Height(), 500);
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Grid).Width(), 700);
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Effect).Height(), 500);
         // The drawing area stays where it was and is cut off by the smaller client area.
         m_view->RedrawNow();
         QCOMPARE(Composed(250, 400), kArea);
@@ -163,7 +169,7 @@ private slots:
     {
         AddSierpinski(*m_doc);
         ShowView();
-        m_view->m_bShowEffect = 1;
+        m_view->SetEffectShown(true);
         m_view->RedrawNow();
         const COLORREF background = m_doc->Settings().m_clrBackground,
                        pen = m_doc->Settings().m_clrPen;
@@ -180,7 +186,7 @@ private slots:
         // Where the attractor has no points the square and the grid are gone too.
         QCOMPARE(Composed(1000, 60), background);
 
-        m_view->m_bShowEffect = 0;
+        m_view->SetEffectShown(false);
         m_view->RedrawNow();
         QCOMPARE(Composed(100, 100), kGrey);
     }
@@ -206,7 +212,7 @@ private slots:
         fresh.Rectangle(0, 0, 1300, 900);
         for (const CCopyPage* page = m_doc->m_pPageHead; page; page = page->m_pNext)
             page->Draw(fresh);
-        QCOMPARE(m_view->m_dcFrames.Image(), fresh.Image());
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Frames).Image(), fresh.Image());
     }
 
     void exposureShowsTheCurrentState()
@@ -216,7 +222,7 @@ private slots:
         QCOMPARE(Composed(100, 100), kGrey);
         // "显示效果" ticked and another page made current, with no repaint asked for; then the
         // window is uncovered (hidden and shown again, as minimising and restoring does).
-        m_view->m_bShowEffect = 1;
+        m_view->SetEffectShown(true);
         m_doc->m_pCurPage = m_doc->m_pPageHead->m_pNext;
         CPaintCounter counter;
         m_view->installEventFilter(&counter);
@@ -225,9 +231,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         QTRY_VERIFY(counter.count > 0);
         QCOMPARE(Composed(100, 100), m_doc->Settings().m_clrBackground);
-        QCOMPARE(m_view->m_pDragPage, m_doc->m_pPageHead->m_pNext);
+        QCOMPARE(m_view->GetDragPage(), m_doc->m_pPageHead->m_pNext);
         QImage screen = m_view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(screen, m_view->m_dcCompose.Image());
+        QCOMPARE(screen, m_view->GetLayer(CTamselView::Layer::Composition).Image());
     }
 
     void importShowsItsPagesInOneRepaint()
@@ -244,7 +250,8 @@ private slots:
         QString error;
         QVERIFY(m_doc->ImportIfs(file.fileName(), error));
         QCOMPARE(counter.count, 1);
-        QCOMPARE(m_view->m_dcFrames.Image(), FreshFrames(*m_doc, QSize(1300, 900)));
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Frames).Image(),
+                 FreshFrames(*m_doc, QSize(1300, 900)));
         QVERIFY(m_doc->IsModified());
     }
 
@@ -259,16 +266,16 @@ private slots:
         m_doc->SelectPage(m_doc->m_pPageHead->m_pNext);
         m_view->RedrawNow();
         const QImage fresh = FreshFrames(*m_doc, QSize(1300, 900));
-        QCOMPARE(m_view->m_dcFrames.Image(), fresh);
-        m_view->m_dcFrames.SetPixel(1250, 850, RGB(1, 2, 3));
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Frames).Image(), fresh);
+        m_view->GetLayer(CTamselView::Layer::Frames).SetPixel(1250, 850, RGB(1, 2, 3));
         CPaintCounter counter;
         m_view->installEventFilter(&counter);
         QTest::mouseMove(m_view.get(), QPoint(300, 300));
         QTest::mouseMove(m_view.get(), QPoint(320, 310));
         QVERIFY(counter.count >= 2);
-        QCOMPARE(m_view->m_dcFrames.GetPixel(1250, 850), RGB(1, 2, 3));
-        m_view->m_dcFrames.SetPixel(1250, 850, kWhite);
-        QCOMPARE(m_view->m_dcFrames.Image(), fresh);
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Frames).GetPixel(1250, 850), RGB(1, 2, 3));
+        m_view->GetLayer(CTamselView::Layer::Frames).SetPixel(1250, 850, kWhite);
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Frames).Image(), fresh);
     }
 
     // During a drag only the dragged page's area is drawn again, between the pages drawn before
@@ -301,18 +308,20 @@ private slots:
         m_doc->SelectPage(dragged);
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(x, y));
         QCOMPARE(g_pHighlightPage, dragged);
-        QCOMPARE(m_view->m_nDragHit, int(HIT_BOTTOM_RIGHT));
+        QCOMPARE(m_view->GetDragHit(), int(HIT_BOTTOM_RIGHT));
         QTest::mouseMove(m_view.get(), QPoint(x + 3, y + 2));
-        QCOMPARE(m_view->m_dcFrames.Image(), FreshFrames(*m_doc, QSize(1300, 900)));
-        m_view->m_dcFrames.SetPixel(1250, 850, RGB(1, 2, 3));
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Frames).Image(),
+                 FreshFrames(*m_doc, QSize(1300, 900)));
+        m_view->GetLayer(CTamselView::Layer::Frames).SetPixel(1250, 850, RGB(1, 2, 3));
         for (const QPoint& to :
              {QPoint(x + 40, y - 30), QPoint(x + 90, y + 60), QPoint(x - 120, y)})
             QTest::mouseMove(m_view.get(), to);
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(x - 120, y));
         QVERIFY(dragged->GetCoefficients()[0] < 0.3 - 0.1);
-        QCOMPARE(m_view->m_dcFrames.GetPixel(1250, 850), RGB(1, 2, 3));
-        m_view->m_dcFrames.SetPixel(1250, 850, kWhite);
-        QCOMPARE(m_view->m_dcFrames.Image(), FreshFrames(*m_doc, QSize(1300, 900)));
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Frames).GetPixel(1250, 850), RGB(1, 2, 3));
+        m_view->GetLayer(CTamselView::Layer::Frames).SetPixel(1250, 850, kWhite);
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Frames).Image(),
+                 FreshFrames(*m_doc, QSize(1300, 900)));
     }
 
     void gridLabels_data()
@@ -344,9 +353,10 @@ private slots:
     {
         ShowView();
         // Text below the left end of the x axis; nothing dark where no label is.
-        QVERIFY(CountDark(m_view->m_dcGrid, QRect(392, 655, 20, 14)) > 0);
-        QCOMPARE(CountDark(m_view->m_dcGrid, QRect(500, 655, 20, 14)), 0);
-        QVERIFY(CountDark(m_view->m_dcCompose, QRect(392, 655, 20, 14)) > 0);
+        QVERIFY(CountDark(m_view->GetLayer(CTamselView::Layer::Grid), QRect(392, 655, 20, 14)) > 0);
+        QCOMPARE(CountDark(m_view->GetLayer(CTamselView::Layer::Grid), QRect(500, 655, 20, 14)), 0);
+        QVERIFY(CountDark(m_view->GetLayer(CTamselView::Layer::Composition),
+                          QRect(392, 655, 20, 14)) > 0);
     }
 
     void textLiesWithinTheDrawnArea()
@@ -368,15 +378,15 @@ private slots:
     void gridRedrawsOnlyWhenFlagged()
     {
         ShowView();
-        const QImage before = m_view->m_dcGrid.Image().copy();
+        const QImage before = m_view->GetLayer(CTamselView::Layer::Grid).Image().copy();
         g_fCanvasZoom = 0.3f;
         m_view->RedrawNow();
-        QCOMPARE(m_view->m_dcGrid.Image(), before);
+        QCOMPARE(m_view->GetLayer(CTamselView::Layer::Grid).Image(), before);
 
         m_doc->m_bBackgroundDirty = 1;
         m_view->RedrawNow();
         QCOMPARE(m_doc->m_bBackgroundDirty, 0);
-        QVERIFY(m_view->m_dcGrid.Image() != before);
+        QVERIFY(m_view->GetLayer(CTamselView::Layer::Grid).Image() != before);
     }
 
     void updateNoticeComposesOnceAndShowsIt()
@@ -394,7 +404,7 @@ private slots:
         QCOMPARE(Random::g_nState, 5u * jump.mul + jump.add);
         // What is on screen is the composition buffer.
         QImage screen = m_view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(screen, m_view->m_dcCompose.Image());
+        QCOMPARE(screen, m_view->GetLayer(CTamselView::Layer::Composition).Image());
     }
 
     void dragStateFollowsTheCurrentPage()
@@ -403,8 +413,8 @@ private slots:
         ShowView();
         m_doc->SelectPage(page);
         m_view->RedrawNow();
-        QCOMPARE(m_view->m_pDragPage, page);
-        QCOMPARE(m_view->m_pEditor, m_doc->m_pPageEditor.get());
+        QCOMPARE(m_view->GetDragPage(), page);
+        QCOMPARE(m_view->GetPageEditor(), m_doc->m_pPageEditor.get());
     }
 
     void withoutLayersNothingIsDrawn()

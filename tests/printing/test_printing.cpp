@@ -130,7 +130,7 @@ QImage ComposedCanvas(const QString& documentPath, QSize size)
     QCoreApplication::sendEvent(&view, &event);
     if (!view.Compose())
         return {};
-    return view.m_dcCompose.Image().copy();
+    return view.GetLayer(CTamselView::Layer::Composition).Image().copy();
 }
 
 // Where cups-pdf puts the PDFs of this user's jobs: the "Out" folder of its configuration.
@@ -279,7 +279,8 @@ private slots:
         QCOMPARE(picture.yPpi, 1200);
         QCOMPARE(ColorAt(picture.image, 400, 50), kRed);
         QCOMPARE(ColorAt(picture.image, 250, 300), kArea);
-        QCOMPARE(Rgb(picture.image), Rgb(View()->m_dcCompose.Image()));
+        QCOMPARE(Rgb(picture.image),
+                 Rgb(View()->GetLayer(CTamselView::Layer::Composition).Image()));
     }
 
     void jobIsNamedAfterTheDocument()
@@ -410,7 +411,7 @@ private slots:
             qobject_cast<QAbstractButton*>(DialogItems::GetDlgItem(Main()->GetConsoleBar(), 1018));
         QTest::mouseClick(effect, Qt::LeftButton);
         QVERIFY(effect->isChecked());
-        const QImage onScreen = View()->m_dcCompose.Image().copy();
+        const QImage onScreen = View()->GetLayer(CTamselView::Layer::Composition).Image().copy();
         QImage printed[2];
         for (int i = 0; i < 2; ++i) {
             const QString pdf = m_dir->filePath(u"effect%1.pdf"_s.arg(i));
