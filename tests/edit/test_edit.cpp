@@ -142,7 +142,8 @@ private:
         CTamselView fresh(Doc());
         fresh.resize(View()->size());
         fresh.grab(); // composes off screen, the main window stays the active one
-        QCOMPARE(View()->m_dcFrames.Image(), fresh.m_dcFrames.Image());
+        QCOMPARE(View()->GetLayer(CTamselView::Layer::Frames).Image(),
+                 fresh.GetLayer(CTamselView::Layer::Frames).Image());
         const CCopyPage* current = Doc()->m_pCurPage;
         if (current && Editor().Window()) {
             QCOMPARE(Editor().Window()->Edit(IDC_A)->text(),
