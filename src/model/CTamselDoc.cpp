@@ -157,7 +157,8 @@ void CTamselDoc::SetModifiedFlag(bool modified)
 
 CTamselDoc::Selection CTamselDoc::GetSelection() const
 {
-    return {m_pCurPage ? m_pCurPage->m_nId : 0, g_pHighlightPage ? g_pHighlightPage->m_nId : 0};
+    const CCopyPage* highlight = OwnPage(g_pHighlightPage);
+    return {m_pCurPage ? m_pCurPage->m_nId : 0, highlight ? highlight->m_nId : 0};
 }
 
 void CTamselDoc::RecordChange(qsizetype position, qsizetype live, QList<PageRecord> taken,
@@ -200,6 +201,15 @@ void CTamselDoc::CloseChange()
 {
     m_dragSelection.reset();
     m_bDragRecorded = false;
+}
+
+const CCopyPage* CTamselDoc::OwnPage(const CCopyPage* page) const
+{
+    // Compared only: the highlight may be another document's page.
+    const CCopyPage* own = page ? m_pPageHead : nullptr;
+    while (own && own != page)
+        own = own->m_pNext;
+    return own;
 }
 
 CCopyPage* CTamselDoc::FindPage(int nId) const
@@ -260,10 +270,9 @@ void CTamselDoc::RestoreSelection(const Selection& selection)
 {
     m_pCurPage = selection.nCurrentId ? FindPage(selection.nCurrentId) : nullptr;
     // A highlight on another document's page is not this document's to change.
-    CCopyPage* highlight = selection.nHighlightId ? FindPage(selection.nHighlightId) : nullptr;
-    if (highlight)
+    if (CCopyPage* highlight = selection.nHighlightId ? FindPage(selection.nHighlightId) : nullptr)
         g_pHighlightPage = highlight;
-    else if (g_pHighlightPage && FindPage(g_pHighlightPage->m_nId) == g_pHighlightPage)
+    else if (OwnPage(g_pHighlightPage))
         g_pHighlightPage = nullptr;
     if (m_pPageEditor)
         m_pPageEditor->ShowPages(m_pPageHead, m_pCurPage);

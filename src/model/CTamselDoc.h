@@ -48,11 +48,8 @@ public:
 
     using PageRecord = CPageListCommand::Page;
     using Selection = CPageListCommand::Selection;
+    // The current page and, when it is one of this document's, the highlighted page.
     Selection GetSelection() const;
-    // Records a change already made as one undo step: `live` pages from `position` on
-    // (counted from the head) took the place of `taken`, and the selection was `before`.
-    void RecordChange(qsizetype position, qsizetype live, QList<PageRecord> taken,
-                      const Selection& before);
     // Records a change of `page`'s coefficients, which were `before`, as one undo step.
     void RecordEdit(const CCopyPage& page, const CCopyPage::Coefficients& before,
                     const Selection& selection);
@@ -138,6 +135,10 @@ signals:
     void documentClosing();
 
 private:
+    // Records a change already made as one undo step: `live` pages from `position` on
+    // (counted from the head) took the place of `taken`, and the selection was `before`.
+    void RecordChange(qsizetype position, qsizetype live, QList<PageRecord> taken,
+                      const Selection& before);
     bool CanUndo() const { return m_undoStack.canUndo(); }
     bool CanRedo() const { return m_undoStack.canRedo(); }
     bool HasCurrentPage() const { return m_pCurPage; }
@@ -146,6 +147,8 @@ private:
     void ResetPages();
     void DeleteAllPages();
     CCopyPage* FindPage(int nId) const;
+    // `page` when it is one of this document's pages, else null.
+    const CCopyPage* OwnPage(const CCopyPage* page) const;
     // Takes the current page out of the list; its newer neighbour becomes current.
     void UnlinkCurrentPage();
     // Links one page per row in at the head, the last row ending up first, as one undo step.
