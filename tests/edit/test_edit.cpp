@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -136,7 +137,8 @@ private:
         return nullptr;
     }
     // The canvas and the page editor show the document as it is: the frames layer is what a
-    // view that has just been made draws, and the editor holds the current page's values.
+    // view that has just been made draws, and the editor lists every page and holds the
+    // current page's values.
     void VerifyShown()
     {
         CTamselView fresh(Doc());
@@ -144,6 +146,8 @@ private:
         fresh.grab(); // composes off screen, the main window stays the active one
         QCOMPARE(View()->GetLayer(CTamselView::Layer::Frames).Image(),
                  fresh.GetLayer(CTamselView::Layer::Frames).Image());
+        if (Editor().Window())
+            QCOMPARE(Editor().Window()->PageList()->model()->rowCount(), PageCount(Doc()));
         const CCopyPage* current = Doc()->m_pCurPage;
         if (current && Editor().Window()) {
             QCOMPARE(Editor().Window()->Edit(IDC_A)->text(),
