@@ -420,9 +420,26 @@ int main()
     CRepaintProbe importView({});
     // Its page editor is the program's own window.
     CDialogEditors::Install();
+    // Made by one import, one undo step, rather than a million steps of "增加页".
     auto million = std::make_unique<CTamselDoc>();
-    for (int i = 0; i < 1000000; ++i)
-        million->OnAddPage();
+    {
+        const QTemporaryDir millionDir;
+        QString error;
+        if (!million->ImportIfs(WriteIfsFile(millionDir, 1000000), error)) {
+            std::fprintf(stderr, "tamsel-bench: %s\n", qPrintable(error));
+            std::exit(1);
+        }
+    }
+    // Undo and redo of deleting the oldest of 10,000 pages: the step finds its place by
+    // walking the list.
+    CTamselDoc tenThousand;
+    for (int i = 0; i < 10000; ++i)
+        tenThousand.OnAddPage();
+    CCopyPage* oldest = tenThousand.m_pPageHead;
+    while (oldest->m_pNext)
+        oldest = oldest->m_pNext;
+    tenThousand.SelectPage(oldest);
+    tenThousand.OnDeletePage();
     CBench heavy;
     heavy.AddProbe("import_1000", [&] {
         QString error;
@@ -440,6 +457,10 @@ int main()
     heavy.AddProbe("editor_close_1m", [&] {
         static_cast<CTSCtrl&>(*million->m_pPageEditor).Window()->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    heavy.AddProbe("undo_redo_10k", [&] {
+        tenThousand.OnEditUndo();
+        tenThousand.OnEditRedo();
     });
     heavy.Run(2, 9);
 
@@ -510,6 +531,7 @@ int main()
         {"editor_open_1m_ms", heavy.MedianNs("editor_open_1m") / 1e6},
         {"import_1000_ms", heavy.MedianNs("import_1000") / 1e6},
         {"repaint_1000_ms", heavy.MedianNs("repaint_1000") / 1e6},
+        {"undo_redo_10k_ms", heavy.MedianNs("undo_redo_10k") / 1e6},
     };
     for (const auto& [name, value] : figures)
         std::printf("%s: %.3f\n", name, value);

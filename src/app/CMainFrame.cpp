@@ -9,6 +9,7 @@
 #include "platform/DialogItems.h"
 #include "platform/DialogUnits.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -79,13 +80,22 @@ struct Accelerator
 };
 
 const Accelerator kAccelerators[] = {
-    {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},         {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
-    {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},        {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT},
-    {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},        {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
-    {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},        {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
-    {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO}, {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},
-    {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},   {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
-    {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE}, {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
+    {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
+    {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
+    {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},
+    {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT},
+    {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
+    {Qt::CTRL | Qt::Key_Y, ID_EDIT_REDO},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, ID_EDIT_REDO},
+    {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
+    {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
+    {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
+    {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO},
+    {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},
+    {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},
+    {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
+    {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
+    {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
 };
 
 } // namespace
@@ -117,6 +127,10 @@ CMainFrame::CMainFrame(CTamselApp& app, std::unique_ptr<CTamselDoc> pDoc, bool b
     connect(m_pDocument.get(), &CTamselDoc::documentClosing, this, &CMainFrame::DestroyWindow);
     UpdateRecentFileMenu();
     UpdateCommandUI();
+    // The toolbar follows the commands as the framework's idle update does: whenever the
+    // event loop has nothing left to do.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &CMainFrame::UpdateCommandUI);
 }
 
 CMainFrame::~CMainFrame()
@@ -151,6 +165,7 @@ void CMainFrame::CreateMenus()
 
     QMenu* edit = menuBar()->addMenu(u"编辑(&E)"_s);
     AddCommand(edit, ID_EDIT_UNDO, u"撤消(&U)\tCtrl+Z"_s, u"撤消上一操作"_s, u"撤消"_s);
+    AddCommand(edit, ID_EDIT_REDO, u"重做(&R)\tCtrl+Y"_s, u"重做上次撤消的操作"_s, u"重做"_s);
     edit->addSeparator();
     AddCommand(edit, ID_EDIT_CUT, u"剪切(&T)\tCtrl+X"_s, u"剪切所选内容，将其放入剪贴板"_s,
                u"剪切"_s);
@@ -327,16 +342,24 @@ bool CMainFrame::HasCommandHandler(int nID) const
     });
 }
 
+bool CMainFrame::IsCommandEnabled(int nID) const
+{
+    for (const CCmdTarget* target : CommandRoute())
+        if (target->CCmdTarget::HasCommandHandler(nID))
+            return target->CCmdTarget::IsCommandEnabled(nID);
+    return false;
+}
+
 void CMainFrame::UpdateCommandUI()
 {
     for (auto it = m_commandActions.cbegin(); it != m_commandActions.cend(); ++it)
-        it.value()->setEnabled(HasCommandHandler(it.key()));
+        it.value()->setEnabled(IsCommandEnabled(it.key()));
     m_commandActions.value(ID_VIEW_TOOLBAR)->setChecked(!m_pToolBar->isHidden());
     m_commandActions.value(ID_VIEW_STATUS_BAR)->setChecked(!statusBar()->isHidden());
     // A check box is never disabled; push buttons follow their commands.
     const auto buttons = m_pConsoleBar->findChildren<QPushButton*>();
     for (QPushButton* button : buttons)
-        button->setEnabled(HasCommandHandler(DialogItems::GetDlgCtrlID(button)));
+        button->setEnabled(IsCommandEnabled(DialogItems::GetDlgCtrlID(button)));
 }
 
 void CMainFrame::OnViewToolBar()

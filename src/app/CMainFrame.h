@@ -36,8 +36,10 @@ public:
 
     bool OnCmdMsg(int nID) override;
     bool HasCommandHandler(int nID) const override;
-    // Enables each command's item, button and control exactly when its route has a handler,
-    // and sets the bar toggles' check marks.
+    // The first target on the route that handles the command decides.
+    bool IsCommandEnabled(int nID) const override;
+    // Enables each command's item, button and control exactly when its route handles it and
+    // it applies, and sets the bar toggles' check marks. Runs whenever the program turns idle.
     void UpdateCommandUI();
     // Closes the window without asking anything: its document has already agreed.
     void DestroyWindow();

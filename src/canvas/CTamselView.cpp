@@ -211,7 +211,10 @@ void CTamselView::CopyComposition(QPainter& painter) const
 
 void CTamselView::OnUpdate()
 {
-    // The document says it changed: every frame is drawn anew, whatever it was.
+    // The document says it changed: every frame is drawn anew, whatever it was. The page a
+    // drag moves is the current one, which an undo step may have replaced.
+    if (m_pDocument)
+        m_pDragPage = m_pDocument->m_pCurPage;
     m_frameCache.Invalidate();
     RedrawNow();
 }
@@ -346,6 +349,10 @@ void CTamselView::OnLButtonDown(QPoint point)
 {
     if (!m_pDocument || m_bShowEffect)
         return;
+    // A drag is one undo step from its press: undone, the page it selected is no longer
+    // current either.
+    m_pDocument->CloseChange();
+    m_pDocument->OpenChange();
     m_nDragHit = HIT_NONE;
     m_pDragPage = m_pDocument->m_pCurPage;
     g_pHighlightPage = m_pDragPage;
@@ -377,8 +384,17 @@ void CTamselView::mouseMoveEvent(QMouseEvent* event)
     if (event->buttons() == Qt::LeftButton &&
         !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
         ApplyDrag(point.x(), point.y());
+    else if (event->buttons() == Qt::NoButton)
+        m_pDocument->CloseChange(); // a release that never arrived
     m_ptLast = point;
     RedrawNow();
+}
+
+void CTamselView::mouseReleaseEvent(QMouseEvent* event)
+{
+    // One drag, from the press to the release, is one undo step.
+    if (event->button() == Qt::LeftButton && m_pDocument)
+        m_pDocument->CloseChange();
 }
 
 void CTamselView::ApplyDrag(int x, int y)
@@ -390,6 +406,7 @@ void CTamselView::ApplyDrag(int x, int y)
     CCopyPage* page = m_pDragPage;
     if (!page || !m_pDocument)
         return;
+    m_pDocument->OpenChange();
     const CCopyPage::Coefficients before = page->GetCoefficients();
     switch (m_nDragHit) {
     case HIT_BOTTOM_RIGHT:
@@ -408,9 +425,9 @@ void CTamselView::ApplyDrag(int x, int y)
         break;
     }
     // Unsaved pages must not be lost silently: a drag that changed the page is a change to
-    // the document.
+    // the document, and an undo step.
     if (page->GetCoefficients() != before)
-        m_pDocument->SetModifiedFlag();
+        m_pDocument->NoteChange(*page, before);
     if (m_pEditor)
         m_pEditor->LoadFromPage(*page);
 }

@@ -119,6 +119,7 @@ protected:
     // movement, with or without a button, drags (left button alone) and repaints at once.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void OnSize(int cx, int cy);

@@ -106,6 +106,13 @@ void CTSCtrl::LoadFromPage(const CCopyPage& page)
         UpdateData(false);
 }
 
+void CTSCtrl::ShowPages(const CCopyPage* head, const CCopyPage* current)
+{
+    FillPageList(head);
+    if (current)
+        LoadFromPage(*current);
+}
+
 void CTSCtrl::SetCoefficientsFromPage(const CCopyPage& page)
 {
     m_dA = page.m_a;
@@ -152,6 +159,7 @@ void CTSCtrl::OnModify()
     if (!UpdateData(true))
         return;
     CCopyPage& page = *m_pDoc->m_pCurPage;
+    const CCopyPage::Coefficients before = page.GetCoefficients();
     if (m_nMode == MODE_TRS) {
         ApplyTrsToPage(page);
         SetCoefficientsFromPage(page);
@@ -159,8 +167,8 @@ void CTSCtrl::OnModify()
         ApplyCoefficientsToPage(page);
         SetTrsFromPage(page);
     }
+    m_pDoc->RecordEdit(page, before, m_pDoc->GetSelection());
     UpdateData(false);
-    m_pDoc->SetModifiedFlag();
     m_pDoc->UpdateAllViews();
 }
 
@@ -179,8 +187,7 @@ void CTSCtrl::OnNewPage()
         ApplyCoefficientsToPage(*page);
     }
     SetTrsFromPage(*page);
-    m_pDoc->AddPage(page);
-    m_pDoc->m_pCurPage = page;
+    m_pDoc->AddCurrentPage(page);
     UpdateData(false);
     m_pDoc->UpdateAllViews();
 }

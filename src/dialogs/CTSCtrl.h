@@ -33,6 +33,7 @@ public:
     void FillPageList(const CCopyPage* head);
     // Takes a page's coefficients and its TRS form.
     void LoadFromPage(const CCopyPage& page) override;
+    void ShowPages(const CCopyPage* head, const CCopyPage* current) override;
     // Sets the six TRS fields from the page's coefficients.
     void SetTrsFromPage(const CCopyPage& page);
     // Writes the page's coefficients from the six TRS fields.

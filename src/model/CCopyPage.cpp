@@ -77,7 +77,7 @@ double DirectionDegrees(double h, double k)
 
 } // namespace
 
-CCopyPage::CCopyPage() : m_nId(++g_nPageCounter), m_strName(u"IFS页"_s)
+CCopyPage::CCopyPage() : m_nId(++g_nPageCounter)
 {
     const int r1 = Random::Next();
     const int r2 = Random::Next();
@@ -94,6 +94,11 @@ CCopyPage::CCopyPage() : m_nId(++g_nPageCounter), m_strName(u"IFS页"_s)
     m_d = s2 * k / CanvasMapping::kUnit;
     m_c = std::sin(theta);
     m_b = -std::sin(theta);
+}
+
+CCopyPage::CCopyPage(int nId, const Coefficients& k) : m_nId(nId)
+{
+    SetCoefficients(k);
 }
 
 void CCopyPage::SetCoefficients(const Coefficients& k)

@@ -29,6 +29,9 @@ public:
 
     // A new page: the next page number and random coefficients (five draws of the generator).
     CCopyPage();
+    // A page brought back as it was: its own number and coefficients, nothing drawn from the
+    // generator and no new number taken.
+    CCopyPage(int nId, const Coefficients& k);
 
     Coefficients GetCoefficients() const { return {m_a, m_b, m_c, m_d, m_e, m_f}; }
     void SetCoefficients(const Coefficients& k);
@@ -44,7 +47,7 @@ public:
     double GetYLength() const;
 
     int m_nId;
-    QString m_strName;
+    QString m_strName = QStringLiteral("IFS页");
     CCopyPage* m_pNext = nullptr;
     CCopyPage* m_pPrev = nullptr;
     int m_nHitCode = HIT_NONE;

@@ -18,13 +18,27 @@ QString CIfsTextFile::Extension()
     return u".txt"_s;
 }
 
-QString CIfsTextFile::LineOf(const Coefficients& row)
+namespace {
+
+QString JoinRow(const CIfsTextFile::Coefficients& row, QString (*format)(double))
 {
     QString line;
     for (double value : row)
-        line += NumberFormat::Fixed(value) + u',';
+        line += format(value) + u',';
     line.back() = u';';
-    return line + u"\r\n"_s;
+    return line;
+}
+
+} // namespace
+
+QString CIfsTextFile::LineOf(const Coefficients& row)
+{
+    return JoinRow(row, [](double value) { return NumberFormat::Fixed(value); }) + u"\r\n"_s;
+}
+
+QString CIfsTextFile::ExactLineOf(const Coefficients& row)
+{
+    return JoinRow(row, NumberFormat::Shortest);
 }
 
 bool CIfsTextFile::Save(const QString& path, const QList<Coefficients>& rows, QString& error)
@@ -76,6 +90,16 @@ bool CIfsTextFile::ReadLine(QStringView line)
     // A five-field line keeps the sixth slot of an earlier line.
     m_rows.append({m_dSlots[0], m_dSlots[1], m_dSlots[2], m_dSlots[3], m_dSlots[4], m_dSlots[5]});
     return true;
+}
+
+void CIfsTextFile::ReadText(QStringView text)
+{
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!ReadLine(line))
+            return;
+    }
 }
 
 float CIfsTextFile::FittedZoom() const

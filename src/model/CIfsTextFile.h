@@ -22,6 +22,9 @@ public:
 
     // The file line of one page, CR LF included.
     static QString LineOf(const Coefficients& row);
+    // The line of one page without its line end, each number in the fewest digits that read
+    // back exactly: a page that leaves the program this way comes back bit for bit.
+    static QString ExactLineOf(const Coefficients& row);
     // Writes one line per row, in the given order; false with a reason for the user when the
     // file cannot be created or written (an existing file is then left as it was).
     static bool Save(const QString& path, const QList<Coefficients>& rows, QString& error);
@@ -32,6 +35,8 @@ public:
     // Takes one line: its first seven comma-separated fields go into the slots and the
     // extremes; false for a short line, which adds no row.
     bool ReadLine(QStringView line);
+    // Takes the lines of a text (LF or CR LF line ends) as Load takes those of a file.
+    void ReadText(QStringView text);
     // The canvas zoom that shows everything read: the greatest magnitude, at least 1.
     float FittedZoom() const;
 

@@ -13,4 +13,7 @@ public:
     virtual void OpenEditor() = 0;
     // Takes a page's values; shows them when the editor is open.
     virtual void LoadFromPage(const CCopyPage& page) = 0;
+    // The pages were put back as an undo step kept them: an open editor lists them anew and
+    // takes the values of the current page, if there is one.
+    virtual void ShowPages(const CCopyPage* head, const CCopyPage* current) = 0;
 };

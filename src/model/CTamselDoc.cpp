@@ -5,19 +5,42 @@
 #include "CDocumentFile.h"
 #include "CIfsTextFile.h"
 #include "CPageEditor.h"
+#include "CPageListCommand.h"
 #include "CSettingsFile.h"
 #include "platform/CUiServices.h"
 #include "platform/CommandIds.h"
 #include "platform/FileChoice.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeData>
+
+#include <unordered_map>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const QString kUntitled = u"无标题"_s;
+
+// Asked once per change of the clipboard rather than at every update of the commands: on X11
+// each question goes to the program that owns the clipboard.
+bool ClipboardHasText()
+{
+    static bool hasText = [] {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [clipboard] {
+            const QMimeData* data = clipboard->mimeData();
+            hasText = data && data->hasText();
+        });
+        const QMimeData* data = clipboard->mimeData();
+        return data && data->hasText();
+    }();
+    return hasText;
+}
+
 } // namespace
 
 CTamselDoc::CTamselDoc() : m_strTitle(kUntitled)
@@ -35,7 +58,21 @@ CTamselDoc::CTamselDoc() : m_strTitle(kUntitled)
                           {ID_FILE_SAVE, &CTamselDoc::OnFileSave},
                           {ID_FILE_SAVE_AS, &CTamselDoc::OnFileSaveAs},
                           {ID_FILE_CLOSE, &CTamselDoc::OnFileClose},
+                          {ID_EDIT_UNDO, &CTamselDoc::OnEditUndo},
+                          {ID_EDIT_REDO, &CTamselDoc::OnEditRedo},
+                          {ID_EDIT_CUT, &CTamselDoc::OnEditCut},
+                          {ID_EDIT_COPY, &CTamselDoc::OnEditCopy},
+                          {ID_EDIT_PASTE, &CTamselDoc::OnEditPaste},
                       });
+    MapCommandRules(this, {
+                              {ID_EDIT_UNDO, &CTamselDoc::CanUndo},
+                              {ID_EDIT_REDO, &CTamselDoc::CanRedo},
+                              {ID_EDIT_CUT, &CTamselDoc::HasCurrentPage},
+                              {ID_EDIT_COPY, &CTamselDoc::HasCurrentPage},
+                              {ID_EDIT_PASTE, &CTamselDoc::CanPaste},
+                          });
+    connect(&m_undoStack, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { emit modifiedChanged(!clean); });
     ReadSettings();
 }
 
@@ -61,8 +98,18 @@ void CTamselDoc::DeleteAllPages()
 
 void CTamselDoc::AddPage(CCopyPage* page)
 {
+    const Selection before = GetSelection();
     LinkAtHead(page);
-    SetModifiedFlag();
+    RecordChange(0, 1, {}, before);
+    UpdateAllViews();
+}
+
+void CTamselDoc::AddCurrentPage(CCopyPage* page)
+{
+    const Selection before = GetSelection();
+    LinkAtHead(page);
+    m_pCurPage = page;
+    RecordChange(0, 1, {}, before);
     UpdateAllViews();
 }
 
@@ -99,10 +146,137 @@ void CTamselDoc::UpdateAllViews()
 
 void CTamselDoc::SetModifiedFlag(bool modified)
 {
-    if (m_bModified == modified)
+    if (modified) {
+        m_undoStack.resetClean();
         return;
-    m_bModified = modified;
-    emit modifiedChanged(modified);
+    }
+    // A drag going on past this point is a change of its own.
+    CloseChange();
+    m_undoStack.setClean();
+}
+
+CTamselDoc::Selection CTamselDoc::GetSelection() const
+{
+    const CCopyPage* highlight = OwnPage(g_pHighlightPage);
+    return {m_pCurPage ? m_pCurPage->m_nId : 0, highlight ? highlight->m_nId : 0};
+}
+
+void CTamselDoc::RecordChange(qsizetype position, qsizetype live, QList<PageRecord> taken,
+                              const Selection& before)
+{
+    // A drag still open is a step of its own.
+    CloseChange();
+    m_undoStack.push(
+        new CPageListCommand(*this, position, live, std::move(taken), before, GetSelection()));
+}
+
+void CTamselDoc::RecordEdit(const CCopyPage& page, const CCopyPage::Coefficients& before,
+                            const Selection& selection)
+{
+    qsizetype position = 0;
+    for (const CCopyPage* p = m_pPageHead; p && p != &page; p = p->m_pNext)
+        ++position;
+    RecordChange(position, 1, {{page.m_nId, before}}, selection);
+}
+
+void CTamselDoc::OpenChange()
+{
+    if (!m_dragSelection)
+        m_dragSelection = GetSelection();
+}
+
+void CTamselDoc::NoteChange(const CCopyPage& page, const CCopyPage::Coefficients& before)
+{
+    if (!m_dragSelection || m_bDragRecorded)
+        return;
+    // On the history at once, so the document is modified while the drag goes on. The step
+    // takes the page as it is whenever it is undone, so the rest of the drag belongs to it.
+    const Selection selection = *m_dragSelection;
+    RecordEdit(page, before, selection);
+    m_dragSelection = selection;
+    m_bDragRecorded = true;
+}
+
+void CTamselDoc::CloseChange()
+{
+    m_dragSelection.reset();
+    m_bDragRecorded = false;
+}
+
+const CCopyPage* CTamselDoc::OwnPage(const CCopyPage* page) const
+{
+    // Compared only: the highlight may be another document's page.
+    const CCopyPage* own = page ? m_pPageHead : nullptr;
+    while (own && own != page)
+        own = own->m_pNext;
+    return own;
+}
+
+CCopyPage* CTamselDoc::FindPage(int nId) const
+{
+    CCopyPage* page = m_pPageHead;
+    while (page && page->m_nId != nId)
+        page = page->m_pNext;
+    return page;
+}
+
+QList<CTamselDoc::PageRecord> CTamselDoc::SplicePages(qsizetype position, qsizetype remove,
+                                                      const QList<PageRecord>& insert)
+{
+    // The link before the run: the head pointer, or the m_pNext of the page before it.
+    CCopyPage* before = nullptr;
+    CCopyPage** link = &m_pPageHead;
+    for (qsizetype i = 0; i < position && *link; ++i) {
+        before = *link;
+        link = &before->m_pNext;
+    }
+    QList<PageRecord> taken;
+    std::unordered_map<int, CCopyPage*> out;
+    CCopyPage* after = *link;
+    for (qsizetype i = 0; i < remove && after; ++i) {
+        taken.append({after->m_nId, after->GetCoefficients()});
+        out.emplace(after->m_nId, after);
+        after = after->m_pNext;
+    }
+    CCopyPage* previous = before;
+    for (const PageRecord& record : insert) {
+        CCopyPage* page = nullptr;
+        if (const auto it = out.find(record.nId); it != out.end()) {
+            page = it->second;
+            page->SetCoefficients(record.coefficients);
+            out.erase(it);
+        } else {
+            page = new CCopyPage(record.nId, record.coefficients);
+        }
+        page->m_pPrev = previous;
+        *link = page;
+        link = &page->m_pNext;
+        previous = page;
+    }
+    *link = after;
+    if (after)
+        after->m_pPrev = previous;
+    for (const auto& [id, page] : out) {
+        if (m_pCurPage == page)
+            m_pCurPage = nullptr;
+        if (g_pHighlightPage == page)
+            g_pHighlightPage = nullptr;
+        delete page;
+    }
+    return taken;
+}
+
+void CTamselDoc::RestoreSelection(const Selection& selection)
+{
+    m_pCurPage = selection.nCurrentId ? FindPage(selection.nCurrentId) : nullptr;
+    // A highlight on another document's page is not this document's to change.
+    if (CCopyPage* highlight = selection.nHighlightId ? FindPage(selection.nHighlightId) : nullptr)
+        g_pHighlightPage = highlight;
+    else if (OwnPage(g_pHighlightPage))
+        g_pHighlightPage = nullptr;
+    if (m_pPageEditor)
+        m_pPageEditor->ShowPages(m_pPageHead, m_pCurPage);
+    UpdateAllViews();
 }
 
 void CTamselDoc::OnAddPage()
@@ -117,6 +291,18 @@ void CTamselDoc::OnDeletePage()
         CUiServices::Instance().MessageBox(u"删除失败，原因是未选中任何页，无法删除。"_s);
         return;
     }
+    const Selection before = GetSelection();
+    qsizetype position = 0;
+    for (const CCopyPage* p = m_pPageHead; p != m_pCurPage; p = p->m_pNext)
+        ++position;
+    const PageRecord removed{m_pCurPage->m_nId, m_pCurPage->GetCoefficients()};
+    UnlinkCurrentPage();
+    RecordChange(position, 0, {removed}, before);
+    UpdateAllViews();
+}
+
+void CTamselDoc::UnlinkCurrentPage()
+{
     CCopyPage* page = m_pCurPage;
     CCopyPage* next = page->m_pNext;
     CCopyPage* prev = page->m_pPrev;
@@ -132,16 +318,26 @@ void CTamselDoc::OnDeletePage()
     if (g_pHighlightPage == page)
         g_pHighlightPage = nullptr;
     delete page;
-    SetModifiedFlag();
-    UpdateAllViews();
 }
 
 CCopyPage* CTamselDoc::AddPageWith(const CCopyPage::Coefficients& coefficients)
 {
+    const Selection before = GetSelection();
     CCopyPage* page = NewPageAtHead(coefficients);
-    SetModifiedFlag();
+    RecordChange(0, 1, {}, before);
     UpdateAllViews();
     return page;
+}
+
+void CTamselDoc::AddPages(const QList<CCopyPage::Coefficients>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    const Selection before = GetSelection();
+    // One repaint at the end instead of one per page, which grew with the square of the lines.
+    for (const CCopyPage::Coefficients& row : rows)
+        NewPageAtHead(row);
+    RecordChange(0, rows.size(), {}, before);
 }
 
 void CTamselDoc::SetPathName(const QString& path)
@@ -151,12 +347,18 @@ void CTamselDoc::SetPathName(const QString& path)
     emit pathNameChanged(m_strPathName);
 }
 
+void CTamselDoc::ResetPages()
+{
+    CloseChange();
+    m_undoStack.clear();
+    DeleteAllPages();
+}
+
 void CTamselDoc::OnNewDocument()
 {
-    DeleteAllPages();
+    ResetPages();
     m_strPathName.clear();
     m_strTitle = kUntitled;
-    SetModifiedFlag(false);
     UpdateAllViews();
 }
 
@@ -169,13 +371,12 @@ bool CTamselDoc::OnOpenDocument(const QString& path)
             u"无法打开文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
         return false;
     }
-    DeleteAllPages();
+    ResetPages();
     // Pages go in at the head: the last line first, so that the first line ends up the head.
     // The views show them once, when all are in.
     for (auto it = pages.crbegin(); it != pages.crend(); ++it)
         NewPageAtHead(*it);
     SetPathName(path);
-    SetModifiedFlag(false);
     UpdateAllViews();
     return true;
 }
@@ -313,13 +514,52 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error)
     CIfsTextFile file;
     if (!file.Load(path, error))
         return false;
-    // One repaint at the end instead of one per page, which grew with the square of the lines.
-    for (const CIfsTextFile::Coefficients& row : std::as_const(file.m_rows))
-        NewPageAtHead(row);
-    if (!file.m_rows.isEmpty())
-        SetModifiedFlag();
+    AddPages(file.m_rows);
     g_fCanvasZoom = file.FittedZoom();
     m_bBackgroundDirty = 1;
     UpdateAllViews();
     return true;
+}
+
+void CTamselDoc::OnEditUndo()
+{
+    // A drag still going on is undone as far as it went.
+    CloseChange();
+    m_undoStack.undo();
+}
+
+void CTamselDoc::OnEditRedo()
+{
+    CloseChange();
+    m_undoStack.redo();
+}
+
+void CTamselDoc::OnEditCopy()
+{
+    if (m_pCurPage)
+        QGuiApplication::clipboard()->setText(
+            CIfsTextFile::ExactLineOf(m_pCurPage->GetCoefficients()));
+}
+
+void CTamselDoc::OnEditCut()
+{
+    if (!m_pCurPage)
+        return;
+    OnEditCopy();
+    OnDeletePage();
+}
+
+bool CTamselDoc::CanPaste() const
+{
+    return ClipboardHasText();
+}
+
+void CTamselDoc::OnEditPaste()
+{
+    CIfsTextFile text;
+    text.ReadText(QGuiApplication::clipboard()->text());
+    if (text.m_rows.isEmpty())
+        return;
+    AddPages(text.m_rows);
+    UpdateAllViews();
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "CCopyPage.h"
+#include "CPageListCommand.h"
 #include "CSettingsRecord.h"
 #include "platform/CCmdTarget.h"
 
 #include <QObject>
 #include <QString>
+#include <QUndoStack>
 
 #include <memory>
+#include <optional>
 
 class CPageEditor;
 class QWidget;
@@ -24,6 +27,8 @@ public:
 
     // Links a newly made page in at the head of the list and refreshes the views.
     void AddPage(CCopyPage* page);
+    // The same, and the page becomes the current one, in the same undo step.
+    void AddCurrentPage(CCopyPage* page);
     // Makes a new page with the coefficients a, b, c, d, e, f and links it in at the head.
     CCopyPage* AddPageWith(const CCopyPage::Coefficients& coefficients);
     // Makes `page` current and loads it into the page editor; null does nothing.
@@ -32,10 +37,35 @@ public:
     void UpdateAllViews();
 
     // Every change to a page (added, deleted, edited in the page editor or dragged on the
-    // canvas) marks the document modified: the pages are what the document file keeps, so
+    // canvas) is one step of the undo history, and the document is modified exactly when the
+    // history is away from the state last saved: the pages are what the document file keeps, so
     // closing or starting anew must ask before such a change is lost.
-    bool IsModified() const { return m_bModified; }
+    bool IsModified() const { return !m_undoStack.isClean(); }
+    // Unmodified makes the present pages the saved state of the history; modified leaves it
+    // unreachable until the next save.
     void SetModifiedFlag(bool modified = true);
+    const QUndoStack& UndoStack() const { return m_undoStack; }
+
+    using PageRecord = CPageListCommand::Page;
+    using Selection = CPageListCommand::Selection;
+    // The current page and, when it is one of this document's, the highlighted page.
+    Selection GetSelection() const;
+    // Records a change of `page`'s coefficients, which were `before`, as one undo step.
+    void RecordEdit(const CCopyPage& page, const CCopyPage::Coefficients& before,
+                    const Selection& selection);
+    // A mouse drag is one undo step from its press to its release, and only if it changed a
+    // coefficient: OpenChange at the press (and before any movement that may change a page),
+    // NoteChange when a movement changed `page`, CloseChange at the release.
+    void OpenChange();
+    void NoteChange(const CCopyPage& page, const CCopyPage::Coefficients& before);
+    void CloseChange();
+    // For the undo steps: takes `remove` pages out at `position` and links pages made from
+    // `insert` in their place, giving the records of the pages taken out (a page taken out and
+    // put back keeps its object); then the selection of a step, shown in the views and the
+    // page editor.
+    QList<PageRecord> SplicePages(qsizetype position, qsizetype remove,
+                                  const QList<PageRecord>& insert);
+    void RestoreSelection(const Selection& selection);
 
     // This document's part of the settings record; the rest is process-wide (CSettingsRecord.h).
     CSettingsRecord& Settings() { return m_settings; }
@@ -58,6 +88,14 @@ public:
     // Edits the settings record in the image settings dialog; confirmed values are written to
     // the settings file. Either way the views redraw their grid.
     void OnImageSettings();
+    // The Edit menu. Copy puts the current page on the clipboard as one IFS text line that
+    // reads back exactly; cut copies and deletes it; paste adds the pages of the clipboard's
+    // text as the IFS import reads a file, leaving the canvas zoom as it is.
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
 
     // The document file (".ifst"), its title and the question before unsaved pages are lost.
     QString GetTitle() const { return m_strTitle; }
@@ -97,14 +135,34 @@ signals:
     void documentClosing();
 
 private:
+    // Records a change already made as one undo step: `live` pages from `position` on
+    // (counted from the head) took the place of `taken`, and the selection was `before`.
+    void RecordChange(qsizetype position, qsizetype live, QList<PageRecord> taken,
+                      const Selection& before);
+    bool CanUndo() const { return m_undoStack.canUndo(); }
+    bool CanRedo() const { return m_undoStack.canRedo(); }
+    bool HasCurrentPage() const { return m_pCurPage; }
+    bool CanPaste() const;
+    // Every page and an empty history: a document anew or just read.
+    void ResetPages();
     void DeleteAllPages();
+    CCopyPage* FindPage(int nId) const;
+    // `page` when it is one of this document's pages, else null.
+    const CCopyPage* OwnPage(const CCopyPage* page) const;
+    // Takes the current page out of the list; its newer neighbour becomes current.
+    void UnlinkCurrentPage();
+    // Links one page per row in at the head, the last row ending up first, as one undo step.
+    void AddPages(const QList<CCopyPage::Coefficients>& rows);
     // Link a page in at the head without telling the views: for commands that add many pages
     // and show them once.
     void LinkAtHead(CCopyPage* page);
     CCopyPage* NewPageAtHead(const std::array<double, 6>& coefficients);
 
     CSettingsRecord m_settings;
-    bool m_bModified = false;
+    QUndoStack m_undoStack;
+    // The drag being recorded: the selection at its press, until its step is on the history.
+    std::optional<Selection> m_dragSelection;
+    bool m_bDragRecorded = false;
     QString m_strTitle;
     QString m_strPathName;
 };

@@ -7,8 +7,10 @@
 #include <utility>
 
 // Something that handles commands by number. Each class fills its own table once, in its
-// constructor; a frame routes a command along several targets, and a command is enabled exactly
-// when some target on its route has a handler for it.
+// constructor; a frame routes a command along several targets, and the first target with a
+// handler takes it. A command is enabled exactly when that target handles it and, where the
+// target gives a rule for it, the rule says it applies now; a command that does not apply does
+// nothing.
 class CCmdTarget
 {
 public:
@@ -21,6 +23,8 @@ public:
     virtual bool OnCmdMsg(int nID);
     // Whether OnCmdMsg(nID) would find a handler.
     virtual bool HasCommandHandler(int nID) const;
+    // Whether command nID is handled here and applies now.
+    virtual bool IsCommandEnabled(int nID) const;
 
 protected:
     void MapCommand(int nID, std::function<void()> handler);
@@ -30,7 +34,17 @@ protected:
         for (const auto& [nID, handler] : entries)
             MapCommand(nID, [self, handler] { (self->*handler)(); });
     }
+    // The rule of when a handled command applies.
+    void MapCommandRule(int nID, std::function<bool()> applies);
+    template <typename T>
+    void MapCommandRules(T* self,
+                         std::initializer_list<std::pair<int, bool (T::*)() const>> entries)
+    {
+        for (const auto& [nID, rule] : entries)
+            MapCommandRule(nID, [self, rule] { return (self->*rule)(); });
+    }
 
 private:
     QHash<int, std::function<void()>> m_commands;
+    QHash<int, std::function<bool()>> m_rules;
 };

@@ -1,3 +1,4 @@
+#include "AppStart.h"
 #include "CFileSizeLimit.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
@@ -13,6 +14,7 @@
 #include "platform/Random.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,12 +115,7 @@ private:
     QTemporaryDir m_dir;
 
     CMainFrame* Main() const { return m_app->GetMainWnd(); }
-    void Start(const QStringList& arguments = {u"tamsel"_s})
-    {
-        m_app = std::make_unique<CTamselApp>();
-        QVERIFY(m_app->InitInstance(arguments));
-        QVERIFY(QTest::qWaitForWindowActive(Main()));
-    }
+    void Start(const QStringList& arguments = {u"tamsel"_s}) { StartApp(m_app, arguments); }
     CMainFrame* NewFrame()
     {
         const auto before = m_app->GetFrames();
@@ -130,11 +127,7 @@ private:
     }
     QString WriteDocument(const QString& name, const QByteArray& text)
     {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text);
-        return path;
+        return WriteTestFile(m_dir, name, text);
     }
 
 private slots:
@@ -185,12 +178,12 @@ private slots:
                                                  {u"最近的文件"_s, 57616},
                                                  {{}, 0},
                                                  {u"退出(&X)"_s, 57665}};
-        QTest::newRow("edit") << u"编辑(&E)"_s
-                              << QList<MenuItem>{{u"撤消(&U)\tCtrl+Z"_s, 57643},
-                                                 {{}, 0},
-                                                 {u"剪切(&T)\tCtrl+X"_s, 57635},
-                                                 {u"复制(&C)\tCtrl+C"_s, 57634},
-                                                 {u"粘贴(&P)\tCtrl+V"_s, 57637}};
+        QTest::newRow("edit") << u"编辑(&E)"_s << QList<MenuItem>{{u"撤消(&U)\tCtrl+Z"_s, 57643},
+                                                                  {u"重做(&R)\tCtrl+Y"_s, 57644},
+                                                                  {{}, 0},
+                                                                  {u"剪切(&T)\tCtrl+X"_s, 57635},
+                                                                  {u"复制(&C)\tCtrl+C"_s, 57634},
+                                                                  {u"粘贴(&P)\tCtrl+V"_s, 57637}};
         QTest::newRow("view") << u"视图(&V)"_s
                               << QList<MenuItem>{{u"工具栏(&T)"_s, 59392},
                                                  {u"状态栏(&S)"_s, 59393}};
@@ -374,10 +367,14 @@ private slots:
 
     void commandsAreEnabledExactlyWhenHandled()
     {
+        // The Edit commands are handled by the document and apply only with something to undo
+        // or redo, a current page, or text on the clipboard: none of these at the start.
+        QGuiApplication::clipboard()->clear();
         Start();
-        for (int nID : {57643, 57635, 57634, 57637}) {
+        for (int nID : {57643, 57644, 57635, 57634, 57637}) {
             emit MenuOf(Main(), u"编辑(&E)"_s)->aboutToShow();
             QVERIFY(!ItemOf(Main(), nID)->isEnabled());
+            QVERIFY(Main()->HasCommandHandler(nID));
         }
         for (int nID : {57635, 57634, 57637})
             QVERIFY(!ToolBarButton(Main(), nID)->isEnabled());
@@ -385,15 +382,15 @@ private slots:
              {57600, 57601, 57603, 57604, 57606, 57607, 57609, 57613, 57664, 57665, 59392, 59393})
             QVERIFY2(ItemOf(Main(), nID)->isEnabled(), qPrintable(QString::number(nID)));
         QVERIFY(ToolBarButton(Main(), 57607)->isEnabled());
-        for (int nID : {57680, 57681, 57643})
+        for (int nID : {57680, 57681})
             QVERIFY(!Main()->HasCommandHandler(nID));
         // Every item of every menu: enabled exactly when a class on the route handles its
-        // command (the view, the document, the frame, the application), greyed when nobody
-        // does. The recent-file entry is the framework's own; the print commands are left to
-        // the tests of printing.
+        // command (the view, the document, the frame, the application) and it applies, greyed
+        // otherwise. The recent-file entry is the framework's own; the print commands are left
+        // to the tests of printing.
         const QList<int> handled = {57600, 57601, 57603, 57604, 57613,
                                     57664, 57665, 59392, 59393, 32772};
-        const QList<int> unhandled = {57643, 57635, 57634, 57637};
+        const QList<int> inapplicable = {57643, 57644, 57635, 57634, 57637};
         const QList<int> elsewhere = {57606, 57607, 57609};
         int items = 0;
         for (QAction* top : Main()->menuBar()->actions()) {
@@ -403,13 +400,13 @@ private slots:
                 if (action->isSeparator() || nID == 57616 || elsewhere.contains(nID))
                     continue;
                 ++items;
-                QVERIFY2(handled.contains(nID) || unhandled.contains(nID),
+                QVERIFY2(handled.contains(nID) || inapplicable.contains(nID),
                          qPrintable(QString::number(nID)));
                 QVERIFY2(action->isEnabled() == handled.contains(nID),
                          qPrintable(QString::number(nID)));
             }
         }
-        QCOMPARE(items, handled.size() + unhandled.size());
+        QCOMPARE(items, handled.size() + inapplicable.size());
         for (int nID : {57600, 57601, 57603, 57664})
             QVERIFY(ToolBarButton(Main(), nID)->isEnabled());
         // All nine console-bar controls are always enabled, also with no page at all.
@@ -421,14 +418,18 @@ private slots:
 
     void keysOfUnhandledCommandsDoNothing()
     {
+        QGuiApplication::clipboard()->clear();
         Start();
         CTamselDoc* doc = Main()->GetActiveDocument();
         QTest::mouseClick(ConsoleControl(Main(), 1000), Qt::LeftButton);
+        // No page is current and the clipboard is empty: cut, copy and paste do not apply,
+        // nothing is undone yet to redo, and the panes have no handler.
         for (const QKeySequence& keys :
-             {QKeySequence(u"Ctrl+Z"_s), QKeySequence(u"Ctrl+X"_s), QKeySequence(u"Ctrl+C"_s),
+             {QKeySequence(u"Ctrl+Y"_s), QKeySequence(u"Ctrl+X"_s), QKeySequence(u"Ctrl+C"_s),
               QKeySequence(u"Ctrl+V"_s), QKeySequence(u"Shift+Del"_s), QKeySequence(u"F6"_s)})
             QTest::keySequence(Main(), keys);
         QCOMPARE(PageCount(doc), 1);
+        QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
         QVERIFY(m_ui->messages.isEmpty());
         // A handled command's key does its work: Ctrl+N asks about the unsaved page.
         m_ui->answers = {CUiServices::Answer::No};

@@ -1,5 +1,6 @@
 #include "CPaintCounter.h"
 #include "CScriptedUiServices.h"
+#include "MouseMove.h"
 #include "PageEditorOf.h"
 #include "canvas/CTamselView.h"
 #include "dialogs/CPageEditorDlg.h"
@@ -49,13 +50,10 @@ private:
         QVERIFY(Editor().Window());
         QVERIFY(QTest::qWaitForWindowExposed(Editor().Window()));
     }
-    // A movement as the system reports it, with the buttons and keys held during it.
     void Move(QPoint pos, Qt::MouseButtons buttons = Qt::LeftButton,
               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QMouseEvent event(QEvent::MouseMove, pos, m_view->mapToGlobal(pos), Qt::NoButton, buttons,
-                          modifiers);
-        QApplication::sendEvent(m_view.get(), &event);
+        SendMouseMove(m_view.get(), pos, buttons, modifiers);
     }
 
 private slots:
