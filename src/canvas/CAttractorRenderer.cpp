@@ -67,7 +67,7 @@ template <typename Divide> struct CanvasPixels
 
     std::uint32_t* operator()(double x, double y) const
     {
-        const std::uint64_t offset = TruncatePair(divide(Pair{x, y}));
+        const std::uint64_t offset = TruncatePair(divide(Pair{x, y} * kUnit));
         const unsigned px = unsigned(CanvasMapping::kOriginPixelX) + std::uint32_t(offset);
         const unsigned py = unsigned(CanvasMapping::kOriginPixelY) - std::uint32_t(offset >> 32);
         if (px >= width || py >= height)
@@ -230,7 +230,8 @@ template <bool kJittered>
 void IterateOnCanvas(const Maps& maps, int mapCount, long long points, CDrawSurface& layer,
                      std::uint32_t pen)
 {
-    WithZoomDivision(g_fCanvasZoom, kUnit, [&](auto divide) {
+    // No factor: the canvas's points measured fastest with the unit multiplied in apart.
+    WithZoomDivision(g_fCanvasZoom, Pair{1.0, 1.0}, [&](auto divide) {
         const CanvasPixels<decltype(divide)> pixelOf{layer.Bits(), unsigned(layer.Width()),
                                                      unsigned(layer.Height()), divide};
         const auto plot = [&](double x, double y, std::uint32_t pixel) {
