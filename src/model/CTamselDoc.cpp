@@ -173,10 +173,7 @@ void CTamselDoc::RecordChange(qsizetype position, qsizetype live, QList<PageReco
 void CTamselDoc::RecordEdit(const CCopyPage& page, const CCopyPage::Coefficients& before,
                             const Selection& selection)
 {
-    qsizetype position = 0;
-    for (const CCopyPage* p = m_pPageHead; p && p != &page; p = p->m_pNext)
-        ++position;
-    RecordChange(position, 1, {{page.m_nId, before}}, selection);
+    RecordChange(PositionOf(page), 1, {{page.m_nId, before}}, selection);
 }
 
 void CTamselDoc::OpenChange()
@@ -210,6 +207,14 @@ const CCopyPage* CTamselDoc::OwnPage(const CCopyPage* page) const
     while (own && own != page)
         own = own->m_pNext;
     return own;
+}
+
+qsizetype CTamselDoc::PositionOf(const CCopyPage& page) const
+{
+    qsizetype position = 0;
+    for (const CCopyPage* p = m_pPageHead; p && p != &page; p = p->m_pNext)
+        ++position;
+    return position;
 }
 
 CCopyPage* CTamselDoc::FindPage(int nId) const
@@ -292,9 +297,7 @@ void CTamselDoc::OnDeletePage()
         return;
     }
     const Selection before = GetSelection();
-    qsizetype position = 0;
-    for (const CCopyPage* p = m_pPageHead; p != m_pCurPage; p = p->m_pNext)
-        ++position;
+    const qsizetype position = PositionOf(*m_pCurPage);
     const PageRecord removed{m_pCurPage->m_nId, m_pCurPage->GetCoefficients()};
     UnlinkCurrentPage();
     RecordChange(position, 0, {removed}, before);

@@ -147,6 +147,8 @@ private:
     void ResetPages();
     void DeleteAllPages();
     CCopyPage* FindPage(int nId) const;
+    // Where `page` stands in the list, counted from the head.
+    qsizetype PositionOf(const CCopyPage& page) const;
     // `page` when it is one of this document's pages, else null.
     const CCopyPage* OwnPage(const CCopyPage* page) const;
     // Takes the current page out of the list; its newer neighbour becomes current.
