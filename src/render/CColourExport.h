@@ -1,0 +1,54 @@
+#pragma once
+
+#include "CColourOptions.h"
+#include "CImageExport.h"
+#include "CPictureLimits.h"
+
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class CTamselDoc;
+
+// The coloured, density-shaded picture of a document, as IFS and flame programs draw one: every
+// point carries a colour coordinate that moves halfway towards the colour of the map that moved
+// it, each sample adds up its hits and their colours, and the picture shows the logarithm of
+// the hits in the mean colour over the paper and background of the settings. The size, margins,
+// zooms and point density are those of the plain export (CImageExport), whose plan it draws from.
+class CColourExport
+{
+public:
+    // The hits of one sample and the sum of their colour coordinates (0..kColourMax each).
+    // Integers, so that the sums do not depend on the order of the hits.
+    struct Sample
+    {
+        std::uint32_t count;
+        std::uint32_t colourSum;
+    };
+    static constexpr std::uint32_t kColourMax = 255;
+
+    // Draws the picture and writes it to `path` as an 8-bit RGB PNG with the pages, settings and
+    // seed of the document (CIfsPicture). The contract of CImageExport::Export: false with a
+    // reason, false with an empty reason when cancelled through the runner's progress, and an
+    // existing file stays as it was unless the new one is complete. The same seed gives the
+    // same bytes for any number of threads.
+    static bool Export(const CTamselDoc& doc, const CColourOptions& options, const QString& path,
+                       int threads, const CImageExport::Runner& runner, QString& error,
+                       QSize* size = nullptr,
+                       CPictureLimits::Remedy remedy = CPictureLimits::Remedy::SmallerPicture,
+                       std::optional<std::uint32_t> seed = std::nullopt);
+
+    // The brightness of a sample hit `count` times where the most hit one has `maxCount`:
+    // (log(1 + count) / log(1 + maxCount))^(1 / gamma), 0 without hits.
+    static double Brightness(std::uint32_t count, std::uint32_t maxCount, double gamma);
+    // `colour` laid over `base` with `brightness` (0: base, 1: colour), each channel rounded.
+    static COLORREF Blend(COLORREF base, COLORREF colour, double brightness);
+    // A point's colour coordinate after a step of the map whose colour is `mapColour`: halfway
+    // between them, rounded down.
+    static constexpr std::uint32_t Mix(std::uint32_t colour, std::uint32_t mapColour)
+    {
+        return (colour + mapColour) / 2;
+    }
+};

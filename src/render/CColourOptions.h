@@ -1,0 +1,45 @@
+#pragma once
+
+#include "base/Colour.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// How a coloured, density-shaded picture is made (CColourExport): the palette the maps take
+// their colours from, the gamma of the tone map, the samples a side of each pixel and how the
+// maps are chosen.
+struct CColourOptions
+{
+    // Equal: every map as often (as the plain export chooses them). Area: in proportion to the
+    // area |ad - bc| a map keeps, so that every part of the attractor is about as dense.
+    enum class Weights
+    {
+        Equal,
+        Area
+    };
+
+    static constexpr double kMinGamma = 0.1;
+    static constexpr double kMaxGamma = 10.0;
+    static constexpr int kMaxSupersample = 4;
+    // The colours of a palette: the colour coordinate 0..1 in this many steps.
+    static constexpr int kPaletteSize = 256;
+    using Palette = std::array<COLORREF, kPaletteSize>;
+
+    QString palette; // empty: the default, the first of PaletteNames()
+    double gamma = 2.2;
+    int supersample = 1;
+    Weights weights = Weights::Area;
+
+    // The built-in palettes, all lowercase ASCII; the first is the default.
+    static QStringList PaletteNames();
+    // "equal" or "area"; false for anything else.
+    static bool ParseWeights(const QString& text, Weights& weights);
+    static QString WeightsName(Weights weights);
+    // False with one line for the user naming the first value out of its range.
+    bool Check(QString& error) const;
+    // The colours of the palette named by `palette` (the default when empty or unknown) from
+    // colour coordinate 0 to 1.
+    Palette Colours() const;
+};
