@@ -10,6 +10,8 @@
 #include "model/CIfsPicture.h"
 #include "model/CSettingsFile.h"
 #include "model/CTamselDoc.h"
+#include "render/CColourExport.h"
+#include "render/CColourOptions.h"
 #include "render/CExportProgress.h"
 #include "render/CImageExport.h"
 #include "render/CPictureLimits.h"
@@ -44,6 +46,8 @@ QString HelpText()
 {
     return u"用法：tamsel [文档]\n"
            "      tamsel --render IFS文件 图片文件 [--seed N] [--threads N] [--entry 条目]\n"
+           "             [--colour [--palette 名称] [--gamma G] [--supersample N]\n"
+           "              [--weights equal|area]]\n"
            "      tamsel --info IFS文件或文档 [--json] [--threads N]\n"
            "      tamsel --list IFS库\n"
            "      tamsel --to-ifs 文档 条目\n"
@@ -63,6 +67,8 @@ QString HelpText()
            "IFS 文件可以是 IFS 文本文件、IFS 库（.ifs，用 --entry 选择条目）或 Tamsel\n"
            "导出的 PNG 图片：图片按它带有的页和设置重画，没有 --seed 时用它的种子。\n"
            "PNG 图片带有它的页、设置和给定的种子。\n"
+           "--colour 画彩色的密度图（只能写成 .png）：每个点的颜色向产生它的变换的颜色\n"
+           "移动一半，每个像素的亮度按落在它上面的点数取对数，再做伽马校正。\n"
            "\n"
            "--info 不开窗口：像“IFS 信息”窗口那样计算 IFS 文本文件或文档（.ifst）的\n"
            "各页行列式、压缩比、相似变换和不动点，以及压缩性、相似维数、盒维数和\n"
@@ -79,6 +85,12 @@ QString HelpText()
            "  --threads N           用 N 个线程画图（默认用所有处理器核心）；线程数\n"
            "                        不影响图片的内容\n"
            "  --list                在标准输出上列出 IFS 库的条目名称，每行一个\n"
+           "  --colour              画彩色的密度图而不是四种颜色的图片（PNG）\n"
+           "  --palette 名称        变换颜色所取的调色板：%1（默认 %2）\n"
+           "  --gamma G             色调映射的伽马值，%3 到 %4（默认 2.2）\n"
+           "  --supersample N       每个像素每边 N 个采样，1 到 %5（默认 1），使边缘平滑\n"
+           "  --weights equal|area  选择变换的机会：相等，或与变换的面积 |ad-bc| 成正比\n"
+           "                        （默认 area）\n"
            "  --to-ifs              把文档（.ifst）的页作为 IFS 库中名为 条目 的一个条目\n"
            "                        写到标准输出，供其他程序读取\n"
            "  --info                打印 IFS 信息，需要一个 IFS文件 或 文档 参数\n"
@@ -88,7 +100,11 @@ QString HelpText()
            "  -h, --help            显示本说明\n"
            "  --version             显示程序的名称和版本\n"
            "\n"
-           "退出码：0 成功，1 失败，2 命令行有误。详见 man tamsel。\n"_s;
+           "退出码：0 成功，1 失败，2 命令行有误。详见 man tamsel。\n"_s
+        .arg(CColourOptions::PaletteNames().join(u", "_s), CColourOptions::PaletteNames().first())
+        .arg(CColourOptions::kMinGamma)
+        .arg(CColourOptions::kMaxGamma)
+        .arg(CColourOptions::kMaxSupersample);
 }
 
 void Print(std::FILE* stream, const QString& text)
@@ -175,6 +191,56 @@ int WriteEntry(const QString& documentPath, const QString& name)
     return 0;
 }
 
+// The options of the coloured picture when --colour is given; none without it, where any of its
+// options is an error. False with the error reported.
+bool ColourOptions(const QCommandLineParser& parser, const QCommandLineOption& colour,
+                   const QCommandLineOption& palette, const QCommandLineOption& gamma,
+                   const QCommandLineOption& supersample, const QCommandLineOption& weights,
+                   std::optional<CColourOptions>& options)
+{
+    if (!parser.isSet(colour)) {
+        for (const QCommandLineOption* option : {&palette, &gamma, &supersample, &weights})
+            if (parser.isSet(*option)) {
+                Fail(u"--%1 只能与 --colour 一起用。"_s.arg(option->names().first()), kUsageError);
+                return false;
+            }
+        return true;
+    }
+    CColourOptions& colourOptions = options.emplace();
+    colourOptions.palette = parser.value(palette);
+    bool ok = true;
+    if (parser.isSet(gamma))
+        colourOptions.gamma = parser.value(gamma).toDouble(&ok);
+    if (!ok) {
+        Fail(u"--gamma 需要 %1 到 %2 之间的数，而不是“%3”。"_s.arg(CColourOptions::kMinGamma)
+                 .arg(CColourOptions::kMaxGamma)
+                 .arg(parser.value(gamma)),
+             kUsageError);
+        return false;
+    }
+    if (parser.isSet(supersample))
+        colourOptions.supersample = parser.value(supersample).toInt(&ok);
+    if (!ok) {
+        Fail(u"--supersample 需要 1 到 %1 之间的整数，而不是“%2”。"_s
+                 .arg(CColourOptions::kMaxSupersample)
+                 .arg(parser.value(supersample)),
+             kUsageError);
+        return false;
+    }
+    if (parser.isSet(weights) &&
+        !CColourOptions::ParseWeights(parser.value(weights), colourOptions.weights)) {
+        Fail(u"--weights 需要 equal 或 area，而不是“%1”。"_s.arg(parser.value(weights)),
+             kUsageError);
+        return false;
+    }
+    QString error;
+    if (!colourOptions.Check(error)) {
+        Fail(error, kUsageError);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CRenderCommand::Handles(int argc, char* argv[])
@@ -205,7 +271,13 @@ int CRenderCommand::Run(int argc, char* argv[])
     const QCommandLineOption toIfs(u"to-ifs"_s);
     const QCommandLineOption help(QStringList{u"h"_s, u"help"_s});
     const QCommandLineOption version(u"version"_s);
-    parser.addOptions({render, seed, threads, entry, list, toIfs, help, version});
+    const QCommandLineOption colour(u"colour"_s);
+    const QCommandLineOption palette(u"palette"_s, QString(), u"NAME"_s);
+    const QCommandLineOption gamma(u"gamma"_s, QString(), u"G"_s);
+    const QCommandLineOption supersample(u"supersample"_s, QString(), u"N"_s);
+    const QCommandLineOption weights(u"weights"_s, QString(), u"equal|area"_s);
+    parser.addOptions({render, seed, threads, entry, list, toIfs, help, version, colour, palette,
+                       gamma, supersample, weights});
     if (!CommandLineOptions::Parse(parser, arguments))
         return kUsageError;
     if (parser.isSet(help)) {
@@ -243,10 +315,17 @@ int CRenderCommand::Run(int argc, char* argv[])
     int threadCount = 1;
     if (!CommandLineOptions::ThreadCount(parser, threads, threadCount))
         return kUsageError;
+    std::optional<CColourOptions> colourOptions;
+    if (!ColourOptions(parser, colour, palette, gamma, supersample, weights, colourOptions))
+        return kUsageError;
     const QString& imagePath = files[1];
     // An unknown format is refused before anything is read or drawn.
     if (CImageExport::FormatOf(imagePath, error).isEmpty())
         return Fail(error);
+    if (colourOptions && QFileInfo(imagePath).suffix().toLower() != u"png"_s)
+        return Fail(u"--colour 只能写 PNG 图片：“%1”的扩展名不是 .png。"_s.arg(
+                        QDir::toNativeSeparators(imagePath)),
+                    kUsageError);
     const QString& ifsPath = files[0];
     // A picture of the program is drawn again as it was: its settings, and its seed unless
     // another is given.
@@ -269,8 +348,15 @@ int CRenderCommand::Run(int argc, char* argv[])
         return Fail(error);
     if (picture)
         picture->ApplySettings(doc.Settings());
-    if (!CImageExport::Export(doc, true, imagePath, threadCount, RunShowingProgress, error, &size,
-                              CPictureLimits::Remedy::SmallerPictureOrFormat, givenSeed))
+    const bool exported =
+        colourOptions
+            ? CColourExport::Export(doc, *colourOptions, imagePath, threadCount,
+                                    RunShowingProgress, error, &size,
+                                    CPictureLimits::Remedy::SmallerPictureOrFormat, givenSeed)
+            : CImageExport::Export(doc, true, imagePath, threadCount, RunShowingProgress, error,
+                                   &size, CPictureLimits::Remedy::SmallerPictureOrFormat,
+                                   givenSeed);
+    if (!exported)
         return Fail(error);
 
     int pages = 0;

@@ -1,5 +1,7 @@
 #include "CAttractorRenderer.h"
 
+#include "CColourExport.h"
+#include "CColourSamples.h"
 #include "CExportProgress.h"
 #include "CHitMask.h"
 #include "CMapChooser.h"
@@ -177,7 +179,8 @@ void Iterate(const Maps& maps, int mapCount, Orbit& orbit, int leadSteps, long l
 // one load in place of the chooser's arithmetic.
 struct ColumnMaps
 {
-    ColumnMaps(const Maps& maps, int mapCount)
+    // With `mapOfValue`, the map of each value of a draw; else the chooser's, r % count.
+    ColumnMaps(const Maps& maps, int mapCount, const std::uint8_t* mapOfValue = nullptr)
     {
         for (int k = 0; k < mapCount; ++k) {
             const double* m = maps[k].data();
@@ -187,13 +190,21 @@ struct ColumnMaps
         }
         const CMapChooser choose(mapCount);
         for (std::uint32_t value = 0; value <= Random::kMax; ++value)
-            firstColumn[value] = std::uint8_t(3 * choose(value));
+            firstColumn[value] = std::uint8_t(3 * (mapOfValue ? mapOfValue[value] : choose(value)));
     }
 
+    unsigned FirstColumn(Random::State drawnState) const
+    {
+        return firstColumn[Random::ValueOf(drawnState)];
+    }
+    Pair MoveBy(unsigned first, Pair p) const
+    {
+        const Pair* m = columns + first;
+        return m[0] * Pair{p[0], p[0]} + m[1] * Pair{p[1], p[1]} + m[2];
+    }
     Pair Move(Random::State drawnState, Pair p) const
     {
-        const Pair* m = columns + firstColumn[Random::ValueOf(drawnState)];
-        return m[0] * Pair{p[0], p[0]} + m[1] * Pair{p[1], p[1]} + m[2];
+        return MoveBy(FirstColumn(drawnState), p);
     }
 
     Pair columns[3 * CAttractorRenderer::kMaxMaps];
@@ -426,6 +437,141 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
         return false;
     for (const CHitMask& own : ownMasks)
         mask.OrFrom(own);
+    state = Advance(start, kWarmUpSteps + points);
+    return true;
+}
+
+bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::State& state,
+                                             long long points, const std::uint8_t* mapOfValue,
+                                             const std::uint16_t* mapColours, int width,
+                                             int height, int left, int top, double canvasZoom,
+                                             double imageZoom, int scale, int threads,
+                                             CExportProgress& progress,
+                                             std::uint32_t& maxCount) const
+{
+    const Random::State start = state;
+    const long long chunks = points > 0 ? (points - 1) / kExportChunkPoints + 1 : 0;
+    const long long pairs = (chunks + 1) / 2;
+    std::vector<CColourSamples> ownSamples(
+        std::size_t(std::clamp<long long>(threads, 1, std::max(pairs, 1LL)) - 1));
+    for (std::size_t i = 0; i < ownSamples.size(); ++i)
+        if (!ownSamples[i].Create(samples.Width(), samples.Height())) {
+            ownSamples.resize(i);
+            break;
+        }
+    const auto columns =
+        pairs > 0 ? std::make_unique<ColumnMaps>(m_maps, m_nMaps, mapOfValue) : nullptr;
+    // The colour of a map by its first column, the index the step has at hand.
+    std::uint16_t colourOfColumn[3 * kMaxMaps] = {};
+    for (int k = 0; k < m_nMaps; ++k)
+        colourOfColumn[3 * k] = mapColours[k];
+    struct ColourOrbit
+    {
+        Random::State state = 0;
+        Pair at = {0, 0};
+        std::uint32_t colour = 0;
+    };
+    const auto step = [&columns, &colourOfColumn](ColourOrbit& orbit) {
+        orbit.state = kStep1(orbit.state);
+        const unsigned first = columns->FirstColumn(orbit.state);
+        orbit.at = columns->MoveBy(first, orbit.at);
+        orbit.colour = CColourExport::Mix(orbit.colour, colourOfColumn[first]);
+    };
+    // As in RenderExportMask; the colour settles within its lead as the position does.
+    const auto startChunk = [&](long long chunk, ColourOrbit& orbit) {
+        if (chunk >= chunks)
+            return 0LL;
+        const long long first = chunk * kExportChunkPoints;
+        const int lead = chunk == 0 ? kWarmUpSteps : kChunkLeadSteps;
+        orbit = {Advance(start, kWarmUpSteps + first - lead)};
+        for (int i = 0; i < lead; ++i)
+            step(orbit);
+        return std::min(kExportChunkPoints, points - first);
+    };
+    const Pair origin = Pair{CanvasMapping::ExportOriginX(left, width),
+                             CanvasMapping::ExportOriginY(top, height)} *
+                        Pair{double(scale), double(scale)};
+    std::atomic<long long> nextPair{0};
+    const auto work = [&](CColourSamples& target) {
+        std::uint64_t* words = target.Samples();
+        const std::size_t rowSamples = std::size_t(target.Width());
+        WithExportDivision(canvasZoom, imageZoom * scale, [&](auto divide) {
+            const ExportMapping<decltype(divide)> mapping{
+                unsigned(target.Width()), unsigned(target.Height()), divide, origin};
+            // As the mask's hits: added kPendingHits points after the sample is asked for.
+            constexpr unsigned kPendingHits = 32;
+            std::uint64_t offPicture = 0;
+            std::uint64_t* pendingWord[kPendingHits];
+            std::uint64_t pendingHit[kPendingHits] = {};
+            std::fill(std::begin(pendingWord), std::end(pendingWord), &offPicture);
+            unsigned slot = 0;
+            const auto plot = [&, words, rowSamples](const ColourOrbit& orbit) {
+                std::uint64_t* word = &offPicture;
+                std::uint64_t hit = 0;
+                unsigned px, py;
+                if (mapping(orbit.at[0], orbit.at[1], px, py)) {
+                    word = words + std::size_t(py) * rowSamples + px;
+                    hit = CColourSamples::Hit(orbit.colour >> 8);
+                    __builtin_prefetch(word, 1);
+                }
+                *pendingWord[slot] += pendingHit[slot];
+                pendingWord[slot] = word;
+                pendingHit[slot] = hit;
+                slot = (slot + 1) % kPendingHits;
+            };
+            for (long long pair; !progress.IsCancelled() && (pair = nextPair++) < pairs;) {
+                ColourOrbit a, b;
+                const long long aPoints = startChunk(2 * pair, a);
+                const long long bPoints = startChunk(2 * pair + 1, b);
+                // Two independent orbits overlap their steps, as in IterateTwo.
+                const long long both = std::min(aPoints, bPoints);
+                for (long long i = 0; i < both; ++i) {
+                    step(a);
+                    step(b);
+                    plot(a);
+                    plot(b);
+                }
+                for (long long i = both; i < aPoints; ++i) {
+                    step(a);
+                    plot(a);
+                }
+                for (long long i = both; i < bPoints; ++i) {
+                    step(b);
+                    plot(b);
+                }
+                progress.Add(aPoints + bPoints);
+            }
+            for (unsigned i = 0; i < kPendingHits; ++i)
+                *pendingWord[i] += pendingHit[i];
+        });
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (CColourSamples& own : ownSamples)
+            workers.emplace_back(work, std::ref(own));
+        work(samples);
+    }
+    if (progress.IsCancelled())
+        return false;
+    // The sums and the largest count, a band of rows on each thread.
+    const int bands = std::clamp(threads, 1, std::max(samples.Height(), 1));
+    std::vector<std::uint32_t> bandMax(std::size_t(bands), 0);
+    const auto addUp = [&](int band) {
+        const int first = int(std::int64_t(samples.Height()) * band / bands);
+        const int last = int(std::int64_t(samples.Height()) * (band + 1) / bands);
+        std::uint32_t& most = bandMax[std::size_t(band)];
+        if (ownSamples.empty())
+            most = samples.MaxCount(first, last);
+        for (const CColourSamples& own : ownSamples)
+            most = samples.AddFrom(own, first, last);
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (int band = 1; band < bands; ++band)
+            workers.emplace_back(addUp, band);
+        addUp(0);
+    }
+    maxCount = *std::max_element(bandMax.begin(), bandMax.end());
     state = Advance(start, kWarmUpSteps + points);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class CColourSamples;
 class CDrawSurface;
 class CExportProgress;
 class CHitMask;
@@ -62,6 +63,17 @@ public:
     bool RenderExportMask(CHitMask& mask, Random::State& state, long long points, int width,
                           int height, int left, int top, double canvasZoom, double imageZoom,
                           int threads, CExportProgress& progress) const;
+    // The points of the export as the samples of a coloured picture `scale` times as fine as
+    // the export's picture, each point a hit of its colour coordinate, which moves halfway to
+    // the colour of each map that moves the point (CColourExport::Mix). The map of a generator
+    // value is mapOfValue[value] (Random::kMax + 1 of them), the colour of map k mapColours[k]
+    // (0..65535, a hit's colour the top 8 bits). Drawn in the chunks of RenderExportMask, each
+    // thread into samples of its own, added up at the end, where `maxCount` is the largest count.
+    bool RenderExportColours(CColourSamples& samples, Random::State& state, long long points,
+                             const std::uint8_t* mapOfValue, const std::uint16_t* mapColours,
+                             int width, int height, int left, int top, double canvasZoom,
+                             double imageZoom, int scale, int threads, CExportProgress& progress,
+                             std::uint32_t& maxCount) const;
 
     CCopyPage::Coefficients m_maps[kMaxMaps] = {};
     int m_nMaps = 0;

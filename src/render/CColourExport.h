@@ -20,15 +20,6 @@ class CTamselDoc;
 class CColourExport
 {
 public:
-    // The hits of one sample and the sum of their colour coordinates (0..kColourMax each).
-    // Integers, so that the sums do not depend on the order of the hits.
-    struct Sample
-    {
-        std::uint32_t count;
-        std::uint32_t colourSum;
-    };
-    static constexpr std::uint32_t kColourMax = 255;
-
     // Draws the picture and writes it to `path` as an 8-bit RGB PNG with the pages, settings and
     // seed of the document (CIfsPicture). The contract of CImageExport::Export: false with a
     // reason, false with an empty reason when cancelled through the runner's progress, and an

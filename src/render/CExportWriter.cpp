@@ -50,9 +50,18 @@ std::uint64_t CExportWriter::BmpFileSize(long long width, long long height)
 
 namespace {
 
+// What sets a picture's header (IHDR, PLTE) and gives its rows, with its size.
+struct CPngPicture
+{
+    int width;
+    int height;
+    std::function<void(png_structp, png_infop)> header;
+    std::function<png_bytep(int y)> row;
+};
+
 // The part of WritePng() between setjmp() and its long jumps, apart from anything with a
 // destructor.
-bool WritePngRows(QIODevice& device, CExportRows& rows, CExportProgress& progress,
+bool WritePngRows(QIODevice& device, const CPngPicture& picture, CExportProgress& progress,
                   std::vector<png_text>& chunks)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -68,31 +77,18 @@ bool WritePngRows(QIODevice& device, CExportRows& rows, CExportProgress& progres
         return false;
     }
     png_set_write_fn(png, &device, PngWrite, PngFlush);
-    png_set_IHDR(png, info, png_uint_32(rows.Width()), png_uint_32(rows.Height()), 2,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    std::array<png_color, CExportRows::kColours> palette;
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        const COLORREF colour = rows.Colours()[i];
-        palette[i] = {png_byte(GetRValue(colour)), png_byte(GetGValue(colour)),
-                      png_byte(GetBValue(colour))};
-    }
-    png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    picture.header(png, info);
     if (!chunks.empty())
         png_set_text(png, info, chunks.data(), int(chunks.size()));
-    // A picture of four colours gains little from the row filters; a fast deflate level keeps
-    // the encoder well ahead of the renderer.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 3);
     png_write_info(png, info);
     bool cancelled = false;
-    for (int y = 0; y < rows.Height(); ++y) {
+    for (int y = 0; y < picture.height; ++y) {
         if (progress.IsCancelled()) {
             cancelled = true;
             break;
         }
-        png_write_row(png, const_cast<png_bytep>(rows.PackedIndices(y)));
-        progress.Add(rows.Width());
+        png_write_row(png, picture.row(y));
+        progress.Add(picture.width);
     }
     if (!cancelled)
         png_write_end(png, nullptr);
@@ -100,12 +96,9 @@ bool WritePngRows(QIODevice& device, CExportRows& rows, CExportProgress& progres
     return !cancelled;
 }
 
-} // namespace
-
-bool CExportWriter::WritePng(QIODevice& device, CExportRows& rows, CExportProgress& progress,
-                             const QList<std::pair<QByteArray, QByteArray>>& text)
+// libpng copies the texts when they are set.
+std::vector<png_text> TextChunks(const QList<std::pair<QByteArray, QByteArray>>& text)
 {
-    // libpng copies the texts when they are set.
     std::vector<png_text> chunks(std::size_t(text.size()));
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         const auto& [key, value] = text[qsizetype(i)];
@@ -117,7 +110,51 @@ bool CExportWriter::WritePng(QIODevice& device, CExportRows& rows, CExportProgre
         chunks[i].text = const_cast<char*>(value.constData());
         chunks[i].text_length = std::size_t(value.size());
     }
-    return WritePngRows(device, rows, progress, chunks);
+    return chunks;
+}
+
+} // namespace
+
+bool CExportWriter::WritePng(QIODevice& device, CExportRows& rows, CExportProgress& progress,
+                             const QList<std::pair<QByteArray, QByteArray>>& text)
+{
+    std::vector<png_text> chunks = TextChunks(text);
+    const auto header = [&rows](png_structp png, png_infop info) {
+        png_set_IHDR(png, info, png_uint_32(rows.Width()), png_uint_32(rows.Height()), 2,
+                     PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        std::array<png_color, CExportRows::kColours> palette;
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            const COLORREF colour = rows.Colours()[i];
+            palette[i] = {png_byte(GetRValue(colour)), png_byte(GetGValue(colour)),
+                          png_byte(GetBValue(colour))};
+        }
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+        // A picture of four colours gains little from the row filters; a fast deflate level
+        // keeps the encoder well ahead of the renderer.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_level(png, 3);
+    };
+    const auto row = [&rows](int y) { return const_cast<png_bytep>(rows.PackedIndices(y)); };
+    return WritePngRows(device, {rows.Width(), rows.Height(), header, row}, progress, chunks);
+}
+
+bool CExportWriter::WritePngRgb(QIODevice& device, int width, int height,
+                                const std::function<const std::uint8_t*(int y)>& rgbRow,
+                                CExportProgress& progress,
+                                const QList<std::pair<QByteArray, QByteArray>>& text)
+{
+    std::vector<png_text> chunks = TextChunks(text);
+    const auto header = [width, height](png_structp png, png_infop info) {
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        // Shades change smoothly from pixel to pixel: the difference to the left neighbour
+        // compresses them well at little cost.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, 3);
+    };
+    const auto row = [&rgbRow](int y) { return const_cast<png_bytep>(rgbRow(y)); };
+    return WritePngRows(device, {width, height, header, row}, progress, chunks);
 }
 
 bool CExportWriter::WriteBmp(QIODevice& device, CExportRows& rows, CExportProgress& progress)

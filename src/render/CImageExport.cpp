@@ -68,18 +68,6 @@ QString EncodingFailed(const QString& path)
 
 } // namespace
 
-// Everything an export draws from, taken from the document once before anything is drawn.
-struct CImageExport::CPlan
-{
-    const CSettingsRecord& settings;
-    long long totalWidth = 0;
-    long long totalHeight = 0;
-    // The maps collected when the effect is shown.
-    CAttractorRenderer renderer;
-    // The points to draw; none without the effect or with fewer than two maps.
-    long long points = 0;
-};
-
 bool CImageExport::MakePlan(const CTamselDoc& doc, bool showEffect, const QByteArray& format,
                             CPictureLimits::Remedy remedy, CPlan& plan, QString& error)
 {
@@ -159,6 +147,28 @@ bool CImageExport::Save(const CDrawSurface& picture, const QString& path, QStrin
     return false;
 }
 
+bool CImageExport::CheckMemory(std::uint64_t needed, std::uint64_t available, long long width,
+                               long long height, QString& error)
+{
+    if (needed <= available)
+        return true;
+    const QLocale units = QLocale::c();
+    error = u"无法导出图片：图片太大（%1×%2 像素），需要 %3 内存，而可用的只有 %4。"_s.arg(width)
+                .arg(height)
+                .arg(units.formattedDataSize(qint64(needed)))
+                .arg(units.formattedDataSize(qint64(available)));
+    return false;
+}
+
+QString CImageExport::WriteFailure(const CExportProgress& progress, const QString& writeError,
+                                   const QString& path)
+{
+    // A request to stop that came after the file was complete changes nothing.
+    if (progress.IsCancelled())
+        return {};
+    return writeError.isEmpty() ? EncodingFailed(path) : writeError;
+}
+
 std::uint64_t CImageExport::AvailableMemory()
 {
     if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
@@ -191,19 +201,12 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
             *size = picture.Image().size();
         return true;
     }
-    const QLocale units = QLocale::c();
     // The mask and the buffers of one row (its fill, its indices and the encoders' own).
     const std::uint64_t maskBytes = CHitMask::BytesFor(totalWidth, totalHeight);
     const std::uint64_t needed = maskBytes + 8 * std::uint64_t(totalWidth) + (1u << 20);
     const std::uint64_t available = AvailableMemory();
-    if (needed > available) {
-        error = u"无法导出图片：图片太大（%1×%2 像素），需要 %3 内存，而可用的只有 %4。"_s
-                    .arg(totalWidth)
-                    .arg(totalHeight)
-                    .arg(units.formattedDataSize(qint64(needed)))
-                    .arg(units.formattedDataSize(qint64(available)));
+    if (!CheckMemory(needed, available, totalWidth, totalHeight, error))
         return false;
-    }
     if (!CheckPoints(plan, error))
         return false;
     // Each thread beyond the first draws into a mask of its own: no more of them than fit.
@@ -251,14 +254,7 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
         },
         progress);
     if (!written) {
-        // A request to stop that came after the file was complete changes nothing. Otherwise
-        // a failed write of the file is the reason to give, else the encoder's refusal.
-        if (progress.IsCancelled())
-            error.clear();
-        else if (!writeError.isEmpty())
-            error = writeError;
-        else
-            error = EncodingFailed(path);
+        error = WriteFailure(progress, writeError, path);
         return false;
     }
     Random::g_nState = state;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CAttractorRenderer.h"
 #include "CPictureLimits.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@ class CDrawSurface;
 class CExportProgress;
 class CTamselDoc;
 class QObject;
+struct CSettingsRecord;
 
 // The exported picture of a document: its size and margins from the settings record, drawn
 // off-screen by the export renderer and written in the format its file name's extension names.
@@ -61,7 +63,22 @@ public:
     static std::uint64_t AvailableMemory();
 
 private:
-    struct CPlan;
+    // The coloured picture draws from the same plan and checks.
+    friend class CColourExport;
+
+    // Everything an export draws from, taken from the document once before anything is drawn.
+    struct CPlan
+    {
+        explicit CPlan(const CSettingsRecord& settingsRecord) : settings(settingsRecord) {}
+
+        const CSettingsRecord& settings;
+        long long totalWidth = 0;
+        long long totalHeight = 0;
+        // The maps collected when the effect is shown.
+        CAttractorRenderer renderer;
+        // The points to draw; none without the effect or with fewer than two maps.
+        long long points = 0;
+    };
     // The one pass over the document before an export draws: the picture's limits for `format`
     // (empty: the drawing surface's alone), its size, which must be positive, the maps and the
     // number of points. False with a reason otherwise.
@@ -70,6 +87,14 @@ private:
     // False with a reason when the plan has more than kMaxPoints points: checked last, once the
     // picture's memory is known to be there.
     static bool CheckPoints(const CPlan& plan, QString& error);
+    // False with a reason when `needed` bytes for a picture of width x height are more than
+    // the `available` memory.
+    static bool CheckMemory(std::uint64_t needed, std::uint64_t available, long long width,
+                            long long height, QString& error);
+    // The reason an export that was not written gives: none when it was cancelled, else the
+    // file's error `writeError`, else the encoder's refusal.
+    static QString WriteFailure(const CExportProgress& progress, const QString& writeError,
+                                const QString& path);
     // Draws the picture of `plan` into `picture`, made to its size.
     static bool Render(const CPlan& plan, CDrawSurface& picture, QString& error);
 };

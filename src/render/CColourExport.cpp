@@ -1,0 +1,252 @@
+#include "CColourExport.h"
+
+#include "CAttractorRenderer.h"
+#include "CColourSamples.h"
+#include "CExportProgress.h"
+#include "CExportWriter.h"
+#include "CMapChooser.h"
+#include "base/CAtomicFile.h"
+#include "base/CDrawSurface.h"
+#include "base/Random.h"
+#include "model/CIfsPicture.h"
+#include "model/CTamselDoc.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A map that keeps no area (a projection onto a line) would never be drawn in proportion to
+// its area: it gets this share of the whole area instead.
+constexpr double kAreaFloor = 0.01;
+
+// The map of every value of a draw: r % count for equal weights, else by the areas' shares.
+std::array<std::uint8_t, Random::kMax + 1> MapsOfValues(const CAttractorRenderer& renderer,
+                                                        CColourOptions::Weights weights)
+{
+    const int count = renderer.m_nMaps;
+    std::vector<double> areas(static_cast<std::size_t>(count));
+    double total = 0;
+    for (int k = 0; k < count; ++k) {
+        const auto& m = renderer.m_maps[k];
+        areas[std::size_t(k)] = std::abs(m[0] * m[3] - m[1] * m[2]);
+        total += areas[std::size_t(k)];
+    }
+    std::array<std::uint8_t, Random::kMax + 1> mapOf{};
+    if (weights == CColourOptions::Weights::Equal || !(total > 0) || !std::isfinite(total)) {
+        const CMapChooser choose(count);
+        for (std::uint32_t value = 0; value <= Random::kMax; ++value)
+            mapOf[value] = std::uint8_t(choose(value));
+        return mapOf;
+    }
+    std::vector<double> upTo(static_cast<std::size_t>(count) + 1, 0.0);
+    for (int k = 0; k < count; ++k)
+        upTo[std::size_t(k) + 1] =
+            upTo[std::size_t(k)] + std::max(areas[std::size_t(k)], kAreaFloor * total);
+    // Value r stands for the middle of its 1/32768 of the whole.
+    int k = 0;
+    for (std::uint32_t value = 0; value <= Random::kMax; ++value) {
+        const double at = (value + 0.5) / (Random::kMax + 1) * upTo.back();
+        while (k + 1 < count && at >= upTo[std::size_t(k) + 1])
+            ++k;
+        mapOf[value] = std::uint8_t(k);
+    }
+    return mapOf;
+}
+
+// The row of 8-bit red, green and blue of the picture: the fill of the plain export with the
+// samples laid over it, the mean of each pixel's scale x scale samples.
+class CColourRows
+{
+public:
+    CColourRows(const CColourSamples& samples, const CSettingsRecord& settings,
+                const CColourOptions& options, int scale, std::uint32_t maxCount, int totalWidth,
+                int totalHeight)
+        : m_samples(samples), m_settings(settings), m_palette(options.Colours()),
+          m_nScale(scale), m_nTotalWidth(totalWidth), m_nTotalHeight(totalHeight)
+    {
+        m_brightness.resize(std::min<std::size_t>(std::size_t(maxCount) + 1, kTabled));
+        for (std::size_t n = 0; n < m_brightness.size(); ++n)
+            m_brightness[n] = CColourExport::Brightness(std::uint32_t(n), maxCount, options.gamma);
+        m_nMaxCount = maxCount;
+        m_fGamma = options.gamma;
+        m_fill.Create(totalWidth, 1);
+        m_rgb.resize(std::size_t(totalWidth) * 3);
+    }
+
+    bool IsValid() const { return !m_fill.IsNull(); }
+
+    const std::uint8_t* Row(int y)
+    {
+        CAttractorRenderer::FillExport(m_fill, m_settings.m_clrPaper, m_settings.m_clrBackground,
+                                       m_settings.m_nExportWidth, m_settings.m_nExportHeight,
+                                       m_settings.m_nMarginLeft, m_settings.m_nMarginTop,
+                                       m_nTotalWidth, m_nTotalHeight, y);
+        const std::uint32_t* fill = m_fill.Bits();
+        const int scale = m_nScale, samplesPerPixel = scale * scale;
+        for (int x = 0; x < m_nTotalWidth; ++x) {
+            const COLORREF base = ColorFromPixel(fill[x]);
+            int sum[3] = {0, 0, 0};
+            for (int sy = 0; sy < scale; ++sy) {
+                const std::uint64_t* samples = m_samples.Row(y * scale + sy) + x * scale;
+                for (int sx = 0; sx < scale; ++sx) {
+                    const COLORREF colour = SampleColour(base, samples[sx]);
+                    sum[0] += GetRValue(colour);
+                    sum[1] += GetGValue(colour);
+                    sum[2] += GetBValue(colour);
+                }
+            }
+            for (int c = 0; c < 3; ++c)
+                m_rgb[std::size_t(x) * 3 + std::size_t(c)] =
+                    std::uint8_t((sum[c] + samplesPerPixel / 2) / samplesPerPixel);
+        }
+        return m_rgb.data();
+    }
+
+private:
+    // Counts below this have their brightness looked up.
+    static constexpr std::size_t kTabled = 1 << 16;
+
+    COLORREF SampleColour(COLORREF base, std::uint64_t sample) const
+    {
+        const std::uint32_t count = CColourSamples::Count(sample);
+        if (count == 0)
+            return base;
+        const double brightness = count < m_brightness.size()
+                                      ? m_brightness[count]
+                                      : CColourExport::Brightness(count, m_nMaxCount, m_fGamma);
+        // The mean colour coordinate, rounded to the nearest.
+        const std::uint64_t mean =
+            (std::uint64_t(CColourSamples::ColourSum(sample)) + count / 2) / count;
+        const COLORREF colour =
+            m_palette[std::min<std::size_t>(mean, CColourOptions::kPaletteSize - 1)];
+        return CColourExport::Blend(base, colour, brightness);
+    }
+
+    const CColourSamples& m_samples;
+    const CSettingsRecord& m_settings;
+    const CColourOptions::Palette m_palette;
+    const int m_nScale, m_nTotalWidth, m_nTotalHeight;
+    std::vector<double> m_brightness;
+    std::uint32_t m_nMaxCount = 0;
+    double m_fGamma = 1;
+    CDrawSurface m_fill;
+    std::vector<std::uint8_t> m_rgb;
+};
+
+} // namespace
+
+double CColourExport::Brightness(std::uint32_t count, std::uint32_t maxCount, double gamma)
+{
+    if (count == 0 || maxCount == 0)
+        return 0;
+    return std::pow(std::log1p(double(count)) / std::log1p(double(maxCount)), 1 / gamma);
+}
+
+COLORREF CColourExport::Blend(COLORREF base, COLORREF colour, double brightness)
+{
+    const auto channel = [brightness](int from, int to) {
+        return int(std::lround(from + (to - from) * brightness));
+    };
+    return RGB(channel(GetRValue(base), GetRValue(colour)),
+               channel(GetGValue(base), GetGValue(colour)),
+               channel(GetBValue(base), GetBValue(colour)));
+}
+
+bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
+                           const QString& path, int threads, const CImageExport::Runner& runner,
+                           QString& error, QSize* size, CPictureLimits::Remedy remedy,
+                           std::optional<std::uint32_t> seed)
+{
+    if (!options.Check(error))
+        return false;
+    const QByteArray format = CImageExport::FormatOf(path, error);
+    if (format.isEmpty())
+        return false;
+    if (format != "png") {
+        error = u"无法导出彩色图片 %1：彩色图片只能写成 PNG 文件（.png）。"_s.arg(
+            QDir::toNativeSeparators(path));
+        return false;
+    }
+    CImageExport::CPlan plan{doc.Settings()};
+    if (!CImageExport::MakePlan(doc, true, format, remedy, plan, error))
+        return false;
+    const long long totalWidth = plan.totalWidth, totalHeight = plan.totalHeight;
+    const int scale = options.supersample;
+    // The samples, the buffers of one row (its fill, its colours, the encoder's own) and the
+    // tables of the maps and the tone map.
+    const std::uint64_t sampleBytes = CColourSamples::BytesFor(totalWidth * scale,
+                                                               totalHeight * scale);
+    const std::uint64_t needed = sampleBytes + 16 * std::uint64_t(totalWidth) + (2u << 20);
+    const std::uint64_t available = CImageExport::AvailableMemory();
+    if (!CImageExport::CheckMemory(needed, available, totalWidth, totalHeight, error))
+        return false;
+    // The density is per sample: scale^2 points for each of the plain export's.
+    const double scaledPoints = double(plan.points) * scale * scale;
+    plan.points = scaledPoints >= 9.0e18 ? LLONG_MAX : plan.points * scale * scale;
+    if (!CImageExport::CheckPoints(plan, error))
+        return false;
+    threads = int(std::clamp<std::uint64_t>((available - needed) / sampleBytes + 1, 1,
+                                            std::uint64_t(std::max(threads, 1))));
+
+    // Everything the work reads is taken here, on the calling thread.
+    const CSettingsRecord& settings = plan.settings;
+    const long long points = plan.points;
+    Random::State state = Random::g_nState;
+    const double canvasZoom = g_fCanvasZoom, imageZoom = g_fImageZoom;
+    const QList<CIfsPicture::Chunk> text = CIfsPicture::ChunksOf(doc.m_pPageHead, settings, seed);
+    const CAttractorRenderer& renderer = plan.renderer;
+    const auto mapOf = MapsOfValues(renderer, options.weights);
+    // The maps' colours spread evenly over the palette, the first at its start.
+    std::uint16_t mapColours[CAttractorRenderer::kMaxMaps] = {};
+    for (int k = 0; k < renderer.m_nMaps; ++k)
+        mapColours[k] = std::uint16_t(std::lround(65535.0 * k / std::max(renderer.m_nMaps - 1, 1)));
+    CColourSamples samples;
+    if (!samples.Create(int(totalWidth * scale), int(totalHeight * scale))) {
+        error = u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(totalWidth).arg(totalHeight);
+        return false;
+    }
+
+    CExportProgress progress;
+    progress.SetTotal(points + totalWidth * totalHeight);
+    bool written = false;
+    QString writeError;
+    runner(
+        [&] {
+            std::uint32_t maxCount = 0;
+            if (renderer.DrawsPoints() &&
+                !renderer.RenderExportColours(samples, state, points, mapOf.data(), mapColours,
+                                              settings.m_nExportWidth, settings.m_nExportHeight,
+                                              settings.m_nMarginLeft, settings.m_nMarginTop,
+                                              canvasZoom, imageZoom, scale, threads, progress,
+                                              maxCount))
+                return;
+            CColourRows rows(samples, settings, options, scale, maxCount, int(totalWidth),
+                             int(totalHeight));
+            if (!rows.IsValid())
+                return;
+            CAtomicFile file(path);
+            written = file.Open() &&
+                      CExportWriter::WritePngRgb(
+                          file, int(totalWidth), int(totalHeight),
+                          [&rows](int y) { return rows.Row(y); }, progress, text) &&
+                      !progress.IsCancelled() && file.Commit();
+            writeError = file.ErrorString();
+        },
+        progress);
+    if (!written) {
+        error = CImageExport::WriteFailure(progress, writeError, path);
+        return false;
+    }
+    Random::g_nState = state;
+    if (size)
+        *size = QSize(int(totalWidth), int(totalHeight));
+    return true;
+}

@@ -1,0 +1,49 @@
+#include "CZeroPages.h"
+
+#include <cstdint>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// The large page of x86-64 and of most 64-bit ARM systems.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+std::size_t RoundedToPages(std::size_t bytes)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
+bool CZeroPages::Allocate(std::size_t bytes)
+{
+    Release();
+    if (bytes == 0 || bytes > SIZE_MAX / 2)
+        return false;
+    // Room to start on a large page; the rest is given back at once.
+    const std::size_t mappedBytes = RoundedToPages(bytes) + kLargePage;
+    void* mapped =
+        mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t first = (start + kLargePage - 1) & ~std::uintptr_t(kLargePage - 1);
+    const std::uintptr_t end = first + RoundedToPages(bytes);
+    if (first > start)
+        munmap(mapped, first - start);
+    if (start + mappedBytes > end)
+        munmap(reinterpret_cast<void*>(end), start + mappedBytes - end);
+    // The hits of a render land all over the picture: with small pages nearly every one would
+    // miss the processor's cache of address translations, with large ones hardly any.
+    madvise(reinterpret_cast<void*>(first), bytes, MADV_HUGEPAGE);
+    m_pData = std::unique_ptr<void, Unmap>(reinterpret_cast<void*>(first), Unmap{bytes});
+    return true;
+}
+
+void CZeroPages::Unmap::operator()(void* data) const
+{
+    munmap(data, RoundedToPages(bytes));
+}

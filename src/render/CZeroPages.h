@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+// A block of zeros mapped fresh from the system, starting on a large page, for the pictures
+// the export draws into: its pages cost nothing until a point touches them.
+class CZeroPages
+{
+public:
+    // False (and no block) when the memory is not there.
+    bool Allocate(std::size_t bytes);
+    void Release() { m_pData.reset(); }
+    void* Data() const { return m_pData.get(); }
+
+private:
+    struct Unmap
+    {
+        std::size_t bytes;
+        void operator()(void* data) const;
+    };
+    std::unique_ptr<void, Unmap> m_pData{nullptr, Unmap{0}};
+};
