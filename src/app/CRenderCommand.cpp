@@ -46,8 +46,7 @@ QString HelpText()
 {
     return u"用法：tamsel [文档]\n"
            "      tamsel --render IFS文件 图片文件 [--seed N] [--threads N] [--entry 条目]\n"
-           "             [--colour [--palette 名称] [--gamma G] [--supersample N]\n"
-           "              [--weights equal|area]]\n"
+           "      tamsel --render IFS文件 图片.png --colour [--palette 名称] [--gamma G] [--supersample N] [--weights equal|area] [--seed N] [--threads N] [--entry 条目]\n"
            "      tamsel --info IFS文件或文档 [--json] [--threads N]\n"
            "      tamsel --list IFS库\n"
            "      tamsel --to-ifs 文档 条目\n"
