@@ -28,6 +28,7 @@
 #include "model/CTamselDoc.h"
 #include "render/CAttractorRenderer.h"
 #include "render/CExportProgress.h"
+#include "render/CColourExport.h"
 #include "render/CImageExport.h"
 #include "render/CPictureLimits.h"
 
@@ -175,10 +176,10 @@ double ProcessCpuNs()
 }
 
 // One poster export straight to a file: an inner area of `inner` pixels with margins of 10,
-// the image zoom making the triangle fill it. Returns the wall time in nanoseconds and adds
-// the processor time to `cpuNs`.
+// the image zoom making the triangle fill it; the coloured picture with `colour`. Returns the wall
+// time in nanoseconds and adds the processor time to `cpuNs`.
 double TimePosterExport(CTamselDoc& doc, const QString& path, int inner, float density, int threads,
-                        double& cpuNs)
+                        double& cpuNs, const CColourOptions* colour = nullptr)
 {
     CSettingsRecord& settings = doc.Settings();
     settings.m_nExportWidth = settings.m_nExportHeight = inner;
@@ -191,9 +192,9 @@ double TimePosterExport(CTamselDoc& doc, const QString& path, int inner, float d
     QString error;
     const double cpuStart = ProcessCpuNs();
     const auto start = std::chrono::steady_clock::now();
-    const bool done = CImageExport::Export(
-        doc, true, path, threads,
-        [](const std::function<void()>& work, CExportProgress&) { work(); }, error);
+    const auto runHere = [](const std::function<void()>& work, CExportProgress&) { work(); };
+    const bool done = colour ? CColourExport::Export(doc, *colour, path, threads, runHere, error)
+                             : CImageExport::Export(doc, true, path, threads, runHere, error);
     const auto stop = std::chrono::steady_clock::now();
     cpuNs += ProcessCpuNs() - cpuStart;
     if (!done) {
@@ -600,6 +601,30 @@ int main()
         {"export_bytes_per_pixel", (peak - before) / (double(kLargeSide) * kLargeSide)},
     };
     for (const auto& [name, value] : exportFigures)
+        std::printf("%s: %.3f\n", name, value);
+    std::fflush(stdout);
+
+    // The coloured picture of the same poster, with its default options, and its peak memory
+    // per sample beyond what the process held before it.
+    const CColourOptions colour;
+    std::vector<double> colourCores;
+    double colourCpuNs = 0;
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double colourBefore = StatusBytes("VmRSS");
+    for (int i = 0; i < kPosterRepeats; ++i)
+        colourCores.push_back(TimePosterExport(*threeDoc, poster, kPosterInner, kPosterDensity,
+                                               cores, colourCpuNs, &colour));
+    const double colourPeak = StatusBytes("VmHWM");
+    const double posterSamples = double(kPosterInner + 20) * (kPosterInner + 20);
+    const double colourNs = MedianOf(colourCores);
+    const std::vector<std::pair<const char*, double>> colourFigures = {
+        {"colour_export_8k_d4_s", colourNs / 1e9},
+        {"colour_export_ns_per_point", colourNs / posterPoints},
+        {"colour_export_ratio", colourNs / posterPoints / chain},
+        {"colour_export_cpu_ns_per_point", colourCpuNs / kPosterRepeats / posterPoints},
+        {"colour_bytes_per_sample", (colourPeak - colourBefore) / posterSamples},
+    };
+    for (const auto& [name, value] : colourFigures)
         std::printf("%s: %.3f\n", name, value);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -61,41 +62,78 @@ std::array<std::uint8_t, Random::kMax + 1> MapsOfValues(const CAttractorRenderer
     return mapOf;
 }
 
-// The row of 8-bit red, green and blue of the picture: the fill of the plain export with the
-// samples laid over it, the mean of each pixel's scale x scale samples.
+// The rows of 8-bit red, green and blue of the picture: the fill of the plain export with the
+// samples laid over it, the mean of each pixel's scale x scale samples. Made a band of rows at
+// a time, the band's rows shared out among the threads.
 class CColourRows
 {
 public:
+    // At most this many bytes of rows at once.
+    static constexpr std::size_t kBandBytes = std::size_t(16) << 20;
+
     CColourRows(const CColourSamples& samples, const CSettingsRecord& settings,
                 const CColourOptions& options, int scale, std::uint32_t maxCount, int totalWidth,
-                int totalHeight)
+                int totalHeight, int threads)
         : m_samples(samples), m_settings(settings), m_palette(options.Colours()),
-          m_nScale(scale), m_nTotalWidth(totalWidth), m_nTotalHeight(totalHeight)
+          m_nScale(scale), m_nTotalWidth(totalWidth), m_nTotalHeight(totalHeight),
+          m_nMaxCount(maxCount), m_fGamma(options.gamma)
     {
         m_brightness.resize(std::min<std::size_t>(std::size_t(maxCount) + 1, kTabled));
         for (std::size_t n = 0; n < m_brightness.size(); ++n)
             m_brightness[n] = CColourExport::Brightness(std::uint32_t(n), maxCount, options.gamma);
-        m_nMaxCount = maxCount;
-        m_fGamma = options.gamma;
-        m_fill.Create(totalWidth, 1);
-        m_rgb.resize(std::size_t(totalWidth) * 3);
+        m_nRowBytes = std::size_t(totalWidth) * 3;
+        m_nBandRows = int(std::clamp<std::size_t>(kBandBytes / m_nRowBytes, 1,
+                                                  std::size_t(32) * std::size_t(threads)));
+        m_band.resize(m_nRowBytes * std::size_t(m_nBandRows));
+        m_fills = std::vector<CDrawSurface>(std::size_t(std::min(threads, m_nBandRows)));
+        for (CDrawSurface& fill : m_fills)
+            if (!fill.Create(totalWidth, 1))
+                m_bValid = false;
     }
 
-    bool IsValid() const { return !m_fill.IsNull(); }
+    bool IsValid() const { return m_bValid; }
 
     const std::uint8_t* Row(int y)
     {
-        CAttractorRenderer::FillExport(m_fill, m_settings.m_clrPaper, m_settings.m_clrBackground,
+        if (y < m_nBandFirst || y >= m_nBandFirst + m_nBandRows)
+            MakeBand(y);
+        return m_band.data() + std::size_t(y - m_nBandFirst) * m_nRowBytes;
+    }
+
+private:
+    // Counts below this have their brightness looked up.
+    static constexpr std::size_t kTabled = 1 << 16;
+
+    void MakeBand(int first)
+    {
+        m_nBandFirst = first;
+        const int last = std::min(first + m_nBandRows, m_nTotalHeight);
+        const int threads = int(m_fills.size());
+        const auto work = [&](int thread) {
+            for (int y = first + thread; y < last; y += threads)
+                MakeRow(y, m_fills[std::size_t(thread)],
+                        m_band.data() + std::size_t(y - first) * m_nRowBytes);
+        };
+        std::vector<std::jthread> workers;
+        for (int thread = 1; thread < threads; ++thread)
+            workers.emplace_back(work, thread);
+        work(0);
+    }
+
+    void MakeRow(int y, CDrawSurface& fillRow, std::uint8_t* rgb) const
+    {
+        CAttractorRenderer::FillExport(fillRow, m_settings.m_clrPaper, m_settings.m_clrBackground,
                                        m_settings.m_nExportWidth, m_settings.m_nExportHeight,
                                        m_settings.m_nMarginLeft, m_settings.m_nMarginTop,
                                        m_nTotalWidth, m_nTotalHeight, y);
-        const std::uint32_t* fill = m_fill.Bits();
+        const std::uint32_t* fill = fillRow.Bits();
         const int scale = m_nScale, samplesPerPixel = scale * scale;
         for (int x = 0; x < m_nTotalWidth; ++x) {
             const COLORREF base = ColorFromPixel(fill[x]);
             int sum[3] = {0, 0, 0};
             for (int sy = 0; sy < scale; ++sy) {
-                const std::uint64_t* samples = m_samples.Row(y * scale + sy) + x * scale;
+                const std::uint64_t* samples =
+                    m_samples.Row(y * scale + sy) + std::size_t(x) * std::size_t(scale);
                 for (int sx = 0; sx < scale; ++sx) {
                     const COLORREF colour = SampleColour(base, samples[sx]);
                     sum[0] += GetRValue(colour);
@@ -104,15 +142,10 @@ public:
                 }
             }
             for (int c = 0; c < 3; ++c)
-                m_rgb[std::size_t(x) * 3 + std::size_t(c)] =
+                rgb[std::size_t(x) * 3 + std::size_t(c)] =
                     std::uint8_t((sum[c] + samplesPerPixel / 2) / samplesPerPixel);
         }
-        return m_rgb.data();
     }
-
-private:
-    // Counts below this have their brightness looked up.
-    static constexpr std::size_t kTabled = 1 << 16;
 
     COLORREF SampleColour(COLORREF base, std::uint64_t sample) const
     {
@@ -134,11 +167,15 @@ private:
     const CSettingsRecord& m_settings;
     const CColourOptions::Palette m_palette;
     const int m_nScale, m_nTotalWidth, m_nTotalHeight;
+    const std::uint32_t m_nMaxCount;
+    const double m_fGamma;
     std::vector<double> m_brightness;
-    std::uint32_t m_nMaxCount = 0;
-    double m_fGamma = 1;
-    CDrawSurface m_fill;
-    std::vector<std::uint8_t> m_rgb;
+    std::vector<CDrawSurface> m_fills;
+    bool m_bValid = true;
+    std::size_t m_nRowBytes = 0;
+    int m_nBandRows = 1;
+    int m_nBandFirst = INT_MIN / 2; // no band yet
+    std::vector<std::uint8_t> m_band;
 };
 
 } // namespace
@@ -180,11 +217,12 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
         return false;
     const long long totalWidth = plan.totalWidth, totalHeight = plan.totalHeight;
     const int scale = options.supersample;
-    // The samples, the buffers of one row (its fill, its colours, the encoder's own) and the
-    // tables of the maps and the tone map.
+    // The samples, a band of rows (at least one), the buffers of a row (its fill, the
+    // encoder's own) and the tables of the maps and the tone map.
     const std::uint64_t sampleBytes = CColourSamples::BytesFor(totalWidth * scale,
                                                                totalHeight * scale);
-    const std::uint64_t needed = sampleBytes + 16 * std::uint64_t(totalWidth) + (2u << 20);
+    const std::uint64_t needed = sampleBytes + CColourRows::kBandBytes +
+                                 24 * std::uint64_t(totalWidth) + (2u << 20);
     const std::uint64_t available = CImageExport::AvailableMemory();
     if (!CImageExport::CheckMemory(needed, available, totalWidth, totalHeight, error))
         return false;
@@ -229,7 +267,7 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
                                               maxCount))
                 return;
             CColourRows rows(samples, settings, options, scale, maxCount, int(totalWidth),
-                             int(totalHeight));
+                             int(totalHeight), threads);
             if (!rows.IsValid())
                 return;
             CAtomicFile file(path);
