@@ -1,0 +1,318 @@
+#include "CTemporaryWorkingDir.h"
+#include "PixelColour.h"
+#include "TestFiles.h"
+#include "base/Random.h"
+#include "model/CCopyPage.h"
+#include "model/CTamselDoc.h"
+#include "render/CColourExport.h"
+#include "render/CColourOptions.h"
+#include "render/CExportProgress.h"
+
+#include <QColor>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void RunHere(const std::function<void()>& work, CExportProgress&)
+{
+    work();
+}
+
+// The hue (0..1) of the mean colour of the pixels in `area` that are not `background`.
+double MeanHue(const QImage& image, const QRect& area, COLORREF background)
+{
+    double sum[3] = {0, 0, 0};
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const COLORREF colour = ColorAt(image, x, y);
+            if (colour == background)
+                continue;
+            sum[0] += GetRValue(colour);
+            sum[1] += GetGValue(colour);
+            sum[2] += GetBValue(colour);
+            ++count;
+        }
+    if (count < 100)
+        return -1;
+    return QColor::fromRgbF(float(sum[0] / count / 255), float(sum[1] / count / 255),
+                            float(sum[2] / count / 255))
+        .hueF();
+}
+
+} // namespace
+
+class TestColourExport : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CTemporaryWorkingDir> m_pDir;
+
+    QString Path(const QString& name) const { return m_pDir->filePath(name); }
+
+    // The picture of the IFS text `ifs` with `settings` in conf.ini, written to `name`.
+    bool Export(const QByteArray& ifs, const QByteArray& settings, const CColourOptions& options,
+                const QString& name, int threads, QString& error) const
+    {
+        if (!WriteBytes(u"conf.ini"_s, settings) || !WriteBytes(Path(u"in.txt"_s), ifs))
+            return false;
+        CTamselDoc doc;
+        if (!doc.ImportIfs(Path(u"in.txt"_s), error))
+            return false;
+        Random::Seed(5);
+        return CColourExport::Export(doc, options, Path(name), threads, RunHere, error);
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_pDir = std::make_unique<CTemporaryWorkingDir>();
+        QVERIFY(m_pDir->isValid());
+        g_fCanvasZoom = g_fImageZoom = g_fPointDensity = 1.0f;
+    }
+
+    void cleanup() { m_pDir.reset(); }
+
+    // ---- the tone map and the colour blend ----
+
+    void brightness_data()
+    {
+        QTest::addColumn<uint>("count");
+        QTest::addColumn<uint>("maxCount");
+        QTest::addColumn<double>("gamma");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("no hits") << 0u << 100u << 2.2 << 0.0;
+        QTest::newRow("the most hit") << 100u << 100u << 2.2 << 1.0;
+        QTest::newRow("one of one") << 1u << 1u << 1.0 << 1.0;
+        // log 4 / log 16 = 1/2; log 8 / log 64 = 1/2; log 2 / log 8 = 1/3.
+        QTest::newRow("3 of 15, gamma 1") << 3u << 15u << 1.0 << 0.5;
+        QTest::newRow("7 of 63, gamma 2") << 7u << 63u << 2.0 << 0.70710678118654752;
+        QTest::newRow("1 of 7, gamma 0.5") << 1u << 7u << 0.5 << 1.0 / 9;
+        QTest::newRow("1 of 7, gamma 2.2") << 1u << 7u << 2.2 << 0.6069133665239949;
+    }
+    void brightness()
+    {
+        QFETCH(uint, count);
+        QFETCH(uint, maxCount);
+        QFETCH(double, gamma);
+        QFETCH(double, expected);
+        QVERIFY(std::abs(CColourExport::Brightness(count, maxCount, gamma) - expected) < 1e-12);
+    }
+
+    void blend_data()
+    {
+        QTest::addColumn<COLORREF>("base");
+        QTest::addColumn<COLORREF>("colour");
+        QTest::addColumn<double>("brightness");
+        QTest::addColumn<COLORREF>("expected");
+        QTest::newRow("none") << RGB(255, 228, 225) << RGB(40, 60, 200) << 0.0
+                              << RGB(255, 228, 225);
+        QTest::newRow("full") << RGB(255, 228, 225) << RGB(40, 60, 200) << 1.0 << RGB(40, 60, 200);
+        QTest::newRow("half, rounded") << RGB(0, 0, 0) << RGB(255, 1, 3) << 0.5 << RGB(128, 1, 2);
+        QTest::newRow("quarter") << RGB(100, 0, 200) << RGB(200, 100, 0) << 0.25
+                                 << RGB(125, 25, 150);
+    }
+    void blend()
+    {
+        QFETCH(COLORREF, base);
+        QFETCH(COLORREF, colour);
+        QFETCH(double, brightness);
+        QFETCH(COLORREF, expected);
+        QCOMPARE(CColourExport::Blend(base, colour, brightness), expected);
+    }
+
+    // A point's colour moves halfway to the colour of each map it passes, so it remembers the
+    // last few maps: the most recent one the most.
+    void colourMix_data()
+    {
+        QTest::addColumn<QList<uint>>("mapColours");
+        QTest::addColumn<uint>("expected");
+        QTest::newRow("one map") << QList<uint>{65535} << 32767u;
+        QTest::newRow("same map twice") << QList<uint>{65535, 65535} << 49151u;
+        QTest::newRow("back to 0") << QList<uint>{65535, 0} << 16383u;
+        QTest::newRow("last one first") << QList<uint>{0, 0, 0, 65535} << 32767u;
+        QTest::newRow("four steps") << QList<uint>{40000, 0, 20000, 60000} << 37500u;
+    }
+    void colourMix()
+    {
+        QFETCH(QList<uint>, mapColours);
+        QFETCH(uint, expected);
+        std::uint32_t colour = 0;
+        for (const uint mapColour : mapColours)
+            colour = CColourExport::Mix(colour, mapColour);
+        QCOMPARE(colour, expected);
+    }
+
+    // ---- pictures ----
+
+    // The three corner triangles come each from one map, and each map has its own colour.
+    void sierpinskiCornersInThreeHues()
+    {
+        CColourOptions options;
+        QString error;
+        QVERIFY2(Export(kSierpinskiIfs, "TuPianFangSuo:0.5\n", options, u"s.png"_s, 2, error),
+                 qPrintable(error));
+        const QImage image(Path(u"s.png"_s));
+        QCOMPARE(image.size(), QSize(700, 700));
+        // The origin at (350, 650), the unit 300 pixels: corners of 150 pixels, their middles.
+        const COLORREF paper = RGB(255, 228, 225);
+        const double hues[3] = {MeanHue(image, QRect(360, 510, 130, 130), paper),
+                                MeanHue(image, QRect(510, 510, 130, 130), paper),
+                                MeanHue(image, QRect(435, 360, 130, 130), paper)};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(hues[i] >= 0, qPrintable(QString::number(i)));
+            const double apart = std::abs(hues[i] - hues[(i + 1) % 3]);
+            QVERIFY2(std::min(apart, 1 - apart) > 0.1,
+                     qPrintable(u"%1 %2 %3"_s.arg(hues[0]).arg(hues[1]).arg(hues[2])));
+        }
+    }
+
+    // Two pages send every point to one place, a third to another: the first place has twice
+    // the hits and is the brightest, the second as bright as log(1 + n/3) / log(1 + 2n/3) says.
+    void brightnessFollowsTheHits()
+    {
+        const QByteArray ifs = "0,0,0,0,0.1,0.1;\n0,0,0,0,0.1,0.1;\n0,0,0,0,0.3,0.4;\n";
+        CColourOptions options;
+        options.palette = u"mono"_s;
+        options.weights = CColourOptions::Weights::Equal;
+        QString error;
+        QVERIFY2(Export(ifs, "DiSe:255,255,255\nZhiSe:255,255,255\n", options, u"b.png"_s, 1,
+                        error),
+                 qPrintable(error));
+        const QImage image(Path(u"b.png"_s));
+        // The maps are taken from the newest page on, their colours 0, 1/2 and 1 of the palette:
+        // the lone page's is 0, the others' 1/2 and 1. A point's colour is halfway between the
+        // colour before, 1/2 on average, and its map's.
+        const double meanTwice = ((0.5 + 0.5) / 2 + (0.5 + 1.0) / 2) / 2;
+        const double meanOnce = (0.5 + 0.0) / 2;
+        const CColourOptions::Palette mono = options.Colours();
+        const auto grey = [&mono](double colour) {
+            return GetRValue(mono[std::size_t(std::lround(colour * 255))]);
+        };
+        const double points = 600.0 * 600.0;
+        const double once = std::pow(std::log(1 + points / 3) / std::log(1 + 2 * points / 3),
+                                     1 / 2.2);
+        // World (0.1, 0.1) and (0.3, 0.4) at the origin (350, 650), 600 pixels a unit.
+        const int twiceHit = qRed(image.pixel(410, 590));
+        const int onceHit = qRed(image.pixel(530, 410));
+        QVERIFY2(std::abs(twiceHit - grey(meanTwice)) <= 3, qPrintable(QString::number(twiceHit)));
+        const double expectedOnce = 255 + (grey(meanOnce) - 255) * once;
+        QVERIFY2(std::abs(onceHit - expectedOnce) <= 3,
+                 qPrintable(u"%1 %2"_s.arg(onceHit).arg(expectedOnce)));
+        QCOMPARE(qRed(image.pixel(100, 100)), 255);
+    }
+
+    void sameBytesOnAnyNumberOfThreads_data()
+    {
+        QTest::addColumn<int>("supersample");
+        QTest::addColumn<CColourOptions::Weights>("weights");
+        QTest::newRow("area") << 1 << CColourOptions::Weights::Area;
+        QTest::newRow("equal, 2x2 samples") << 2 << CColourOptions::Weights::Equal;
+    }
+    void sameBytesOnAnyNumberOfThreads()
+    {
+        QFETCH(int, supersample);
+        QFETCH(CColourOptions::Weights, weights);
+        CColourOptions options;
+        options.supersample = supersample;
+        options.weights = weights;
+        // Several chunks of the point sequence.
+        const QByteArray settings = "MiDu:10\nFangSuo:0.9\nKuan:300\nGao:300\n";
+        QString error;
+        QVERIFY2(Export(kSierpinskiIfs, settings, options, u"serial.png"_s, 1, error),
+                 qPrintable(error));
+        const QByteArray serial = ReadBytes(Path(u"serial.png"_s));
+        QVERIFY(serial.size() > 1000);
+        for (const int threads : {2, 5}) {
+            QVERIFY2(Export(kSierpinskiIfs, settings, options, u"t.png"_s, threads, error),
+                     qPrintable(error));
+            QVERIFY(ReadBytes(Path(u"t.png"_s)) == serial);
+        }
+        // Another seed, other points.
+        QVERIFY(WriteBytes(Path(u"in.txt"_s), kSierpinskiIfs));
+        CTamselDoc doc;
+        QVERIFY(doc.ImportIfs(Path(u"in.txt"_s), error));
+        Random::Seed(6);
+        QVERIFY(CColourExport::Export(doc, options, Path(u"other.png"_s), 2, RunHere, error));
+        QVERIFY(ReadBytes(Path(u"other.png"_s)) != serial);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<double>("gamma");
+        QTest::addColumn<int>("supersample");
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        const QByteArray none;
+        QTest::newRow("gamma 0") << none << 0.0 << 1 << QString() << u"o.png"_s << u"伽马值"_s;
+        QTest::newRow("gamma 11") << none << 11.0 << 1 << QString() << u"o.png"_s << u"伽马值"_s;
+        QTest::newRow("gamma nan") << none << std::nan("") << 1 << QString() << u"o.png"_s
+                                   << u"伽马值"_s;
+        QTest::newRow("supersample 0") << none << 2.2 << 0 << QString() << u"o.png"_s
+                                       << u"超采样"_s;
+        QTest::newRow("supersample 5") << none << 2.2 << 5 << QString() << u"o.png"_s
+                                       << u"超采样"_s;
+        QTest::newRow("palette in capitals") << none << 2.2 << 1 << u"Fire"_s << u"o.png"_s
+                                             << u"调色板"_s;
+        QTest::newRow("BMP file") << none << 2.2 << 1 << QString() << u"o.bmp"_s << u"PNG"_s;
+        QTest::newRow("PNG side") << QByteArray("Kuan:1000000") << 2.2 << 1 << QString()
+                                  << u"o.png"_s << u"PNG 图片每边最多"_s;
+        QTest::newRow("beyond the memory") << QByteArray("Kuan:900000\nGao:900000") << 2.2 << 1
+                                           << QString() << u"o.png"_s << u"内存"_s;
+        QTest::newRow("samples beyond the memory")
+            << QByteArray("Kuan:150000\nGao:150000") << 2.2 << 4 << QString() << u"o.png"_s
+            << u"内存"_s;
+        QTest::newRow("no size") << QByteArray("Gao:0\nShang:0\nXia:0") << 2.2 << 1 << QString()
+                                 << u"o.png"_s << u"无效"_s;
+    }
+    void refusals()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(double, gamma);
+        QFETCH(int, supersample);
+        QFETCH(QString, palette);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        CColourOptions options;
+        options.gamma = gamma;
+        options.supersample = supersample;
+        options.palette = palette;
+        QString error;
+        QVERIFY(WriteBytes(Path(name), "old"));
+        QVERIFY(!Export(kSierpinskiIfs, settings, options, name, 2, error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!error.contains(u'\n'));
+        QCOMPARE(ReadBytes(Path(name)), QByteArray("old"));
+    }
+
+    void paletteNames()
+    {
+        const QStringList names = CColourOptions::PaletteNames();
+        QCOMPARE(names.first(), u"default"_s);
+        for (const QString& name : names) {
+            QCOMPARE(name, name.toLower());
+            CColourOptions options;
+            options.palette = name;
+            QString error;
+            QVERIFY2(options.Check(error), qPrintable(error));
+        }
+        CColourOptions::Weights weights = CColourOptions::Weights::Area;
+        QVERIFY(CColourOptions::ParseWeights(u"equal"_s, weights));
+        QCOMPARE(weights, CColourOptions::Weights::Equal);
+        QVERIFY(!CColourOptions::ParseWeights(u"Area"_s, weights));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestColourExport)
+#include "test_colourexport.moc"
