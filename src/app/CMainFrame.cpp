@@ -152,6 +152,9 @@ void CMainFrame::CreateMenus()
     AddCommand(m_pFileMenu, ID_FILE_SAVE_AS, u"另存为(&A)..."_s, u"用新名称保存活动文档"_s,
                u"另存为"_s);
     m_pFileMenu->addSeparator();
+    AddCommand(m_pFileMenu, ID_FILE_EXPORT_COLOUR, u"导出彩色图片(&C)..."_s,
+               u"把吸引子导出为按映射着色、按点的密度明暗的 PNG 图片"_s, u"导出彩色图片"_s);
+    m_pFileMenu->addSeparator();
     AddCommand(m_pFileMenu, ID_FILE_PRINT, u"打印(&P)...\tCtrl+P"_s, u"打印活动文档"_s, u"打印"_s);
     AddCommand(m_pFileMenu, ID_FILE_PRINT_PREVIEW, u"打印预览(&V)"_s, u"显示整页"_s, u"打印预览"_s);
     AddCommand(m_pFileMenu, ID_FILE_PRINT_SETUP, u"打印设置(&R)..."_s,

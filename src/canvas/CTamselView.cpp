@@ -4,6 +4,7 @@
 #include "base/CanvasImage.h"
 #include "base/CommandIds.h"
 #include "base/NumberFormat.h"
+#include "dialogs/CColourExportDlg.h"
 #include "dialogs/ExportWithProgress.h"
 #include "model/CCopyPage.h"
 #include "model/CPageEditor.h"
@@ -12,6 +13,7 @@
 #include "print/CPrintInfo.h"
 #include "print/CPrintPreviewDlg.h"
 #include "print/CPrinterDefaults.h"
+#include "render/CColourExport.h"
 #include "render/CImageExport.h"
 #include "ui/CUiServices.h"
 
@@ -63,6 +65,7 @@ CTamselView::CTamselView(CTamselDoc* pDoc, QWidget* parent)
         connect(m_pDocument, &CTamselDoc::viewsUpdateRequested, this, &CTamselView::OnUpdate);
     MapCommands(this, {
                           {IDC_EXPORT_IMAGE, &CTamselView::OnExportImage},
+                          {ID_FILE_EXPORT_COLOUR, &CTamselView::OnExportColour},
                           {IDC_WEB_SITE, &CTamselView::OnWebSite},
                           {IDC_ONLINE_HELP, &CTamselView::OnOnlineHelp},
                           {ID_FILE_PRINT, &CTamselView::OnFilePrint},
@@ -246,14 +249,33 @@ void CTamselView::OnExportImage()
     if (path.isEmpty())
         return;
     QString error;
-    CUiServices& ui = CUiServices::Instance();
-    if (!ExportWithProgress(*m_pDocument, m_bShowEffect != 0, path, window(), error)) {
-        // A cancelled export says nothing: the user asked for it.
-        if (!error.isEmpty())
-            ui.MessageBox(error, CUiServices::Buttons::Ok, window());
+    ReportExport(ExportWithProgress(*m_pDocument, m_bShowEffect != 0, path, window(), error),
+                 error);
+}
+
+void CTamselView::OnExportColour()
+{
+    if (!m_pDocument)
         return;
-    }
-    ui.MessageBox(u"成功导出图片。"_s, CUiServices::Buttons::Ok, window());
+    CColourExportDlg options(window());
+    if (CUiServices::Instance().ExecDialog(options) != QDialog::Accepted)
+        return;
+    const QString path = CColourExport::ChoosePath(window());
+    if (path.isEmpty())
+        return;
+    QString error;
+    ReportExport(CColourExport::Export(*m_pDocument, options.Options(), path, ExportThreads(),
+                                       ProgressRunner(window()), error),
+                 error);
+}
+
+void CTamselView::ReportExport(bool exported, const QString& error)
+{
+    CUiServices& ui = CUiServices::Instance();
+    if (exported)
+        ui.MessageBox(u"成功导出图片。"_s, CUiServices::Buttons::Ok, window());
+    else if (!error.isEmpty()) // a cancelled export says nothing: the user asked for it
+        ui.MessageBox(error, CUiServices::Buttons::Ok, window());
 }
 
 CPrintJob::Page CTamselView::PrintPage()

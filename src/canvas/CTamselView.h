@@ -68,6 +68,10 @@ public:
     // Command 1019: writes the attractor as a picture of the export size (the save dialog,
     // then "成功导出图片。" or the reason it failed).
     void OnExportImage();
+    // Command 32774: the choices of a coloured picture, then as command 1019 for it.
+    void OnExportColour();
+    // What an export ended with: "成功导出图片。", the reason it failed, or nothing when cancelled.
+    void ReportExport(bool exported, const QString& error);
     // Command 57607: prints the canvas on the printer chosen in the print dialog.
     void OnFilePrint();
     // Prints the canvas on the program's printer without a dialog; true when the job was

@@ -21,10 +21,9 @@ constexpr int kProgressDelayMs = 500;
 
 } // namespace
 
-bool ExportWithProgress(const CTamselDoc& doc, bool showEffect, const QString& path, QWidget* owner,
-                        QString& error)
+CImageExport::Runner ProgressRunner(QWidget* owner)
 {
-    const auto runner = [owner](const std::function<void()>& work, CExportProgress& progress) {
+    return [owner](const std::function<void()>& work, CExportProgress& progress) {
         std::atomic<bool> done = false;
         std::jthread worker([&] {
             work();
@@ -58,6 +57,16 @@ bool ExportWithProgress(const CTamselDoc& doc, bool showEffect, const QString& p
         dialog->show();
         loop.exec();
     };
-    return CImageExport::Export(doc, showEffect, path, int(std::thread::hardware_concurrency()),
-                                runner, error);
+}
+
+int ExportThreads()
+{
+    return int(std::thread::hardware_concurrency());
+}
+
+bool ExportWithProgress(const CTamselDoc& doc, bool showEffect, const QString& path, QWidget* owner,
+                        QString& error)
+{
+    return CImageExport::Export(doc, showEffect, path, ExportThreads(), ProgressRunner(owner),
+                                error);
 }

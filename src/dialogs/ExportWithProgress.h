@@ -1,12 +1,18 @@
 #pragma once
 
+#include "render/CImageExport.h"
+
 #include <QString>
 
 class CTamselDoc;
 class QWidget;
 
-// The export command's wait: the picture is drawn on all cores while the window repaints; an
+// The export commands' wait: the picture is drawn on all cores while the window repaints; an
 // export that outlasts half a second shows its progress in a dialog whose 取消 stops it.
+CImageExport::Runner ProgressRunner(QWidget* owner);
+// The threads an export from the window draws on: every core.
+int ExportThreads();
+
 // CImageExport::Export() with that wait; the same result and reason.
 bool ExportWithProgress(const CTamselDoc& doc, bool showEffect, const QString& path, QWidget* owner,
                         QString& error);

@@ -8,6 +8,7 @@
 #include "base/CAtomicFile.h"
 #include "base/CDrawSurface.h"
 #include "base/Random.h"
+#include "model/FileChoice.h"
 #include "model/CIfsPicture.h"
 #include "model/CTamselDoc.h"
 
@@ -195,6 +196,11 @@ COLORREF CColourExport::Blend(COLORREF base, COLORREF colour, double brightness)
     return RGB(channel(GetRValue(base), GetRValue(colour)),
                channel(GetGValue(base), GetGValue(colour)),
                channel(GetBValue(base), GetBValue(colour)));
+}
+
+QString CColourExport::ChoosePath(QObject* owner)
+{
+    return FileChoice::Choose(owner, u"PNG 图片(*.png)|*.png||"_s, u".png"_s);
 }
 
 bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,

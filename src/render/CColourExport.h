@@ -11,6 +11,7 @@
 #include <optional>
 
 class CTamselDoc;
+class QObject;
 
 // The coloured, density-shaded picture of a document, as IFS and flame programs draw one: every
 // point carries a colour coordinate that moves halfway towards the colour of the map that moved
@@ -20,6 +21,9 @@ class CTamselDoc;
 class CColourExport
 {
 public:
+    // The save dialog of the coloured picture, which is always a PNG file; empty when cancelled.
+    static QString ChoosePath(QObject* owner);
+
     // Draws the picture and writes it to `path` as an 8-bit RGB PNG with the pages, settings and
     // seed of the document (CIfsPicture). The contract of CImageExport::Export: false with a
     // reason, false with an empty reason when cancelled through the runner's progress, and an

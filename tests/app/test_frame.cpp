@@ -5,12 +5,14 @@
 #include "DocumentPages.h"
 #include "FrameCommands.h"
 #include "PageEditorOf.h"
+#include "TestFiles.h"
 #include "app/CCommandLineInfo.h"
 #include "app/CMainFrame.h"
 #include "app/CTamselApp.h"
 #include "base/CommandIds.h"
 #include "base/Random.h"
 #include "canvas/CTamselView.h"
+#include "dialogs/CColourExportDlg.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "ui/CRecentFileList.h"
@@ -18,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +30,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -165,6 +170,8 @@ private slots:
                                                  {u"打开(&O)...\tCtrl+O"_s, 57601},
                                                  {u"保存(&S)\tCtrl+S"_s, 57603},
                                                  {u"另存为(&A)..."_s, 57604},
+                                                 {{}, 0},
+                                                 {u"导出彩色图片(&C)..."_s, 32774},
                                                  {{}, 0},
                                                  {u"打印(&P)...\tCtrl+P"_s, 57607},
                                                  {u"打印预览(&V)"_s, 57609},
@@ -386,7 +393,7 @@ private slots:
         // otherwise. The recent-file entry is the framework's own; the print commands are left
         // to the tests of printing.
         const QList<int> handled = {57600, 57601, 57603, 57604, 57613, 57664,
-                                    57665, 59392, 59393, 32772, 32773};
+                                    57665, 59392, 59393, 32772, 32773, 32774};
         const QList<int> inapplicable = {57643, 57644, 57635, 57634, 57637};
         const QList<int> elsewhere = {57606, 57607, 57609};
         int items = 0;
@@ -1111,6 +1118,59 @@ private slots:
         Choose(second, ID_IMAGE_SETTINGS);
         QCOMPARE(m_ui->dialogTitles, QStringList{u"图片设置"_s});
         QCOMPARE(owner, second);
+    }
+
+    void colourExportFromTheFileMenu()
+    {
+        Start();
+        CTamselDoc* doc = Main()->GetActiveDocument();
+        const QString ifs = WriteDocument(u"sierpinski.txt"_s, kSierpinskiIfs);
+        QString error;
+        QVERIFY2(doc->ImportIfs(ifs, error), qPrintable(error));
+        const QString target = m_dir.filePath(u"coloured"_s);
+        QFile::remove(target + u".png"_s);
+
+        // The person picks a palette and two samples a side, then exports.
+        const QString palette = CColourOptions::PaletteNames().last();
+        m_ui->dialogHandler = [&](QDialog& dialog) {
+            auto* options = qobject_cast<CColourExportDlg*>(&dialog);
+            if (!options)
+                return int(QDialog::Rejected);
+            options->show();
+            QTest::mouseClick(options->PaletteBox(), Qt::LeftButton);
+            options->PaletteBox()->setCurrentText(palette);
+            options->SupersampleBox()->selectAll();
+            QTest::keyClicks(options->SupersampleBox(), u"2"_s);
+            QTest::keyClick(options, Qt::Key_Return);
+            return options->result();
+        };
+        m_ui->fileNames = {target};
+        Choose(Main(), ID_FILE_EXPORT_COLOUR);
+        QCOMPARE(m_ui->dialogTitles, QStringList{u"导出彩色图片"_s});
+        QCOMPARE(m_ui->fileFilters, QStringList{u"PNG 图片(*.png)|*.png||"_s});
+        QCOMPARE(m_ui->messages, QStringList{u"成功导出图片。"_s});
+        const QImage picture(target + u".png"_s);
+        QCOMPARE(picture.size(), QSize(700, 700));
+        // Unlike the plain picture's four pen colours, the points come in many shades.
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                colours.insert(picture.pixel(x, y));
+        QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+
+        // The next export opens with the same choices; giving up there asks for no file.
+        CColourOptions shown;
+        m_ui->dialogHandler = [&shown](QDialog& dialog) {
+            auto* options = qobject_cast<CColourExportDlg*>(&dialog);
+            if (options)
+                shown = options->Options();
+            return int(QDialog::Rejected);
+        };
+        Choose(Main(), ID_FILE_EXPORT_COLOUR);
+        QCOMPARE(shown.palette, palette);
+        QCOMPARE(shown.supersample, 2);
+        QCOMPARE(m_ui->fileFilters.size(), 1);
+        QCOMPARE(m_ui->messages.size(), 1);
     }
 
     void aboutBoxShowsTheProgramsTexts()

@@ -1,0 +1,103 @@
+#include "CColourExportDlg.h"
+
+#include "ui/ProfileSettings.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The profile's group and keys of the remembered choices.
+const QString kGroup = u"ColourExport"_s;
+const QString kPalette = u"Palette"_s;
+const QString kGamma = u"Gamma"_s;
+const QString kSupersample = u"Supersample"_s;
+const QString kWeights = u"Weights"_s;
+
+} // namespace
+
+CColourExportDlg::CColourExportDlg(QWidget* owner)
+    : QDialog(owner), m_pPalette(new QComboBox(this)), m_pGamma(new QDoubleSpinBox(this)),
+      m_pSupersample(new QSpinBox(this)), m_pWeights(new QComboBox(this))
+{
+    setWindowTitle(u"导出彩色图片"_s);
+    m_pPalette->addItems(CColourOptions::PaletteNames());
+    m_pGamma->setRange(CColourOptions::kMinGamma, CColourOptions::kMaxGamma);
+    m_pGamma->setDecimals(2);
+    m_pGamma->setSingleStep(0.1);
+    m_pSupersample->setRange(1, CColourOptions::kMaxSupersample);
+    m_pSupersample->setSuffix(u" × 每边"_s);
+    // In the order of CColourOptions::Weights.
+    m_pWeights->addItems({u"等概率"_s, u"按面积"_s});
+
+    auto* form = new QFormLayout;
+    form->addRow(u"调色板(&P)："_s, m_pPalette);
+    form->addRow(u"伽马(&G)："_s, m_pGamma);
+    form->addRow(u"超采样(&S)："_s, m_pSupersample);
+    form->addRow(u"选择映射(&W)："_s, m_pWeights);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(u"导出(&E)..."_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    Show(Remembered());
+}
+
+CColourOptions CColourExportDlg::Options() const
+{
+    CColourOptions options;
+    options.palette = m_pPalette->currentText();
+    options.gamma = m_pGamma->value();
+    options.supersample = m_pSupersample->value();
+    options.weights = CColourOptions::Weights(m_pWeights->currentIndex());
+    return options;
+}
+
+CColourOptions CColourExportDlg::Remembered()
+{
+    QSettings profile = ProfileSettings();
+    profile.beginGroup(kGroup);
+    CColourOptions options;
+    options.palette = profile.value(kPalette, options.palette).toString();
+    options.gamma = profile.value(kGamma, options.gamma).toDouble();
+    options.supersample = profile.value(kSupersample, options.supersample).toInt();
+    CColourOptions::ParseWeights(
+        profile.value(kWeights, CColourOptions::WeightsName(options.weights)).toString(),
+        options.weights);
+    // A profile edited by hand or left by another version must not open an export that fails.
+    QString error;
+    return options.Check(error) ? options : CColourOptions();
+}
+
+void CColourExportDlg::accept()
+{
+    const CColourOptions options = Options();
+    QSettings profile = ProfileSettings();
+    profile.beginGroup(kGroup);
+    profile.setValue(kPalette, options.palette);
+    profile.setValue(kGamma, options.gamma);
+    profile.setValue(kSupersample, options.supersample);
+    profile.setValue(kWeights, CColourOptions::WeightsName(options.weights));
+    QDialog::accept();
+}
+
+void CColourExportDlg::Show(const CColourOptions& options)
+{
+    const int palette = m_pPalette->findText(options.palette);
+    m_pPalette->setCurrentIndex(palette < 0 ? 0 : palette);
+    m_pGamma->setValue(options.gamma);
+    m_pSupersample->setValue(options.supersample);
+    m_pWeights->setCurrentIndex(int(options.weights));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "render/CColourOptions.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QSpinBox;
+
+// "导出彩色图片": the few choices of a coloured picture (palette, gamma, samples a side, how
+// points are shared among the maps) before its file is chosen. The choices are remembered in the
+// program's profile for the next export.
+class CColourExportDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CColourExportDlg(QWidget* owner = nullptr);
+
+    // The choices as shown.
+    CColourOptions Options() const;
+    // The choices of the last accepted dialog, or the defaults.
+    static CColourOptions Remembered();
+
+    QComboBox* PaletteBox() const { return m_pPalette; }
+    QDoubleSpinBox* GammaBox() const { return m_pGamma; }
+    QSpinBox* SupersampleBox() const { return m_pSupersample; }
+    QComboBox* WeightsBox() const { return m_pWeights; }
+
+    void accept() override;
+
+private:
+    void Show(const CColourOptions& options);
+
+    QComboBox* m_pPalette = nullptr;
+    QDoubleSpinBox* m_pGamma = nullptr;
+    QSpinBox* m_pSupersample = nullptr;
+    QComboBox* m_pWeights = nullptr;
+};
