@@ -29,18 +29,18 @@ CColourExportDlg::CColourExportDlg(QWidget* owner)
 {
     setWindowTitle(u"导出彩色图片"_s);
     m_pPalette->addItems(CColourOptions::PaletteNames());
+    m_pPalette->setMinimumContentsLength(10);
     m_pGamma->setRange(CColourOptions::kMinGamma, CColourOptions::kMaxGamma);
     m_pGamma->setDecimals(2);
     m_pGamma->setSingleStep(0.1);
     m_pSupersample->setRange(1, CColourOptions::kMaxSupersample);
-    m_pSupersample->setSuffix(u" × 每边"_s);
     // In the order of CColourOptions::Weights.
     m_pWeights->addItems({u"等概率"_s, u"按面积"_s});
 
     auto* form = new QFormLayout;
     form->addRow(u"调色板(&P)："_s, m_pPalette);
     form->addRow(u"伽马(&G)："_s, m_pGamma);
-    form->addRow(u"超采样(&S)："_s, m_pSupersample);
+    form->addRow(u"每边采样数(&S)："_s, m_pSupersample);
     form->addRow(u"选择映射(&W)："_s, m_pWeights);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -50,6 +50,7 @@ CColourExportDlg::CColourExportDlg(QWidget* owner)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(form);
     layout->addWidget(buttons);
     Show(Remembered());
