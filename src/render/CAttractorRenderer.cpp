@@ -118,6 +118,30 @@ Random::State Advance(Random::State state, long long draws)
     return Random::JumpOf(draws)(state);
 }
 
+// For each thread beyond the first of `threads`, a picture of the size of `picture` to draw into,
+// as many as can be had: a thread whose picture cannot be had is simply not started.
+template <typename Picture>
+std::vector<Picture> OwnPictures(const Picture& picture, long long threads)
+{
+    std::vector<Picture> own(std::size_t(std::max(threads, 1LL) - 1));
+    for (std::size_t i = 0; i < own.size(); ++i)
+        if (!own[i].Create(picture.Width(), picture.Height())) {
+            own.resize(i);
+            break;
+        }
+    return own;
+}
+
+// Runs work(picture) on this thread and work(p) for each p of `own` on a thread of its own.
+template <typename Picture, typename Work>
+void RunOnThreads(Picture& picture, std::vector<Picture>& own, const Work& work)
+{
+    std::vector<std::jthread> workers;
+    for (Picture& ownPicture : own)
+        workers.emplace_back(work, std::ref(ownPicture));
+    work(picture);
+}
+
 using Maps = CCopyPage::Coefficients[CAttractorRenderer::kMaxMaps];
 
 constexpr Random::Jump kStep1 = Random::JumpOf(1);
@@ -361,15 +385,10 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
     const long long chunks = points > 0 ? (points - 1) / kExportChunkPoints + 1 : 0;
     // A thread takes two chunks at a time and draws both orbits at once.
     const long long pairs = (chunks + 1) / 2;
-    // Every thread but this one draws into a mask of its own; a thread whose mask cannot be
-    // had is simply not started. Without points (an inner area of no size) this one is enough.
-    std::vector<CHitMask> ownMasks(
-        std::size_t(std::clamp<long long>(threads, 1, std::max(pairs, 1LL)) - 1));
-    for (std::size_t i = 0; i < ownMasks.size(); ++i)
-        if (!ownMasks[i].Create(mask.Width(), mask.Height())) {
-            ownMasks.resize(i);
-            break;
-        }
+    // Every thread but this one draws into a mask of its own. Without points (an inner area of
+    // no size) this one is enough.
+    std::vector<CHitMask> ownMasks =
+        OwnPictures(mask, std::clamp<long long>(threads, 1, std::max(pairs, 1LL)));
     // A chunk's orbit where its first point is drawn from; returns its number of points,
     // none past the last chunk. The first chunk is the serial render's own start; the others
     // start from the origin early enough that a contracting orbit has met the serial one.
@@ -427,12 +446,7 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
                 *pendingWord[i] |= pendingBit[i];
         });
     };
-    {
-        std::vector<std::jthread> workers;
-        for (CHitMask& own : ownMasks)
-            workers.emplace_back(work, std::ref(own));
-        work(mask);
-    }
+    RunOnThreads(mask, ownMasks, work);
     if (progress.IsCancelled())
         return false;
     for (const CHitMask& own : ownMasks)
@@ -452,13 +466,8 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
     const Random::State start = state;
     const long long chunks = points > 0 ? (points - 1) / kExportChunkPoints + 1 : 0;
     const long long pairs = (chunks + 1) / 2;
-    std::vector<CColourSamples> ownSamples(
-        std::size_t(std::clamp<long long>(threads, 1, std::max(pairs, 1LL)) - 1));
-    for (std::size_t i = 0; i < ownSamples.size(); ++i)
-        if (!ownSamples[i].Create(samples.Width(), samples.Height())) {
-            ownSamples.resize(i);
-            break;
-        }
+    std::vector<CColourSamples> ownSamples =
+        OwnPictures(samples, std::clamp<long long>(threads, 1, std::max(pairs, 1LL)));
     const auto columns =
         pairs > 0 ? std::make_unique<ColumnMaps>(m_maps, m_nMaps, mapOfValue) : nullptr;
     // The colour of a map by its first column, the index the step has at hand.
@@ -545,12 +554,7 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
                 *pendingWord[i] += pendingHit[i];
         });
     };
-    {
-        std::vector<std::jthread> workers;
-        for (CColourSamples& own : ownSamples)
-            workers.emplace_back(work, std::ref(own));
-        work(samples);
-    }
+    RunOnThreads(samples, ownSamples, work);
     if (progress.IsCancelled())
         return false;
     // The sums and the largest count, a band of rows on each thread.

@@ -231,8 +231,8 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     plan.points = scaledPoints >= 9.0e18 ? LLONG_MAX : plan.points * scale * scale;
     if (!CImageExport::CheckPoints(plan, error))
         return false;
-    threads = int(std::clamp<std::uint64_t>((available - needed) / sampleBytes + 1, 1,
-                                            std::uint64_t(std::max(threads, 1))));
+    // Each thread beyond the first draws into samples of its own: no more of them than fit.
+    threads = CImageExport::ThreadsThatFit(threads, available, needed, sampleBytes);
 
     // Everything the work reads is taken here, on the calling thread.
     const CSettingsRecord& settings = plan.settings;
@@ -248,13 +248,13 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
         mapColours[k] = std::uint16_t(std::lround(65535.0 * k / std::max(renderer.m_nMaps - 1, 1)));
     CColourSamples samples;
     if (!samples.Create(int(totalWidth * scale), int(totalHeight * scale))) {
-        error = u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(totalWidth).arg(totalHeight);
+        error = CImageExport::TooLargeForMemory(totalWidth, totalHeight);
         return false;
     }
 
     CExportProgress progress;
     progress.SetTotal(points + totalWidth * totalHeight);
-    bool written = false;
+    bool written = false, rowsMade = true;
     QString writeError;
     runner(
         [&] {
@@ -268,7 +268,7 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
                 return;
             CColourRows rows(samples, settings, options, scale, maxCount, int(totalWidth),
                              int(totalHeight), threads);
-            if (!rows.IsValid())
+            if (!(rowsMade = rows.IsValid()))
                 return;
             CAtomicFile file(path);
             written = file.Open() &&
@@ -280,7 +280,8 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
         },
         progress);
     if (!written) {
-        error = CImageExport::WriteFailure(progress, writeError, path);
+        error = rowsMade ? CImageExport::WriteFailure(progress, writeError, path)
+                         : CImageExport::TooLargeForMemory(totalWidth, totalHeight);
         return false;
     }
     Random::g_nState = state;

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -244,6 +245,28 @@ private slots:
         Random::Seed(6);
         QVERIFY(CColourExport::Export(doc, options, Path(u"other.png"_s), 2, RunHere, error));
         QVERIFY(ReadBytes(Path(u"other.png"_s)) != serial);
+    }
+
+    // Stopped through the progress while it draws: no reason, and the old file as it was.
+    void cancelledExportLeavesTheOldFile()
+    {
+        QVERIFY(WriteBytes(Path(u"c.png"_s), "old"));
+        QVERIFY(WriteBytes(u"conf.ini"_s, "MiDu:50\n"));
+        QVERIFY(WriteBytes(Path(u"in.txt"_s), kSierpinskiIfs));
+        CTamselDoc doc;
+        QString error = u"unchanged"_s;
+        QVERIFY(doc.ImportIfs(Path(u"in.txt"_s), error));
+        const auto cancelHalfWay = [](const std::function<void()>& work,
+                                      CExportProgress& progress) {
+            std::jthread worker(work);
+            while (progress.Fraction() == 0.0)
+                std::this_thread::yield();
+            progress.Cancel();
+        };
+        QVERIFY(!CColourExport::Export(doc, CColourOptions(), Path(u"c.png"_s), 2, cancelHalfWay,
+                                       error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(ReadBytes(Path(u"c.png"_s)), QByteArray("old"));
     }
 
     void refusals_data()
