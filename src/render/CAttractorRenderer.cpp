@@ -17,7 +17,9 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <latch>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -466,8 +468,8 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
     const Random::State start = state;
     const long long chunks = points > 0 ? (points - 1) / kExportChunkPoints + 1 : 0;
     const long long pairs = (chunks + 1) / 2;
-    std::vector<CColourSamples> ownSamples =
-        OwnPictures(samples, std::clamp<long long>(threads, 1, std::max(pairs, 1LL)));
+    // No more threads than pairs of chunks, nor than owners of a row can be told apart.
+    threads = int(std::clamp<long long>(threads, 1, std::clamp(pairs, 1LL, 255LL)));
     const auto columns =
         pairs > 0 ? std::make_unique<ColumnMaps>(m_maps, m_nMaps, mapOfValue) : nullptr;
     // The colour of a map by its first column, the index the step has at hand.
@@ -500,33 +502,79 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
     const Pair origin = Pair{CanvasMapping::ExportOriginX(left, width),
                              CanvasMapping::ExportOriginY(top, height)} *
                         Pair{double(scale), double(scale)};
+    std::uint64_t* const words = samples.Samples();
+    const std::size_t rowSamples = std::size_t(samples.Width());
+    // The samples are far larger than the caches and one set of them is all the memory there
+    // is to spare: each thread owns a band of rows and adds only to those, with no locked
+    // instruction; the hits for other bands it posts, a pair of chunks at a time, to their
+    // owners. Each band's owner sees the final count of each of its samples.
+    std::vector<std::uint8_t> ownerOfRow(std::size_t(samples.Height()));
+    for (std::size_t y = 0; y < ownerOfRow.size(); ++y)
+        ownerOfRow[y] = std::uint8_t(std::uint64_t(y) * std::uint64_t(threads) / ownerOfRow.size());
+    // A posted hit: the sample's index above the hit's colour.
+    using Letter = std::vector<std::uint64_t>;
+    struct Mailbox
+    {
+        std::mutex lock;
+        std::vector<Letter> letters;
+    };
+    std::vector<Mailbox> mailboxes(static_cast<std::size_t>(threads));
+    std::latch allPosted(threads);
     std::atomic<long long> nextPair{0};
-    const auto work = [&](CColourSamples& target) {
-        std::uint64_t* words = target.Samples();
-        const std::size_t rowSamples = std::size_t(target.Width());
+    std::vector<std::uint32_t> mostOf(static_cast<std::size_t>(threads), 0);
+    const auto work = [&](int thread) {
         WithExportDivision(canvasZoom, imageZoom * scale, [&](auto divide) {
             const ExportMapping<decltype(divide)> mapping{
-                unsigned(target.Width()), unsigned(target.Height()), divide, origin};
-            // As the mask's hits: added kPendingHits points after the sample is asked for.
+                unsigned(samples.Width()), unsigned(samples.Height()), divide, origin};
+            // As the mask's hits: added kPendingHits hits after the sample is asked for.
             constexpr unsigned kPendingHits = 32;
             std::uint64_t offPicture = 0;
             std::uint64_t* pendingWord[kPendingHits];
             std::uint64_t pendingHit[kPendingHits] = {};
             std::fill(std::begin(pendingWord), std::end(pendingWord), &offPicture);
             unsigned slot = 0;
-            const auto plot = [&, words, rowSamples](const ColourOrbit& orbit) {
-                std::uint64_t* word = &offPicture;
-                std::uint64_t hit = 0;
-                unsigned px, py;
-                if (mapping(orbit.at[0], orbit.at[1], px, py)) {
-                    word = words + std::size_t(py) * rowSamples + px;
-                    hit = CColourSamples::Hit(orbit.colour >> 8);
-                    __builtin_prefetch(word, 1);
-                }
-                *pendingWord[slot] += pendingHit[slot];
+            std::uint32_t seen = 0;
+            const auto add = [&](std::uint64_t index, std::uint32_t colour) {
+                std::uint64_t* word = words + index;
+                __builtin_prefetch(word, 1);
+                seen = std::max(seen, CColourSamples::Count(*pendingWord[slot] += pendingHit[slot]));
                 pendingWord[slot] = word;
-                pendingHit[slot] = hit;
+                pendingHit[slot] = CColourSamples::Hit(colour);
                 slot = (slot + 1) % kPendingHits;
+            };
+            std::vector<Letter> outbox(static_cast<std::size_t>(threads));
+            const auto plot = [&](const ColourOrbit& orbit) {
+                unsigned px, py;
+                if (!mapping(orbit.at[0], orbit.at[1], px, py))
+                    return;
+                const std::uint64_t index = std::uint64_t(py) * rowSamples + px;
+                const unsigned owner = ownerOfRow[py];
+                if (owner == unsigned(thread))
+                    add(index, orbit.colour >> 8);
+                else
+                    outbox[owner].push_back(index << 8 | orbit.colour >> 8);
+            };
+            const auto post = [&] {
+                for (int owner = 0; owner < threads; ++owner) {
+                    Letter& letter = outbox[std::size_t(owner)];
+                    if (letter.empty())
+                        continue;
+                    Mailbox& box = mailboxes[std::size_t(owner)];
+                    const std::lock_guard guard(box.lock);
+                    box.letters.push_back(std::move(letter));
+                    letter = Letter();
+                }
+            };
+            const auto receive = [&] {
+                std::vector<Letter> letters;
+                {
+                    Mailbox& box = mailboxes[std::size_t(thread)];
+                    const std::lock_guard guard(box.lock);
+                    letters.swap(box.letters);
+                }
+                for (const Letter& letter : letters)
+                    for (const std::uint64_t hit : letter)
+                        add(hit >> 8, std::uint32_t(hit & 0xFF));
             };
             for (long long pair; !progress.IsCancelled() && (pair = nextPair++) < pairs;) {
                 ColourOrbit a, b;
@@ -548,34 +596,27 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
                     step(b);
                     plot(b);
                 }
+                post();
+                receive();
                 progress.Add(aPoints + bPoints);
             }
+            post();
+            allPosted.arrive_and_wait();
+            receive();
             for (unsigned i = 0; i < kPendingHits; ++i)
-                *pendingWord[i] += pendingHit[i];
+                seen = std::max(seen, CColourSamples::Count(*pendingWord[i] += pendingHit[i]));
+            mostOf[std::size_t(thread)] = seen;
         });
-    };
-    RunOnThreads(samples, ownSamples, work);
-    if (progress.IsCancelled())
-        return false;
-    // The sums and the largest count, a band of rows on each thread.
-    const int bands = std::clamp(threads, 1, std::max(samples.Height(), 1));
-    std::vector<std::uint32_t> bandMax(std::size_t(bands), 0);
-    const auto addUp = [&](int band) {
-        const int first = int(std::int64_t(samples.Height()) * band / bands);
-        const int last = int(std::int64_t(samples.Height()) * (band + 1) / bands);
-        std::uint32_t& most = bandMax[std::size_t(band)];
-        if (ownSamples.empty())
-            most = samples.MaxCount(first, last);
-        for (const CColourSamples& own : ownSamples)
-            most = samples.AddFrom(own, first, last);
     };
     {
         std::vector<std::jthread> workers;
-        for (int band = 1; band < bands; ++band)
-            workers.emplace_back(addUp, band);
-        addUp(0);
+        for (int thread = 1; thread < threads; ++thread)
+            workers.emplace_back(work, thread);
+        work(0);
     }
-    maxCount = *std::max_element(bandMax.begin(), bandMax.end());
+    if (progress.IsCancelled())
+        return false;
+    maxCount = *std::max_element(mostOf.begin(), mostOf.end());
     state = Advance(start, kWarmUpSteps + points);
     return true;
 }

@@ -231,8 +231,9 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     plan.points = scaledPoints >= 9.0e18 ? LLONG_MAX : plan.points * scale * scale;
     if (!CImageExport::CheckPoints(plan, error))
         return false;
-    // Each thread beyond the first draws into samples of its own: no more of them than fit.
-    threads = CImageExport::ThreadsThatFit(threads, available, needed, sampleBytes);
+    // Each thread holds hits for the others: no more of them than fit.
+    threads = CImageExport::ThreadsThatFit(threads, available, needed,
+                                           CAttractorRenderer::kColourLetterBytes);
 
     // Everything the work reads is taken here, on the calling thread.
     const CSettingsRecord& settings = plan.settings;
