@@ -228,10 +228,7 @@ struct ColumnMaps
         const Pair* m = columns + first;
         return m[0] * Pair{p[0], p[0]} + m[1] * Pair{p[1], p[1]} + m[2];
     }
-    Pair Move(Random::State drawnState, Pair p) const
-    {
-        return MoveBy(FirstColumn(drawnState), p);
-    }
+    Pair Move(Random::State drawnState, Pair p) const { return MoveBy(FirstColumn(drawnState), p); }
 
     Pair columns[3 * CAttractorRenderer::kMaxMaps];
     std::uint8_t firstColumn[Random::kMax + 1];
@@ -459,10 +456,9 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
 
 bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::State& state,
                                              long long points, const std::uint8_t* mapOfValue,
-                                             const std::uint16_t* mapColours, int width,
-                                             int height, int left, int top, double canvasZoom,
-                                             double imageZoom, int scale, int threads,
-                                             CExportProgress& progress,
+                                             const std::uint16_t* mapColours, int width, int height,
+                                             int left, int top, double canvasZoom, double imageZoom,
+                                             int scale, int threads, CExportProgress& progress,
                                              std::uint32_t& maxCount) const
 {
     const Random::State start = state;
@@ -499,24 +495,30 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
             step(orbit);
         return std::min(kExportChunkPoints, points - first);
     };
-    const Pair origin = Pair{CanvasMapping::ExportOriginX(left, width),
-                             CanvasMapping::ExportOriginY(top, height)} *
-                        Pair{double(scale), double(scale)};
+    const Pair origin =
+        Pair{CanvasMapping::ExportOriginX(left, width), CanvasMapping::ExportOriginY(top, height)} *
+        Pair{double(scale), double(scale)};
     std::uint64_t* const words = samples.Samples();
     const std::size_t rowSamples = std::size_t(samples.Width());
     // The samples are far larger than the caches and one set of them is all the memory there
-    // is to spare: each thread owns a band of rows and adds only to those, with no locked
-    // instruction; the hits for other bands it posts, a pair of chunks at a time, to their
-    // owners. Each band's owner sees the final count of each of its samples.
+    // is to spare: each thread owns stripes of rows and adds only to those, with no locked
+    // instruction; the hits for other stripes it posts to their owners in letters, which go
+    // back to their writer once read. The owner of a sample sees its final count.
+    constexpr std::size_t kStripeRows = 64;
+    constexpr std::size_t kLetterHits = std::size_t(1) << 16;
+    // Stripes of rows in turn, so that each thread owns about as many hits whatever the shape.
     std::vector<std::uint8_t> ownerOfRow(std::size_t(samples.Height()));
     for (std::size_t y = 0; y < ownerOfRow.size(); ++y)
-        ownerOfRow[y] = std::uint8_t(std::uint64_t(y) * std::uint64_t(threads) / ownerOfRow.size());
+        ownerOfRow[y] = std::uint8_t(y / kStripeRows % std::size_t(threads));
     // A posted hit: the sample's index above the hit's colour.
     using Letter = std::vector<std::uint64_t>;
     struct Mailbox
     {
         std::mutex lock;
-        std::vector<Letter> letters;
+        // Letters to read, with their senders.
+        std::vector<std::pair<int, Letter>> letters;
+        // Letters read, back to be written again.
+        std::vector<Letter> read;
     };
     std::vector<Mailbox> mailboxes(static_cast<std::size_t>(threads));
     std::latch allPosted(threads);
@@ -527,7 +529,7 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
             const ExportMapping<decltype(divide)> mapping{
                 unsigned(samples.Width()), unsigned(samples.Height()), divide, origin};
             // As the mask's hits: added kPendingHits hits after the sample is asked for.
-            constexpr unsigned kPendingHits = 32;
+            constexpr unsigned kPendingHits = 256;
             std::uint64_t offPicture = 0;
             std::uint64_t* pendingWord[kPendingHits];
             std::uint64_t pendingHit[kPendingHits] = {};
@@ -537,44 +539,73 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
             const auto add = [&](std::uint64_t index, std::uint32_t colour) {
                 std::uint64_t* word = words + index;
                 __builtin_prefetch(word, 1);
-                seen = std::max(seen, CColourSamples::Count(*pendingWord[slot] += pendingHit[slot]));
+                seen =
+                    std::max(seen, CColourSamples::Count(*pendingWord[slot] += pendingHit[slot]));
                 pendingWord[slot] = word;
                 pendingHit[slot] = CColourSamples::Hit(colour);
                 slot = (slot + 1) % kPendingHits;
             };
-            std::vector<Letter> outbox(static_cast<std::size_t>(threads));
+            // Letters of a fixed size, used again once read, so that no memory is fresh.
+            std::vector<Letter> outbox(static_cast<std::size_t>(threads)), spare;
+            Mailbox& own = mailboxes[std::size_t(thread)];
+            const auto blank = [&] {
+                if (spare.empty()) {
+                    const std::lock_guard guard(own.lock);
+                    spare.swap(own.read);
+                }
+                Letter letter;
+                if (spare.empty()) {
+                    letter.reserve(kLetterHits);
+                } else {
+                    letter = std::move(spare.back());
+                    spare.pop_back();
+                }
+                return letter;
+            };
+            const auto postTo = [&](unsigned owner) {
+                Letter& letter = outbox[owner];
+                Mailbox& box = mailboxes[owner];
+                {
+                    const std::lock_guard guard(box.lock);
+                    box.letters.emplace_back(thread, std::move(letter));
+                }
+                letter = blank();
+            };
+            for (Letter& letter : outbox)
+                letter = blank();
             const auto plot = [&](const ColourOrbit& orbit) {
                 unsigned px, py;
                 if (!mapping(orbit.at[0], orbit.at[1], px, py))
                     return;
                 const std::uint64_t index = std::uint64_t(py) * rowSamples + px;
                 const unsigned owner = ownerOfRow[py];
-                if (owner == unsigned(thread))
+                if (owner == unsigned(thread)) {
                     add(index, orbit.colour >> 8);
-                else
+                } else {
                     outbox[owner].push_back(index << 8 | orbit.colour >> 8);
+                    if (outbox[owner].size() == kLetterHits)
+                        postTo(owner);
+                }
             };
             const auto post = [&] {
-                for (int owner = 0; owner < threads; ++owner) {
-                    Letter& letter = outbox[std::size_t(owner)];
-                    if (letter.empty())
-                        continue;
-                    Mailbox& box = mailboxes[std::size_t(owner)];
-                    const std::lock_guard guard(box.lock);
-                    box.letters.push_back(std::move(letter));
-                    letter = Letter();
-                }
+                for (unsigned owner = 0; owner < unsigned(threads); ++owner)
+                    if (!outbox[owner].empty())
+                        postTo(owner);
             };
             const auto receive = [&] {
-                std::vector<Letter> letters;
+                std::vector<std::pair<int, Letter>> letters;
                 {
-                    Mailbox& box = mailboxes[std::size_t(thread)];
-                    const std::lock_guard guard(box.lock);
-                    letters.swap(box.letters);
+                    const std::lock_guard guard(own.lock);
+                    letters.swap(own.letters);
                 }
-                for (const Letter& letter : letters)
+                for (auto& [sender, letter] : letters) {
                     for (const std::uint64_t hit : letter)
                         add(hit >> 8, std::uint32_t(hit & 0xFF));
+                    letter.clear();
+                    Mailbox& box = mailboxes[std::size_t(sender)];
+                    const std::lock_guard guard(box.lock);
+                    box.read.push_back(std::move(letter));
+                }
             };
             for (long long pair; !progress.IsCancelled() && (pair = nextPair++) < pairs;) {
                 ColourOrbit a, b;

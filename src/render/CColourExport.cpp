@@ -74,9 +74,9 @@ public:
     CColourRows(const CColourSamples& samples, const CSettingsRecord& settings,
                 const CColourOptions& options, int scale, std::uint32_t maxCount, int totalWidth,
                 int totalHeight, int threads)
-        : m_samples(samples), m_settings(settings), m_palette(options.Colours()),
-          m_nScale(scale), m_nTotalWidth(totalWidth), m_nTotalHeight(totalHeight),
-          m_nMaxCount(maxCount), m_fGamma(options.gamma)
+        : m_samples(samples), m_settings(settings), m_palette(options.Colours()), m_nScale(scale),
+          m_nTotalWidth(totalWidth), m_nTotalHeight(totalHeight), m_nMaxCount(maxCount),
+          m_fGamma(options.gamma)
     {
         m_brightness.resize(std::min<std::size_t>(std::size_t(maxCount) + 1, kTabled));
         for (std::size_t n = 0; n < m_brightness.size(); ++n)
@@ -219,10 +219,10 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     const int scale = options.supersample;
     // The samples, a band of rows (at least one), the buffers of a row (its fill, the
     // encoder's own) and the tables of the maps and the tone map.
-    const std::uint64_t sampleBytes = CColourSamples::BytesFor(totalWidth * scale,
-                                                               totalHeight * scale);
-    const std::uint64_t needed = sampleBytes + CColourRows::kBandBytes +
-                                 24 * std::uint64_t(totalWidth) + (2u << 20);
+    const std::uint64_t sampleBytes =
+        CColourSamples::BytesFor(totalWidth * scale, totalHeight * scale);
+    const std::uint64_t needed =
+        sampleBytes + CColourRows::kBandBytes + 24 * std::uint64_t(totalWidth) + (2u << 20);
     const std::uint64_t available = CImageExport::AvailableMemory();
     if (!CImageExport::CheckMemory(needed, available, totalWidth, totalHeight, error))
         return false;
@@ -261,11 +261,10 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
         [&] {
             std::uint32_t maxCount = 0;
             if (renderer.DrawsPoints() &&
-                !renderer.RenderExportColours(samples, state, points, mapOf.data(), mapColours,
-                                              settings.m_nExportWidth, settings.m_nExportHeight,
-                                              settings.m_nMarginLeft, settings.m_nMarginTop,
-                                              canvasZoom, imageZoom, scale, threads, progress,
-                                              maxCount))
+                !renderer.RenderExportColours(
+                    samples, state, points, mapOf.data(), mapColours, settings.m_nExportWidth,
+                    settings.m_nExportHeight, settings.m_nMarginLeft, settings.m_nMarginTop,
+                    canvasZoom, imageZoom, scale, threads, progress, maxCount))
                 return;
             CColourRows rows(samples, settings, options, scale, maxCount, int(totalWidth),
                              int(totalHeight), threads);

@@ -39,7 +39,6 @@ public:
         return static_cast<const std::uint64_t*>(m_pages.Data()) + std::size_t(y) * m_nWidth;
     }
 
-
 private:
     CZeroPages m_pages;
     int m_nWidth = 0;
