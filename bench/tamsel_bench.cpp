@@ -19,7 +19,6 @@
 #include "CRepaintProbe.h"
 #include "base/CDrawSurface.h"
 #include "base/Random.h"
-#include "render/CBoxDimension.h"
 #include "dialogs/CDialogEditors.h"
 #include "dialogs/CPageEditorDlg.h"
 #include "dialogs/CTSCtrl.h"
@@ -27,8 +26,9 @@
 #include "model/CIfsInfo.h"
 #include "model/CTamselDoc.h"
 #include "render/CAttractorRenderer.h"
-#include "render/CExportProgress.h"
+#include "render/CBoxDimension.h"
 #include "render/CColourExport.h"
+#include "render/CExportProgress.h"
 #include "render/CImageExport.h"
 #include "render/CPictureLimits.h"
 

@@ -46,7 +46,8 @@ QString HelpText()
 {
     return u"用法：tamsel [文档]\n"
            "      tamsel --render IFS文件 图片文件 [--seed N] [--threads N] [--entry 条目]\n"
-           "      tamsel --render IFS文件 图片.png --colour [--palette 名称] [--gamma G] [--supersample N] [--weights equal|area] [--seed N] [--threads N] [--entry 条目]\n"
+           "      tamsel --render IFS文件 图片.png --colour [--palette 名称] [--gamma G] "
+           "[--supersample N] [--weights equal|area] [--seed N] [--threads N] [--entry 条目]\n"
            "      tamsel --info IFS文件或文档 [--json] [--threads N]\n"
            "      tamsel --list IFS库\n"
            "      tamsel --to-ifs 文档 条目\n"
@@ -100,10 +101,11 @@ QString HelpText()
            "  --version             显示程序的名称和版本\n"
            "\n"
            "退出码：0 成功，1 失败，2 命令行有误。详见 man tamsel。\n"_s
-        .arg(CColourOptions::PaletteNames().join(u", "_s), CColourOptions::PaletteNames().first())
-        .arg(CColourOptions::kMinGamma)
-        .arg(CColourOptions::kMaxGamma)
-        .arg(CColourOptions::kMaxSupersample);
+               .arg(CColourOptions::PaletteNames().join(u", "_s),
+                    CColourOptions::PaletteNames().first())
+               .arg(CColourOptions::kMinGamma)
+               .arg(CColourOptions::kMaxGamma)
+               .arg(CColourOptions::kMaxSupersample);
 }
 
 void Print(std::FILE* stream, const QString& text)
@@ -349,9 +351,9 @@ int CRenderCommand::Run(int argc, char* argv[])
         picture->ApplySettings(doc.Settings());
     const bool exported =
         colourOptions
-            ? CColourExport::Export(doc, *colourOptions, imagePath, threadCount,
-                                    RunShowingProgress, error, &size,
-                                    CPictureLimits::Remedy::SmallerPictureOrFormat, givenSeed)
+            ? CColourExport::Export(doc, *colourOptions, imagePath, threadCount, RunShowingProgress,
+                                    error, &size, CPictureLimits::Remedy::SmallerPictureOrFormat,
+                                    givenSeed)
             : CImageExport::Export(doc, true, imagePath, threadCount, RunShowingProgress, error,
                                    &size, CPictureLimits::Remedy::SmallerPictureOrFormat,
                                    givenSeed);

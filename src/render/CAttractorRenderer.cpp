@@ -17,7 +17,9 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <latch>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -118,6 +120,30 @@ Random::State Advance(Random::State state, long long draws)
     return Random::JumpOf(draws)(state);
 }
 
+// For each thread beyond the first of `threads`, a picture of the size of `picture` to draw into,
+// as many as can be had: a thread whose picture cannot be had is simply not started.
+template <typename Picture>
+std::vector<Picture> OwnPictures(const Picture& picture, long long threads)
+{
+    std::vector<Picture> own(std::size_t(std::max(threads, 1LL) - 1));
+    for (std::size_t i = 0; i < own.size(); ++i)
+        if (!own[i].Create(picture.Width(), picture.Height())) {
+            own.resize(i);
+            break;
+        }
+    return own;
+}
+
+// Runs work(picture) on this thread and work(p) for each p of `own` on a thread of its own.
+template <typename Picture, typename Work>
+void RunOnThreads(Picture& picture, std::vector<Picture>& own, const Work& work)
+{
+    std::vector<std::jthread> workers;
+    for (Picture& ownPicture : own)
+        workers.emplace_back(work, std::ref(ownPicture));
+    work(picture);
+}
+
 using Maps = CCopyPage::Coefficients[CAttractorRenderer::kMaxMaps];
 
 constexpr Random::Jump kStep1 = Random::JumpOf(1);
@@ -202,10 +228,7 @@ struct ColumnMaps
         const Pair* m = columns + first;
         return m[0] * Pair{p[0], p[0]} + m[1] * Pair{p[1], p[1]} + m[2];
     }
-    Pair Move(Random::State drawnState, Pair p) const
-    {
-        return MoveBy(FirstColumn(drawnState), p);
-    }
+    Pair Move(Random::State drawnState, Pair p) const { return MoveBy(FirstColumn(drawnState), p); }
 
     Pair columns[3 * CAttractorRenderer::kMaxMaps];
     std::uint8_t firstColumn[Random::kMax + 1];
@@ -361,15 +384,10 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
     const long long chunks = points > 0 ? (points - 1) / kExportChunkPoints + 1 : 0;
     // A thread takes two chunks at a time and draws both orbits at once.
     const long long pairs = (chunks + 1) / 2;
-    // Every thread but this one draws into a mask of its own; a thread whose mask cannot be
-    // had is simply not started. Without points (an inner area of no size) this one is enough.
-    std::vector<CHitMask> ownMasks(
-        std::size_t(std::clamp<long long>(threads, 1, std::max(pairs, 1LL)) - 1));
-    for (std::size_t i = 0; i < ownMasks.size(); ++i)
-        if (!ownMasks[i].Create(mask.Width(), mask.Height())) {
-            ownMasks.resize(i);
-            break;
-        }
+    // Every thread but this one draws into a mask of its own. Without points (an inner area of
+    // no size) this one is enough.
+    std::vector<CHitMask> ownMasks =
+        OwnPictures(mask, std::clamp<long long>(threads, 1, std::max(pairs, 1LL)));
     // A chunk's orbit where its first point is drawn from; returns its number of points,
     // none past the last chunk. The first chunk is the serial render's own start; the others
     // start from the origin early enough that a contracting orbit has met the serial one.
@@ -427,12 +445,7 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
                 *pendingWord[i] |= pendingBit[i];
         });
     };
-    {
-        std::vector<std::jthread> workers;
-        for (CHitMask& own : ownMasks)
-            workers.emplace_back(work, std::ref(own));
-        work(mask);
-    }
+    RunOnThreads(mask, ownMasks, work);
     if (progress.IsCancelled())
         return false;
     for (const CHitMask& own : ownMasks)
@@ -443,22 +456,16 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
 
 bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::State& state,
                                              long long points, const std::uint8_t* mapOfValue,
-                                             const std::uint16_t* mapColours, int width,
-                                             int height, int left, int top, double canvasZoom,
-                                             double imageZoom, int scale, int threads,
-                                             CExportProgress& progress,
+                                             const std::uint16_t* mapColours, int width, int height,
+                                             int left, int top, double canvasZoom, double imageZoom,
+                                             int scale, int threads, CExportProgress& progress,
                                              std::uint32_t& maxCount) const
 {
     const Random::State start = state;
     const long long chunks = points > 0 ? (points - 1) / kExportChunkPoints + 1 : 0;
     const long long pairs = (chunks + 1) / 2;
-    std::vector<CColourSamples> ownSamples(
-        std::size_t(std::clamp<long long>(threads, 1, std::max(pairs, 1LL)) - 1));
-    for (std::size_t i = 0; i < ownSamples.size(); ++i)
-        if (!ownSamples[i].Create(samples.Width(), samples.Height())) {
-            ownSamples.resize(i);
-            break;
-        }
+    // No more threads than pairs of chunks, nor than owners of a row can be told apart.
+    threads = int(std::clamp<long long>(threads, 1, std::clamp(pairs, 1LL, 255LL)));
     const auto columns =
         pairs > 0 ? std::make_unique<ColumnMaps>(m_maps, m_nMaps, mapOfValue) : nullptr;
     // The colour of a map by its first column, the index the step has at hand.
@@ -488,36 +495,117 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
             step(orbit);
         return std::min(kExportChunkPoints, points - first);
     };
-    const Pair origin = Pair{CanvasMapping::ExportOriginX(left, width),
-                             CanvasMapping::ExportOriginY(top, height)} *
-                        Pair{double(scale), double(scale)};
+    const Pair origin =
+        Pair{CanvasMapping::ExportOriginX(left, width), CanvasMapping::ExportOriginY(top, height)} *
+        Pair{double(scale), double(scale)};
+    std::uint64_t* const words = samples.Samples();
+    const std::size_t rowSamples = std::size_t(samples.Width());
+    // The samples are far larger than the caches and one set of them is all the memory there
+    // is to spare: each thread owns stripes of rows and adds only to those, with no locked
+    // instruction; the hits for other stripes it posts to their owners in letters, which go
+    // back to their writer once read. The owner of a sample sees its final count.
+    constexpr std::size_t kStripeRows = 64;
+    constexpr std::size_t kLetterHits = std::size_t(1) << 16;
+    // Stripes of rows in turn, so that each thread owns about as many hits whatever the shape.
+    std::vector<std::uint8_t> ownerOfRow(std::size_t(samples.Height()));
+    for (std::size_t y = 0; y < ownerOfRow.size(); ++y)
+        ownerOfRow[y] = std::uint8_t(y / kStripeRows % std::size_t(threads));
+    // A posted hit: the sample's index above the hit's colour.
+    using Letter = std::vector<std::uint64_t>;
+    struct Mailbox
+    {
+        std::mutex lock;
+        // Letters to read, with their senders.
+        std::vector<std::pair<int, Letter>> letters;
+        // Letters read, back to be written again.
+        std::vector<Letter> read;
+    };
+    std::vector<Mailbox> mailboxes(static_cast<std::size_t>(threads));
+    std::latch allPosted(threads);
     std::atomic<long long> nextPair{0};
-    const auto work = [&](CColourSamples& target) {
-        std::uint64_t* words = target.Samples();
-        const std::size_t rowSamples = std::size_t(target.Width());
+    std::vector<std::uint32_t> mostOf(static_cast<std::size_t>(threads), 0);
+    const auto work = [&](int thread) {
         WithExportDivision(canvasZoom, imageZoom * scale, [&](auto divide) {
             const ExportMapping<decltype(divide)> mapping{
-                unsigned(target.Width()), unsigned(target.Height()), divide, origin};
-            // As the mask's hits: added kPendingHits points after the sample is asked for.
-            constexpr unsigned kPendingHits = 32;
+                unsigned(samples.Width()), unsigned(samples.Height()), divide, origin};
+            // As the mask's hits: added kPendingHits hits after the sample is asked for.
+            constexpr unsigned kPendingHits = 256;
             std::uint64_t offPicture = 0;
             std::uint64_t* pendingWord[kPendingHits];
             std::uint64_t pendingHit[kPendingHits] = {};
             std::fill(std::begin(pendingWord), std::end(pendingWord), &offPicture);
             unsigned slot = 0;
-            const auto plot = [&, words, rowSamples](const ColourOrbit& orbit) {
-                std::uint64_t* word = &offPicture;
-                std::uint64_t hit = 0;
-                unsigned px, py;
-                if (mapping(orbit.at[0], orbit.at[1], px, py)) {
-                    word = words + std::size_t(py) * rowSamples + px;
-                    hit = CColourSamples::Hit(orbit.colour >> 8);
-                    __builtin_prefetch(word, 1);
-                }
-                *pendingWord[slot] += pendingHit[slot];
+            std::uint32_t seen = 0;
+            const auto add = [&](std::uint64_t index, std::uint32_t colour) {
+                std::uint64_t* word = words + index;
+                __builtin_prefetch(word, 1);
+                seen =
+                    std::max(seen, CColourSamples::Count(*pendingWord[slot] += pendingHit[slot]));
                 pendingWord[slot] = word;
-                pendingHit[slot] = hit;
+                pendingHit[slot] = CColourSamples::Hit(colour);
                 slot = (slot + 1) % kPendingHits;
+            };
+            // Letters of a fixed size, used again once read, so that no memory is fresh.
+            std::vector<Letter> outbox(static_cast<std::size_t>(threads)), spare;
+            Mailbox& own = mailboxes[std::size_t(thread)];
+            const auto blank = [&] {
+                if (spare.empty()) {
+                    const std::lock_guard guard(own.lock);
+                    spare.swap(own.read);
+                }
+                Letter letter;
+                if (spare.empty()) {
+                    letter.reserve(kLetterHits);
+                } else {
+                    letter = std::move(spare.back());
+                    spare.pop_back();
+                }
+                return letter;
+            };
+            const auto postTo = [&](unsigned owner) {
+                Letter& letter = outbox[owner];
+                Mailbox& box = mailboxes[owner];
+                {
+                    const std::lock_guard guard(box.lock);
+                    box.letters.emplace_back(thread, std::move(letter));
+                }
+                letter = blank();
+            };
+            for (Letter& letter : outbox)
+                letter = blank();
+            const auto plot = [&](const ColourOrbit& orbit) {
+                unsigned px, py;
+                if (!mapping(orbit.at[0], orbit.at[1], px, py))
+                    return;
+                const std::uint64_t index = std::uint64_t(py) * rowSamples + px;
+                const unsigned owner = ownerOfRow[py];
+                if (owner == unsigned(thread)) {
+                    add(index, orbit.colour >> 8);
+                } else {
+                    outbox[owner].push_back(index << 8 | orbit.colour >> 8);
+                    if (outbox[owner].size() == kLetterHits)
+                        postTo(owner);
+                }
+            };
+            const auto post = [&] {
+                for (unsigned owner = 0; owner < unsigned(threads); ++owner)
+                    if (!outbox[owner].empty())
+                        postTo(owner);
+            };
+            const auto receive = [&] {
+                std::vector<std::pair<int, Letter>> letters;
+                {
+                    const std::lock_guard guard(own.lock);
+                    letters.swap(own.letters);
+                }
+                for (auto& [sender, letter] : letters) {
+                    for (const std::uint64_t hit : letter)
+                        add(hit >> 8, std::uint32_t(hit & 0xFF));
+                    letter.clear();
+                    Mailbox& box = mailboxes[std::size_t(sender)];
+                    const std::lock_guard guard(box.lock);
+                    box.read.push_back(std::move(letter));
+                }
             };
             for (long long pair; !progress.IsCancelled() && (pair = nextPair++) < pairs;) {
                 ColourOrbit a, b;
@@ -539,39 +627,27 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
                     step(b);
                     plot(b);
                 }
+                post();
+                receive();
                 progress.Add(aPoints + bPoints);
             }
+            post();
+            allPosted.arrive_and_wait();
+            receive();
             for (unsigned i = 0; i < kPendingHits; ++i)
-                *pendingWord[i] += pendingHit[i];
+                seen = std::max(seen, CColourSamples::Count(*pendingWord[i] += pendingHit[i]));
+            mostOf[std::size_t(thread)] = seen;
         });
     };
     {
         std::vector<std::jthread> workers;
-        for (CColourSamples& own : ownSamples)
-            workers.emplace_back(work, std::ref(own));
-        work(samples);
+        for (int thread = 1; thread < threads; ++thread)
+            workers.emplace_back(work, thread);
+        work(0);
     }
     if (progress.IsCancelled())
         return false;
-    // The sums and the largest count, a band of rows on each thread.
-    const int bands = std::clamp(threads, 1, std::max(samples.Height(), 1));
-    std::vector<std::uint32_t> bandMax(std::size_t(bands), 0);
-    const auto addUp = [&](int band) {
-        const int first = int(std::int64_t(samples.Height()) * band / bands);
-        const int last = int(std::int64_t(samples.Height()) * (band + 1) / bands);
-        std::uint32_t& most = bandMax[std::size_t(band)];
-        if (ownSamples.empty())
-            most = samples.MaxCount(first, last);
-        for (const CColourSamples& own : ownSamples)
-            most = samples.AddFrom(own, first, last);
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (int band = 1; band < bands; ++band)
-            workers.emplace_back(addUp, band);
-        addUp(0);
-    }
-    maxCount = *std::max_element(bandMax.begin(), bandMax.end());
+    maxCount = *std::max_element(mostOf.begin(), mostOf.end());
     state = Advance(start, kWarmUpSteps + points);
     return true;
 }

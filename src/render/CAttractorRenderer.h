@@ -67,8 +67,10 @@ public:
     // the export's picture, each point a hit of its colour coordinate, which moves halfway to
     // the colour of each map that moves the point (CColourExport::Mix). The map of a generator
     // value is mapOfValue[value] (Random::kMax + 1 of them), the colour of map k mapColours[k]
-    // (0..65535, a hit's colour the top 8 bits). Drawn in the chunks of RenderExportMask, each
-    // thread into samples of its own, added up at the end, where `maxCount` is the largest count.
+    // (0..65535, a hit's colour the top 8 bits). Drawn in the chunks of RenderExportMask on up
+    // to `threads` threads, all into `samples`; `maxCount` is then the largest count. Each
+    // thread holds about kColourLetterBytes of hits for the others.
+    static constexpr std::uint64_t kColourLetterBytes = 4 * kExportChunkPoints * 8;
     bool RenderExportColours(CColourSamples& samples, Random::State& state, long long points,
                              const std::uint8_t* mapOfValue, const std::uint16_t* mapColours,
                              int width, int height, int left, int top, double canvasZoom,

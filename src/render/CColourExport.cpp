@@ -75,9 +75,9 @@ public:
     CColourRows(const CColourSamples& samples, const CSettingsRecord& settings,
                 const CColourOptions& options, int scale, std::uint32_t maxCount, int totalWidth,
                 int totalHeight, int threads)
-        : m_samples(samples), m_settings(settings), m_palette(options.Colours()),
-          m_nScale(scale), m_nTotalWidth(totalWidth), m_nTotalHeight(totalHeight),
-          m_nMaxCount(maxCount), m_fGamma(options.gamma)
+        : m_samples(samples), m_settings(settings), m_palette(options.Colours()), m_nScale(scale),
+          m_nTotalWidth(totalWidth), m_nTotalHeight(totalHeight), m_nMaxCount(maxCount),
+          m_fGamma(options.gamma)
     {
         m_brightness.resize(std::min<std::size_t>(std::size_t(maxCount) + 1, kTabled));
         for (std::size_t n = 0; n < m_brightness.size(); ++n)
@@ -225,10 +225,10 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     const int scale = options.supersample;
     // The samples, a band of rows (at least one), the buffers of a row (its fill, the
     // encoder's own) and the tables of the maps and the tone map.
-    const std::uint64_t sampleBytes = CColourSamples::BytesFor(totalWidth * scale,
-                                                               totalHeight * scale);
-    const std::uint64_t needed = sampleBytes + CColourRows::kBandBytes +
-                                 24 * std::uint64_t(totalWidth) + (2u << 20);
+    const std::uint64_t sampleBytes =
+        CColourSamples::BytesFor(totalWidth * scale, totalHeight * scale);
+    const std::uint64_t needed =
+        sampleBytes + CColourRows::kBandBytes + 24 * std::uint64_t(totalWidth) + (2u << 20);
     const std::uint64_t available = CImageExport::AvailableMemory();
     if (!CImageExport::CheckMemory(needed, available, totalWidth, totalHeight, error))
         return false;
@@ -237,8 +237,9 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     plan.points = scaledPoints >= 9.0e18 ? LLONG_MAX : plan.points * scale * scale;
     if (!CImageExport::CheckPoints(plan, error))
         return false;
-    threads = int(std::clamp<std::uint64_t>((available - needed) / sampleBytes + 1, 1,
-                                            std::uint64_t(std::max(threads, 1))));
+    // Each thread holds hits for the others: no more of them than fit.
+    threads = CImageExport::ThreadsThatFit(threads, available, needed,
+                                           CAttractorRenderer::kColourLetterBytes);
 
     // Everything the work reads is taken here, on the calling thread.
     const CSettingsRecord& settings = plan.settings;
@@ -254,27 +255,26 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
         mapColours[k] = std::uint16_t(std::lround(65535.0 * k / std::max(renderer.m_nMaps - 1, 1)));
     CColourSamples samples;
     if (!samples.Create(int(totalWidth * scale), int(totalHeight * scale))) {
-        error = u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(totalWidth).arg(totalHeight);
+        error = CImageExport::TooLargeForMemory(totalWidth, totalHeight);
         return false;
     }
 
     CExportProgress progress;
     progress.SetTotal(points + totalWidth * totalHeight);
-    bool written = false;
+    bool written = false, rowsMade = true;
     QString writeError;
     runner(
         [&] {
             std::uint32_t maxCount = 0;
             if (renderer.DrawsPoints() &&
-                !renderer.RenderExportColours(samples, state, points, mapOf.data(), mapColours,
-                                              settings.m_nExportWidth, settings.m_nExportHeight,
-                                              settings.m_nMarginLeft, settings.m_nMarginTop,
-                                              canvasZoom, imageZoom, scale, threads, progress,
-                                              maxCount))
+                !renderer.RenderExportColours(
+                    samples, state, points, mapOf.data(), mapColours, settings.m_nExportWidth,
+                    settings.m_nExportHeight, settings.m_nMarginLeft, settings.m_nMarginTop,
+                    canvasZoom, imageZoom, scale, threads, progress, maxCount))
                 return;
             CColourRows rows(samples, settings, options, scale, maxCount, int(totalWidth),
                              int(totalHeight), threads);
-            if (!rows.IsValid())
+            if (!(rowsMade = rows.IsValid()))
                 return;
             CAtomicFile file(path);
             written = file.Open() &&
@@ -286,7 +286,8 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
         },
         progress);
     if (!written) {
-        error = CImageExport::WriteFailure(progress, writeError, path);
+        error = rowsMade ? CImageExport::WriteFailure(progress, writeError, path)
+                         : CImageExport::TooLargeForMemory(totalWidth, totalHeight);
         return false;
     }
     Random::g_nState = state;

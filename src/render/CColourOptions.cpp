@@ -21,8 +21,8 @@ struct CPaletteStops
 const CPaletteStops kPalettes[] = {
     {u"default",
      {RGB(40, 60, 200), RGB(0, 150, 180), RGB(90, 190, 60), RGB(245, 170, 20), RGB(220, 40, 60)}},
-    {u"fire", {RGB(110, 0, 10), RGB(200, 30, 0), RGB(250, 110, 0), RGB(255, 190, 30),
-               RGB(255, 240, 150)}},
+    {u"fire",
+     {RGB(110, 0, 10), RGB(200, 30, 0), RGB(250, 110, 0), RGB(255, 190, 30), RGB(255, 240, 150)}},
     {u"ocean", {RGB(10, 25, 110), RGB(0, 90, 180), RGB(0, 160, 200), RGB(90, 220, 210)}},
     {u"forest", {RGB(25, 70, 25), RGB(40, 130, 45), RGB(130, 175, 45), RGB(210, 190, 80)}},
     {u"mono", {RGB(40, 40, 40), RGB(200, 200, 200)}},
@@ -56,16 +56,18 @@ QString CColourOptions::WeightsName(Weights weights)
 bool CColourOptions::Check(QString& error) const
 {
     if (!(gamma >= kMinGamma && gamma <= kMaxGamma)) {
-        error = u"伽马值必须在 %1 到 %2 之间，而不是 %3。"_s.arg(kMinGamma).arg(kMaxGamma).arg(gamma);
+        error =
+            u"伽马值必须在 %1 到 %2 之间，而不是 %3。"_s.arg(kMinGamma).arg(kMaxGamma).arg(gamma);
         return false;
     }
     if (supersample < 1 || supersample > kMaxSupersample) {
-        error = u"超采样必须是 1 到 %1 之间的整数，而不是 %2。"_s.arg(kMaxSupersample)
-                    .arg(supersample);
+        error =
+            u"超采样必须是 1 到 %1 之间的整数，而不是 %2。"_s.arg(kMaxSupersample).arg(supersample);
         return false;
     }
     if (!palette.isEmpty() && !PaletteNames().contains(palette)) {
-        error = u"没有名为“%1”的调色板，可用的有：%2。"_s.arg(palette, PaletteNames().join(u", "_s));
+        error =
+            u"没有名为“%1”的调色板，可用的有：%2。"_s.arg(palette, PaletteNames().join(u", "_s));
         return false;
     }
     return true;
@@ -84,9 +86,9 @@ CColourOptions::Palette CColourOptions::Colours() const
         const double t = at - from;
         const COLORREF a = stops.begin()[from], b = stops.begin()[from + 1];
         const auto channel = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
-        colours[std::size_t(i)] = RGB(channel(GetRValue(a), GetRValue(b)),
-                                      channel(GetGValue(a), GetGValue(b)),
-                                      channel(GetBValue(a), GetBValue(b)));
+        colours[std::size_t(i)] =
+            RGB(channel(GetRValue(a), GetRValue(b)), channel(GetGValue(a), GetGValue(b)),
+                channel(GetBValue(a), GetBValue(b)));
     }
     return colours;
 }

@@ -39,12 +39,6 @@ public:
         return static_cast<const std::uint64_t*>(m_pages.Data()) + std::size_t(y) * m_nWidth;
     }
 
-    // Adds the hits of samples of the same size in rows first..last - 1; the largest count
-    // among those rows afterwards.
-    std::uint32_t AddFrom(const CColourSamples& other, int first, int last);
-    // The largest count in rows first..last - 1.
-    std::uint32_t MaxCount(int first, int last) const;
-
 private:
     CZeroPages m_pages;
     int m_nWidth = 0;

@@ -151,7 +151,7 @@ bool CExportWriter::WritePngRgb(QIODevice& device, int width, int height,
         // Shades change smoothly from pixel to pixel: the difference to the left neighbour
         // compresses them well at little cost.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-        png_set_compression_level(png, 3);
+        png_set_compression_level(png, 1);
     };
     const auto row = [&rgbRow](int y) { return const_cast<png_bytep>(rgbRow(y)); };
     return WritePngRows(device, {width, height, header, row}, progress, chunks);

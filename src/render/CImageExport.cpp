@@ -56,11 +56,6 @@ QByteArray CImageExport::FormatOf(const QString& path, QString& error)
 
 namespace {
 
-QString TooLargeForMemory(long long width, long long height)
-{
-    return u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(width).arg(height);
-}
-
 QString EncodingFailed(const QString& path)
 {
     return u"无法写入文件 %1：图片编码失败。"_s.arg(QDir::toNativeSeparators(path));
@@ -160,6 +155,18 @@ bool CImageExport::CheckMemory(std::uint64_t needed, std::uint64_t available, lo
     return false;
 }
 
+QString CImageExport::TooLargeForMemory(long long width, long long height)
+{
+    return u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(width).arg(height);
+}
+
+int CImageExport::ThreadsThatFit(int threads, std::uint64_t available, std::uint64_t needed,
+                                 std::uint64_t pictureBytes)
+{
+    return int(std::clamp<std::uint64_t>((available - needed) / pictureBytes + 1, 1,
+                                         std::uint64_t(std::max(threads, 1))));
+}
+
 QString CImageExport::WriteFailure(const CExportProgress& progress, const QString& writeError,
                                    const QString& path)
 {
@@ -210,8 +217,7 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
     if (!CheckPoints(plan, error))
         return false;
     // Each thread beyond the first draws into a mask of its own: no more of them than fit.
-    threads = int(std::clamp<std::uint64_t>((available - needed) / maskBytes + 1, 1,
-                                            std::uint64_t(std::max(threads, 1))));
+    threads = ThreadsThatFit(threads, available, needed, maskBytes);
 
     // Everything the work reads is taken here, on the calling thread.
     const CSettingsRecord& settings = plan.settings;

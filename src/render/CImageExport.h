@@ -91,6 +91,12 @@ private:
     // the `available` memory.
     static bool CheckMemory(std::uint64_t needed, std::uint64_t available, long long width,
                             long long height, QString& error);
+    // The reason when the memory of a picture of width x height could not be had.
+    static QString TooLargeForMemory(long long width, long long height);
+    // The threads, of the `threads` asked for, that fit into the memory `available` beyond the
+    // `needed` bytes when each beyond the first takes `pictureBytes` of its own.
+    static int ThreadsThatFit(int threads, std::uint64_t available, std::uint64_t needed,
+                              std::uint64_t pictureBytes);
     // The reason an export that was not written gives: none when it was cancelled, else the
     // file's error `writeError`, else the encoder's refusal.
     static QString WriteFailure(const CExportProgress& progress, const QString& writeError,

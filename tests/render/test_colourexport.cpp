@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -185,9 +186,9 @@ private slots:
         options.palette = u"mono"_s;
         options.weights = CColourOptions::Weights::Equal;
         QString error;
-        QVERIFY2(Export(ifs, "DiSe:255,255,255\nZhiSe:255,255,255\n", options, u"b.png"_s, 1,
-                        error),
-                 qPrintable(error));
+        QVERIFY2(
+            Export(ifs, "DiSe:255,255,255\nZhiSe:255,255,255\n", options, u"b.png"_s, 1, error),
+            qPrintable(error));
         const QImage image(Path(u"b.png"_s));
         // The maps are taken from the newest page on, their colours 0, 1/2 and 1 of the palette:
         // the lone page's is 0, the others' 1/2 and 1. A point's colour is halfway between the
@@ -199,8 +200,8 @@ private slots:
             return GetRValue(mono[std::size_t(std::lround(colour * 255))]);
         };
         const double points = 600.0 * 600.0;
-        const double once = std::pow(std::log(1 + points / 3) / std::log(1 + 2 * points / 3),
-                                     1 / 2.2);
+        const double once =
+            std::pow(std::log(1 + points / 3) / std::log(1 + 2 * points / 3), 1 / 2.2);
         // World (0.1, 0.1) and (0.3, 0.4) at the origin (350, 650), 600 pixels a unit.
         const int twiceHit = qRed(image.pixel(410, 590));
         const int onceHit = qRed(image.pixel(530, 410));
@@ -246,6 +247,28 @@ private slots:
         QVERIFY(ReadBytes(Path(u"other.png"_s)) != serial);
     }
 
+    // Stopped through the progress while it draws: no reason, and the old file as it was.
+    void cancelledExportLeavesTheOldFile()
+    {
+        QVERIFY(WriteBytes(Path(u"c.png"_s), "old"));
+        QVERIFY(WriteBytes(u"conf.ini"_s, "MiDu:50\n"));
+        QVERIFY(WriteBytes(Path(u"in.txt"_s), kSierpinskiIfs));
+        CTamselDoc doc;
+        QString error = u"unchanged"_s;
+        QVERIFY(doc.ImportIfs(Path(u"in.txt"_s), error));
+        const auto cancelHalfWay = [](const std::function<void()>& work,
+                                      CExportProgress& progress) {
+            std::jthread worker(work);
+            while (progress.Fraction() == 0.0)
+                std::this_thread::yield();
+            progress.Cancel();
+        };
+        QVERIFY(!CColourExport::Export(doc, CColourOptions(), Path(u"c.png"_s), 2, cancelHalfWay,
+                                       error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(ReadBytes(Path(u"c.png"_s)), QByteArray("old"));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QByteArray>("settings");
@@ -257,22 +280,21 @@ private slots:
         const QByteArray none;
         QTest::newRow("gamma 0") << none << 0.0 << 1 << QString() << u"o.png"_s << u"伽马值"_s;
         QTest::newRow("gamma 11") << none << 11.0 << 1 << QString() << u"o.png"_s << u"伽马值"_s;
-        QTest::newRow("gamma nan") << none << std::nan("") << 1 << QString() << u"o.png"_s
-                                   << u"伽马值"_s;
-        QTest::newRow("supersample 0") << none << 2.2 << 0 << QString() << u"o.png"_s
-                                       << u"超采样"_s;
-        QTest::newRow("supersample 5") << none << 2.2 << 5 << QString() << u"o.png"_s
-                                       << u"超采样"_s;
-        QTest::newRow("palette in capitals") << none << 2.2 << 1 << u"Fire"_s << u"o.png"_s
-                                             << u"调色板"_s;
+        QTest::newRow("gamma nan")
+            << none << std::nan("") << 1 << QString() << u"o.png"_s << u"伽马值"_s;
+        QTest::newRow("supersample 0")
+            << none << 2.2 << 0 << QString() << u"o.png"_s << u"超采样"_s;
+        QTest::newRow("supersample 5")
+            << none << 2.2 << 5 << QString() << u"o.png"_s << u"超采样"_s;
+        QTest::newRow("palette in capitals")
+            << none << 2.2 << 1 << u"Fire"_s << u"o.png"_s << u"调色板"_s;
         QTest::newRow("BMP file") << none << 2.2 << 1 << QString() << u"o.bmp"_s << u"PNG"_s;
         QTest::newRow("PNG side") << QByteArray("Kuan:1000000") << 2.2 << 1 << QString()
                                   << u"o.png"_s << u"PNG 图片每边最多"_s;
         QTest::newRow("beyond the memory") << QByteArray("Kuan:900000\nGao:900000") << 2.2 << 1
                                            << QString() << u"o.png"_s << u"内存"_s;
-        QTest::newRow("samples beyond the memory")
-            << QByteArray("Kuan:150000\nGao:150000") << 2.2 << 4 << QString() << u"o.png"_s
-            << u"内存"_s;
+        QTest::newRow("samples beyond the memory") << QByteArray("Kuan:150000\nGao:150000") << 2.2
+                                                   << 4 << QString() << u"o.png"_s << u"内存"_s;
         QTest::newRow("no size") << QByteArray("Gao:0\nShang:0\nXia:0") << 2.2 << 1 << QString()
                                  << u"o.png"_s << u"无效"_s;
     }

@@ -668,16 +668,16 @@ private slots:
         QTest::newRow("colour option without --colour")
             << QStringList{u"--render"_s, u"in.txt"_s, u"o.png"_s, u"--palette"_s, u"fire"_s}
             << QByteArray() << u"--palette 只能与 --colour 一起用"_s;
-        QTest::newRow("gamma no number") << colour + QStringList{u"--gamma"_s, u"x"_s}
-                                         << QByteArray() << u"--gamma"_s;
-        QTest::newRow("gamma out of range") << colour + QStringList{u"--gamma=20"_s}
-                                            << QByteArray() << u"伽马值"_s;
-        QTest::newRow("supersample 5") << colour + QStringList{u"--supersample"_s, u"5"_s}
-                                       << QByteArray() << u"超采样"_s;
-        QTest::newRow("unknown weights") << colour + QStringList{u"--weights"_s, u"heavy"_s}
-                                         << QByteArray() << u"--weights"_s;
-        QTest::newRow("unknown palette") << colour + QStringList{u"--palette"_s, u"rainbow"_s}
-                                         << QByteArray() << u"调色板"_s;
+        QTest::newRow("gamma no number")
+            << colour + QStringList{u"--gamma"_s, u"x"_s} << QByteArray() << u"--gamma"_s;
+        QTest::newRow("gamma out of range")
+            << colour + QStringList{u"--gamma=20"_s} << QByteArray() << u"伽马值"_s;
+        QTest::newRow("supersample 5")
+            << colour + QStringList{u"--supersample"_s, u"5"_s} << QByteArray() << u"超采样"_s;
+        QTest::newRow("unknown weights")
+            << colour + QStringList{u"--weights"_s, u"heavy"_s} << QByteArray() << u"--weights"_s;
+        QTest::newRow("unknown palette")
+            << colour + QStringList{u"--palette"_s, u"rainbow"_s} << QByteArray() << u"调色板"_s;
         QTest::newRow("colour as BMP")
             << QStringList{u"--render"_s, u"in.txt"_s, u"o.bmp"_s, u"--colour"_s} << QByteArray()
             << u"PNG"_s;
