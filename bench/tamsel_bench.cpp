@@ -405,7 +405,7 @@ int main()
     // verdict, the similarity dimension and the bounding box.
     double infoSink = 0;
     view.AddProbe("info_update_16", [&] {
-        const CIfsInfo info(sixteenDoc->m_pPageHead);
+        const CIfsInfo info(sixteenDoc->GetPageHead());
         infoSink += info.SimilarityDimension().value_or(0) + info.Maps().back().ratio;
     });
     view.AddProbe("move_10k", [&] { large.Move(); });
@@ -426,7 +426,7 @@ int main()
     // measures it in the background.
     std::vector<double> boxDimensionNs;
     {
-        const CIfsInfo info(threeDoc->m_pPageHead);
+        const CIfsInfo info(threeDoc->GetPageHead());
         const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
         for (int i = 0; i < 5; ++i) {
             CExportProgress progress;
@@ -463,7 +463,7 @@ int main()
     CTamselDoc tenThousand;
     for (int i = 0; i < 10000; ++i)
         tenThousand.OnAddPage();
-    CCopyPage* oldest = tenThousand.m_pPageHead;
+    CCopyPage* oldest = tenThousand.GetPageHead();
     while (oldest->m_pNext)
         oldest = oldest->m_pNext;
     tenThousand.SelectPage(oldest);

@@ -132,7 +132,7 @@ int CInfoCommand::Run(int argc, char* argv[])
     CTamselDoc doc;
     if (!LoadPages(doc, files[0], error))
         return Fail(error);
-    const CIfsInfo figures(doc.m_pPageHead);
+    const CIfsInfo figures(doc.GetPageHead());
     const auto dimension = figures.SimilarityDimension();
     const auto bounds = figures.BoundingBox();
     CBoxDimension::Result measured;

@@ -274,7 +274,7 @@ int CRenderCommand::Run(int argc, char* argv[])
         return Fail(error);
 
     int pages = 0;
-    for (const CCopyPage* page = doc.m_pPageHead; page; page = page->m_pNext)
+    for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
         ++pages;
     Print(stdout, u"已写入 %1：%2×%3 像素，%4 页，画布缩放 %5，图片缩放 %6，点密度 %7。\n"_s
                       .arg(QDir::toNativeSeparators(imagePath))

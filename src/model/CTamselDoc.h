@@ -128,10 +128,14 @@ public:
     void OnFileSaveAs();
     void OnFileClose();
 
+    // The page list, newest first, and the current page (null when none is). The list changes
+    // only through the document's commands and its undo steps; a page's values may be edited
+    // where the change is recorded (RecordEdit, NoteChange).
+    CCopyPage* GetPageHead() const { return m_pPageHead; }
+    CCopyPage* GetCurPage() const { return m_pCurPage; }
+
     int m_nCanvasWidth = 800;
     int m_nCanvasHeight = 600;
-    CCopyPage* m_pPageHead = nullptr;
-    CCopyPage* m_pCurPage = nullptr;
     int m_bBackgroundDirty = 0;
     // Null when no editors are installed (CDocumentEditors).
     std::unique_ptr<CPageEditor> m_pPageEditor;
@@ -189,6 +193,8 @@ private:
     // ends up first, as one undo step; with `makeCurrent` the new head becomes current.
     void LinkNewPages(const QList<CCopyPage*>& pages, bool makeCurrent);
 
+    CCopyPage* m_pPageHead = nullptr;
+    CCopyPage* m_pCurPage = nullptr;
     CSettingsRecord m_settings;
     QUndoStack m_undoStack;
     // The drag being recorded: the selection at its press, until its step is on the history.

@@ -93,7 +93,7 @@ bool CImageExport::MakePlan(const CTamselDoc& doc, bool showEffect, const QByteA
         return false;
     }
     if (showEffect)
-        plan.renderer.CollectMaps(doc.m_pPageHead);
+        plan.renderer.CollectMaps(doc.GetPageHead());
     if (!plan.renderer.DrawsPoints())
         return true;
     plan.points = CAttractorRenderer::ExportPointCount(plan.settings.m_nExportWidth,
@@ -216,7 +216,7 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
     Random::State state = Random::g_nState;
     const double canvasZoom = g_fCanvasZoom, imageZoom = g_fImageZoom;
     const QList<CIfsPicture::Chunk> text =
-        format == "png" ? CIfsPicture::ChunksOf(doc.m_pPageHead, settings, seed)
+        format == "png" ? CIfsPicture::ChunksOf(doc.GetPageHead(), settings, seed)
                         : QList<CIfsPicture::Chunk>();
     const int width = settings.m_nExportWidth, height = settings.m_nExportHeight;
     const int left = settings.m_nMarginLeft, top = settings.m_nMarginTop;

@@ -56,7 +56,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
 QList<Row> RowsFromHead(const CTamselDoc& doc)
 {
     QList<Row> rows;
-    for (const CCopyPage* page = doc.m_pPageHead; page; page = page->m_pNext)
+    for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
         rows.append(page->GetCoefficients());
     return rows;
 }
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(g_fCanvasZoom, expectedZoom);
         QCOMPARE(doc.UndoStack().count(), 1);
         doc.OnEditUndo();
-        QVERIFY(!doc.m_pPageHead);
+        QVERIFY(!doc.GetPageHead());
         QCOMPARE(g_fCanvasZoom, 1.0f);
     }
 
@@ -270,7 +270,7 @@ private slots:
         m_ui->fileNames = {Path(u"lib.ifs"_s)};
         m_ui->dialogHandler = PickRow(0, false);
         doc.OnImportIfs();
-        QVERIFY(!doc.m_pPageHead);
+        QVERIFY(!doc.GetPageHead());
         QCOMPARE(g_fCanvasZoom, 1.0f);
         QVERIFY(m_ui->messages.isEmpty());
         QCOMPARE(doc.UndoStack().count(), 0);
@@ -434,7 +434,7 @@ private slots:
         CTamselDoc doc;
         m_ui->fileNames = {Path(u"plain.png"_s)};
         doc.OnImportIfs();
-        QVERIFY(!doc.m_pPageHead);
+        QVERIFY(!doc.GetPageHead());
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages[0].contains(u"没有 IFS"_s));
     }

@@ -64,7 +64,7 @@ private slots:
                 fields << QString::asprintf("%.17g", v);
             expected += fields.join(u',').toUtf8() + '\n';
         }
-        QCOMPARE(CDocumentFile::Format(doc.m_pPageHead), expected);
+        QCOMPARE(CDocumentFile::Format(doc.GetPageHead()), expected);
         QVERIFY(expected.startsWith("1,0,0,1,0,0\n0.10000000000000001,"));
     }
 
@@ -97,12 +97,12 @@ private slots:
         QVERIFY(SameBits(PagesFromHead(opened), pages));
         QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(!opened.IsModified());
-        QCOMPARE(opened.m_pCurPage, nullptr);
+        QCOMPARE(opened.GetCurPage(), nullptr);
         QCOMPARE(opened.GetTitle(), u"round trip.ifst"_s);
         QCOMPARE(opened.GetPathName(), QFileInfo(path).absoluteFilePath());
         // New pages with new numbers, the head being the newest.
-        if (opened.m_pPageHead)
-            QCOMPARE(opened.m_pPageHead->m_nId, counterBefore + pages.size());
+        if (opened.GetPageHead())
+            QCOMPARE(opened.GetPageHead()->m_nId, counterBefore + pages.size());
     }
 
     void readerAcceptsOrdinaryTextVariants_data()
@@ -257,8 +257,8 @@ private slots:
         g_pHighlightPage = page;
         QSignalSpy updates(&doc, &CTamselDoc::viewsUpdateRequested);
         doc.OnNewDocument();
-        QCOMPARE(doc.m_pPageHead, nullptr);
-        QCOMPARE(doc.m_pCurPage, nullptr);
+        QCOMPARE(doc.GetPageHead(), nullptr);
+        QCOMPARE(doc.GetCurPage(), nullptr);
         QCOMPARE(g_pHighlightPage, nullptr);
         QVERIFY(!doc.IsModified());
         QCOMPARE(doc.GetTitle(), u"无标题"_s);

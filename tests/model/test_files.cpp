@@ -438,8 +438,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             for (int k = 0; k < 6; ++k) // six decimals survive
                 QVERIFY(std::abs(read[i][k] - written[2 - i][k]) <= 0.5e-6);
-        QCOMPARE(target.m_pPageHead->m_nId, nextId + 2); // new numbers, the last line is head
-        QVERIFY(!target.m_pCurPage);
+        QCOMPARE(target.GetPageHead()->m_nId, nextId + 2); // new numbers, the last line is head
+        QVERIFY(!target.GetCurPage());
         QVERIFY(target.IsModified());
     }
 
@@ -560,7 +560,7 @@ private slots:
         CTamselDoc doc;
         QString error;
         QVERIFY(doc.ImportIfs(Path(u"nan.txt"_s), error));
-        QVERIFY(std::isnan(doc.m_pPageHead->m_a));
+        QVERIFY(std::isnan(doc.GetPageHead()->m_a));
         QCOMPARE(g_fCanvasZoom, 1.0f);
     }
 
@@ -587,7 +587,7 @@ private slots:
         // The text files come first; IFS libraries and pictures follow.
         QCOMPARE(ui.fileFilters.size(), 1);
         QCOMPARE(ui.fileFilters[0].section(u'|', 0, 1), u"文件类型(*.txt)|*.txt"_s);
-        QVERIFY(!doc.m_pPageHead);
+        QVERIFY(!doc.GetPageHead());
         QCOMPARE(g_fCanvasZoom, 0.5f);
         QCOMPARE(doc.m_bBackgroundDirty, 0);
         doc.OnAddPage();
@@ -631,7 +631,7 @@ private slots:
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(ui.messages[0],
                  u"无法打开文件 %1：文件或文件夹不存在。"_s.arg(Path(u"data.txt"_s)));
-        QVERIFY(!doc.m_pPageHead);
+        QVERIFY(!doc.GetPageHead());
         QCOMPARE(g_fCanvasZoom, 0.5f);
         QCOMPARE(doc.m_bBackgroundDirty, 0);
         QVERIFY(!doc.IsModified());
@@ -872,7 +872,7 @@ private slots:
             ui.fileNames.push_back(path);
             doc.OnImportIfs();
             QCOMPARE(ui.messages, QStringList{u"无法打开文件 %1：%2"_s.arg(path, reason)});
-            QVERIFY(!doc.m_pPageHead);
+            QVERIFY(!doc.GetPageHead());
         }
         QCOMPARE(g_fCanvasZoom, 0.5f);
     }
