@@ -1,6 +1,5 @@
 #include "CRenderCommand.h"
 
-#include "CCommandLineInfo.h"
 #include "CommandLineOptions.h"
 
 #include "base/Random.h"
@@ -192,10 +191,6 @@ bool CRenderCommand::Handles(int argc, char* argv[])
 int CRenderCommand::Run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments;
-    QString error;
-    if (!CCommandLineInfo::DecodeArguments(argc, argv, arguments, error))
-        return Fail(error);
     QCommandLineParser parser;
     const QCommandLineOption render(u"render"_s);
     const QCommandLineOption seed(u"seed"_s, QString(), u"N"_s);
@@ -206,8 +201,9 @@ int CRenderCommand::Run(int argc, char* argv[])
     const QCommandLineOption help(QStringList{u"h"_s, u"help"_s});
     const QCommandLineOption version(u"version"_s);
     parser.addOptions({render, seed, threads, entry, list, toIfs, help, version});
-    if (!CommandLineOptions::Parse(parser, arguments))
-        return kUsageError;
+    if (int status = 0; !CommandLineOptions::Parse(parser, argc, argv, status))
+        return status;
+    QString error;
     if (parser.isSet(help)) {
         Print(stdout, HelpText());
         return 0;
