@@ -19,14 +19,15 @@
 #include "CRepaintProbe.h"
 #include "base/CDrawSurface.h"
 #include "base/Random.h"
-#include "render/CBoxDimension.h"
 #include "dialogs/CDialogEditors.h"
 #include "dialogs/CPageEditorDlg.h"
 #include "dialogs/CTSCtrl.h"
 #include "model/CCopyPage.h"
+#include "model/CDocumentHost.h"
 #include "model/CIfsInfo.h"
 #include "model/CTamselDoc.h"
 #include "render/CAttractorRenderer.h"
+#include "render/CBoxDimension.h"
 #include "render/CExportProgress.h"
 #include "render/CImageExport.h"
 #include "render/CPictureLimits.h"
@@ -447,9 +448,9 @@ int main()
     const QString importPath = WriteIfsFile(importDir, 1000);
     CRepaintProbe importView({});
     // Its page editor is the program's own window.
-    CDialogEditors::Install();
+    CDialogEditors editors;
     // Made by one import, one undo step, rather than a million steps of "增加页".
-    auto million = std::make_unique<CTamselDoc>();
+    auto million = std::make_unique<CTamselDoc>(CDocumentHost::Console(), &editors);
     {
         const QTemporaryDir millionDir;
         QString error;

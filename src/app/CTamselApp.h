@@ -2,8 +2,10 @@
 
 #include "CFrameOwner.h"
 #include "base/CCmdTarget.h"
+#include "dialogs/CDialogEditors.h"
 #include "ui/CKeyLockState.h"
 #include "ui/CRecentFileList.h"
+#include "ui/CUiDocumentHost.h"
 
 #include <QList>
 #include <QObject>
@@ -66,6 +68,9 @@ private:
     // 0 when the job was handed to the print system.
     int PrintFromCommandLine(const CCommandLineInfo& cmdInfo);
 
+    // What every document of the program reports through and the editors it opens.
+    CUiDocumentHost m_documentHost;
+    CDialogEditors m_editors;
     CKeyLockState m_keyLocks;
     CRecentFileList m_recentFileList{kRecentFiles};
     QList<CMainFrame*> m_frames;

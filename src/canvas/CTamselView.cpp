@@ -242,7 +242,7 @@ void CTamselView::OnExportImage()
 {
     if (!m_pDocument)
         return;
-    const QString path = CImageExport::ChoosePath(window());
+    const QString path = CImageExport::ChoosePath(m_pDocument->Host(), window());
     if (path.isEmpty())
         return;
     QString error;

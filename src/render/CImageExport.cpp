@@ -39,9 +39,9 @@ QString CImageExport::Extension()
     return u".bmp"_s;
 }
 
-QString CImageExport::ChoosePath(QObject* owner)
+QString CImageExport::ChoosePath(CDocumentHost& host, QObject* owner)
 {
-    return FileChoice::Choose(owner, Filter(), Extension());
+    return FileChoice::Choose(host, owner, Filter(), Extension());
 }
 
 QByteArray CImageExport::FormatOf(const QString& path, QString& error)

@@ -70,12 +70,11 @@ private:
 private slots:
     void init()
     {
-        CDialogEditors::Install();
         g_fCanvasZoom = 1.0f;
         g_pHighlightPage = nullptr;
         Random::Seed(5);
         m_ui = std::make_unique<CScriptedUiServices>();
-        m_doc = std::make_unique<CTamselDoc>();
+        m_doc = std::make_unique<CTamselDoc>(m_ui->documentHost, &m_ui->editors);
         m_page = m_doc->AddPageWith(kUnit);
         m_doc->SelectPage(m_page);
         m_doc->SetModifiedFlag(false);
@@ -227,8 +226,8 @@ private slots:
         QFETCH(int, hit);
         // Its bottom-right handle lies at (730, 530), inside the unit page's frame.
         const Coefficients overlapping{0.5, 0, 0, 0.5, -0.2, 0.2};
-        CCopyPage* over = unitIsCurrent ? m_doc->AddPageWith(overlapping)
-                                        : PagesWithoutCurrent({overlapping});
+        CCopyPage* over =
+            unitIsCurrent ? m_doc->AddPageWith(overlapping) : PagesWithoutCurrent({overlapping});
         CCopyPage* winner = unitIsCurrent ? m_page : over;
 
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(730, 530));

@@ -3,7 +3,6 @@
 #include "CTemporaryWorkingDir.h"
 #include "base/Random.h"
 #include "canvas/CTamselView.h"
-#include "dialogs/CDialogEditors.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 
@@ -87,12 +86,11 @@ private:
 private slots:
     void init()
     {
-        CDialogEditors::Install();
         g_fCanvasZoom = 1.0f;
         g_pHighlightPage = nullptr;
         Random::Seed(11);
         m_ui = std::make_unique<CScriptedUiServices>();
-        m_doc = std::make_unique<CTamselDoc>();
+        m_doc = std::make_unique<CTamselDoc>(m_ui->documentHost, &m_ui->editors);
     }
     void cleanup()
     {

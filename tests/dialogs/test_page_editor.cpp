@@ -134,7 +134,7 @@ struct Fixture
     }
 
     CScriptedUiServices ui;
-    CTamselDoc doc;
+    CTamselDoc doc{ui.documentHost, &ui.editors};
     CTSCtrl& editor = PageEditorOf(doc);
 };
 
@@ -150,7 +150,6 @@ class TestPageEditor : public QObject
 private slots:
     void init()
     {
-        CDialogEditors::Install();
         Random::Seed(5);
         g_pHighlightPage = nullptr;
         g_fCanvasZoom = 1.0f;
@@ -856,7 +855,8 @@ private slots:
 
     void documentTakesItsOpenEditorAlong()
     {
-        auto doc = std::make_unique<CTamselDoc>();
+        CScriptedUiServices ui;
+        auto doc = std::make_unique<CTamselDoc>(ui.documentHost, &ui.editors);
         doc->OnEditPage();
         QPointer<CPageEditorDlg> wnd = PageEditorOf(*doc).Window();
         QVERIFY(wnd && wnd->isVisible());
@@ -866,7 +866,8 @@ private slots:
 
     void selectPageLoadsTheEditor()
     {
-        CTamselDoc doc;
+        CScriptedUiServices ui;
+        CTamselDoc doc(ui.documentHost, &ui.editors);
         doc.OnAddPage();
         CCopyPage* page = doc.GetPageHead();
         page->SetCoefficients({0, 0, -2, 1, 0.25, 0.5});

@@ -54,7 +54,7 @@ private slots:
 
     void linesHoldSeventeenDigitsHeadFirst()
     {
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         doc.AddPageWith({0.1, 0.2, 0.3, 1.0 / 3, -2.5e-7, 1e300});
         doc.AddPageWith(kUnit);
         QByteArray expected;
@@ -84,14 +84,14 @@ private slots:
     {
         QFETCH(QList<Coefficients>, pages);
         const QString path = m_dir.filePath(u"round trip.ifst"_s);
-        CTamselDoc source;
+        CTamselDoc source(*m_ui);
         for (auto it = pages.crbegin(); it != pages.crend(); ++it)
             source.AddPageWith(*it);
         QVERIFY(SameBits(PagesFromHead(source), pages));
         QVERIFY(source.OnSaveDocument(path));
         QVERIFY(!source.IsModified());
 
-        CTamselDoc opened;
+        CTamselDoc opened(*m_ui);
         const int counterBefore = g_nPageCounter;
         QVERIFY(opened.OnOpenDocument(path));
         QVERIFY(SameBits(PagesFromHead(opened), pages));
@@ -157,7 +157,7 @@ private slots:
     {
         const QString path = m_dir.filePath(u"picture.ifst"_s);
         WriteFile(path, QByteArray("\x89PNG\r\n\x1a\n", 8));
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         doc.SetModifiedFlag(false);
         QVERIFY(!doc.OnOpenDocument(path));
@@ -175,7 +175,7 @@ private slots:
     {
         const QString path = m_dir.filePath(u"kept.ifst"_s);
         WriteFile(path, "1,2,3,4,5,6\n");
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         QVERIFY(!doc.OnSaveDocument(m_dir.filePath(u"no such folder/x.ifst"_s)));
         QVERIFY(doc.IsModified());
@@ -201,7 +201,7 @@ private slots:
         QFETCH(bool, saved);
         const QString path = m_dir.filePath(u"question.ifst"_s);
         QFile::remove(path);
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         QVERIFY(doc.SaveModified()); // unmodified: no question
         QVERIFY(m_ui->messages.isEmpty());
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
@@ -221,7 +221,7 @@ private slots:
 
     void cancelledSaveDialogKeepsTheDocumentOpen()
     {
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         m_ui->answers = {CDocumentHost::Answer::Yes};
         QVERIFY(!doc.SaveModified()); // the save dialog is cancelled
@@ -231,7 +231,7 @@ private slots:
     void saveUsesTheKnownPathWithoutAsking()
     {
         const QString path = m_dir.filePath(u"known.ifst"_s);
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         QSignalSpy named(&doc, &CTamselDoc::pathNameChanged);
         m_ui->fileNames = {path};
@@ -249,7 +249,7 @@ private slots:
 
     void newDocumentEmptiesButKeepsTheSettings()
     {
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         doc.Settings().m_clrPen = RGB(1, 2, 3);
         doc.Settings().m_nExportWidth = 1234;
         CCopyPage* page = doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});

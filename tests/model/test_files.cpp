@@ -405,11 +405,11 @@ private slots:
 
     void exportWritesHeadFirstInFixedNotation()
     {
-        CTamselDoc doc;
+        CScriptedDocumentHost ui;
+        CTamselDoc doc(ui);
         doc.AddPageWith(kUnit);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         doc.AddPageWith({-0.25, 1e-7, 123.4567891, -4e-7, 2, -3.2});
-        CScriptedDocumentHost ui;
         ui.fileNames.push_back(Path(u"out"_s));
         doc.OnSaveIfs();
         QCOMPARE(ui.fileFilters, QStringList{u"文件类型(*.txt)|*.txt||"_s});
@@ -422,15 +422,15 @@ private slots:
 
     void exportThenImportReversesTheOrder()
     {
-        CTamselDoc source;
+        CScriptedDocumentHost ui;
+        CTamselDoc source(ui);
         for (int i = 0; i < 3; ++i)
             source.OnAddPage(); // pages 3, 2, 1 from the head
         const QList<Row> written = PagesFromHead(source);
-        CScriptedDocumentHost ui;
         ui.fileNames = {Path(u"pages.txt"_s), Path(u"pages.txt"_s)};
         source.OnSaveIfs();
 
-        CTamselDoc target;
+        CTamselDoc target(ui);
         const int nextId = g_nPageCounter + 1;
         target.OnImportIfs();
         const QList<Row> read = PagesFromHead(target);
@@ -568,9 +568,9 @@ private slots:
     {
         CScriptedDocumentHost ui;
         ui.fileNames.push_back(Path(u"never.txt"_s));
-        CTamselDoc empty;
+        CTamselDoc empty(ui);
         empty.OnSaveIfs(); // no pages: no dialog
-        CTamselDoc full;
+        CTamselDoc full(ui);
         full.OnAddPage();
         full.OnImportIfs(); // has pages: no dialog
         QVERIFY(ui.fileFilters.isEmpty());
@@ -581,7 +581,7 @@ private slots:
     void cancelledDialogsChangeNothing()
     {
         CScriptedDocumentHost ui; // no scripted name: cancel
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         g_fCanvasZoom = 0.5f;
         doc.OnImportIfs();
         // The text files come first; IFS libraries and pictures follow.
@@ -613,7 +613,7 @@ private slots:
         QCOMPARE(FileChoice::WithExtension(chosen, u".txt"_s), written);
         CScriptedDocumentHost ui;
         ui.fileNames.push_back(Path(chosen));
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         doc.OnAddPage();
         doc.OnSaveIfs();
         QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{written});
@@ -626,7 +626,7 @@ private slots:
         CScriptedDocumentHost ui;
         ui.fileNames.push_back(Path(u"data"_s));
         g_fCanvasZoom = 0.5f;
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         doc.OnImportIfs();
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(ui.messages[0],
@@ -641,7 +641,7 @@ private slots:
     {
         CScriptedDocumentHost ui;
         ui.fileNames.push_back(Path(u"no/such/folder/pages.txt"_s));
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         doc.OnAddPage();
         doc.OnSaveIfs();
         QCOMPARE(ui.messages.size(), 1);
@@ -788,7 +788,7 @@ private slots:
         const QByteArray old = "Kuan:800\r\n";
         QVERIFY(WriteBytes(u"conf.ini"_s, old));
         CScriptedDocumentHost ui;
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         doc.Settings().m_nExportHeight = 900;
         {
             CFileSizeLimit full(old.size());
@@ -807,7 +807,7 @@ private slots:
         QVERIFY(WriteBytes(path, "old"));
         CScriptedDocumentHost ui;
         ui.fileNames.push_back(path);
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         doc.OnAddPage();
         {
             CFileSizeLimit full(20);
@@ -859,16 +859,16 @@ private slots:
         CScriptedDocumentHost ui;
         g_fCanvasZoom = 0.5f;
         if (reader == u"conf.ini") {
-            CTamselDoc doc;
+            CTamselDoc doc(ui);
             QCOMPARE(ui.messages,
                      QStringList{u"无法打开文件 ./conf.ini：%1本文档使用默认设置。"_s.arg(reason)});
             QCOMPARE(doc.Settings().m_nExportWidth, 600);
         } else if (reader == u"document") {
-            CTamselDoc doc;
+            CTamselDoc doc(ui);
             QVERIFY(!doc.OnOpenDocument(path));
             QCOMPARE(ui.messages, QStringList{u"无法打开文档“%1”：%2"_s.arg(path, reason)});
         } else {
-            CTamselDoc doc;
+            CTamselDoc doc(ui);
             ui.fileNames.push_back(path);
             doc.OnImportIfs();
             QCOMPARE(ui.messages, QStringList{u"无法打开文件 %1：%2"_s.arg(path, reason)});
@@ -881,7 +881,7 @@ private slots:
     {
         QVERIFY(QDir().mkdir(u"conf.ini"_s)); // a folder where the file should be
         CScriptedDocumentHost ui;
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         QVERIFY(!doc.WriteSettings());
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY(ui.messages[0].contains(u"conf.ini"_s));

@@ -212,7 +212,7 @@ private slots:
     void documentAddsAtTheHead()
     {
         CScriptedDocumentHost ui;
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         QSignalSpy updates(&doc, &CTamselDoc::viewsUpdateRequested);
         for (int i = 0; i < 3; ++i) {
             const qsizetype before = updates.size();
@@ -241,7 +241,7 @@ private slots:
         QFETCH(QList<int>, remaining);
         QFETCH(int, newCurrent);
         CScriptedDocumentHost ui;
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         for (int i = 0; i < 3; ++i)
             doc.OnAddPage();
         const int base = doc.GetPageHead()->m_nId - 3; // ids relative to the first page: 1, 2, 3
@@ -264,7 +264,7 @@ private slots:
     void deletingTheLastPageThenAgainWarns()
     {
         CScriptedDocumentHost ui;
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         doc.OnAddPage();
         doc.SelectPage(doc.GetPageHead());
         doc.OnDeletePage();
