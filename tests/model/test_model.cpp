@@ -275,6 +275,16 @@ private slots:
         QCOMPARE(ui.messageButtons.first(), CDocumentHost::Buttons::Ok);
     }
 
+    // Each document reports through the host it was made with, whatever other documents exist.
+    void eachDocumentReportsThroughItsOwnHost()
+    {
+        CScriptedDocumentHost first, second;
+        CTamselDoc one(first), two(second);
+        one.OnDeletePage();
+        QCOMPARE(first.messages, QStringList{u"删除失败，原因是未选中任何页，无法删除。"_s});
+        QVERIFY(second.messages.isEmpty());
+    }
+
     void separateDocumentsShareTheCounter()
     {
         CTamselDoc one, two;
