@@ -1,8 +1,8 @@
 #include "CRepaintProbe.h"
 
 #include "canvas/CTamselView.h"
-#include "dialogs/CDialogEditors.h"
 #include "model/CCopyPage.h"
+#include "model/CDocumentHost.h"
 #include "model/CPageEditor.h"
 #include "model/CTamselDoc.h"
 
@@ -29,9 +29,7 @@ CRepaintProbe::CRepaintProbe(const std::vector<Map>& maps)
         static char* argv[] = {name, nullptr};
         m_pApp = std::make_unique<QApplication>(argc, argv);
     }
-    // The drag keeps the page editor up to date, as in the program.
-    CDialogEditors::Install();
-    m_pDoc = std::make_unique<CTamselDoc>();
+    m_pDoc = std::make_unique<CTamselDoc>(CDocumentHost::Console(), &m_editors);
     for (auto map = maps.rbegin(); map != maps.rend(); ++map) {
         m_pDoc->AddPageWith(*map);
     }

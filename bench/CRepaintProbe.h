@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/CDialogEditors.h"
 #include "model/CCopyPage.h"
 
 #include <QPoint>
@@ -49,6 +50,8 @@ private:
     void SendMove(QPoint& point, int& step, int left, Qt::MouseButtons buttons);
 
     std::unique_ptr<QApplication> m_pApp;
+    // The drag keeps the page editor up to date, as in the program.
+    CDialogEditors m_editors;
     std::unique_ptr<CTamselDoc> m_pDoc;
     std::unique_ptr<CTamselView> m_pView;
     QPoint m_ptDrag;

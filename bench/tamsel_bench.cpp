@@ -23,6 +23,7 @@
 #include "dialogs/CPageEditorDlg.h"
 #include "dialogs/CTSCtrl.h"
 #include "model/CCopyPage.h"
+#include "model/CDocumentHost.h"
 #include "model/CIfsInfo.h"
 #include "model/CTamselDoc.h"
 #include "render/CAttractorRenderer.h"
@@ -406,7 +407,7 @@ int main()
     // verdict, the similarity dimension and the bounding box.
     double infoSink = 0;
     view.AddProbe("info_update_16", [&] {
-        const CIfsInfo info(sixteenDoc->m_pPageHead);
+        const CIfsInfo info(sixteenDoc->GetPageHead());
         infoSink += info.SimilarityDimension().value_or(0) + info.Maps().back().ratio;
     });
     view.AddProbe("move_10k", [&] { large.Move(); });
@@ -427,7 +428,7 @@ int main()
     // measures it in the background.
     std::vector<double> boxDimensionNs;
     {
-        const CIfsInfo info(threeDoc->m_pPageHead);
+        const CIfsInfo info(threeDoc->GetPageHead());
         const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
         for (int i = 0; i < 5; ++i) {
             CExportProgress progress;
@@ -448,9 +449,9 @@ int main()
     const QString importPath = WriteIfsFile(importDir, 1000);
     CRepaintProbe importView({});
     // Its page editor is the program's own window.
-    CDialogEditors::Install();
+    CDialogEditors editors;
     // Made by one import, one undo step, rather than a million steps of "增加页".
-    auto million = std::make_unique<CTamselDoc>();
+    auto million = std::make_unique<CTamselDoc>(CDocumentHost::Console(), &editors);
     {
         const QTemporaryDir millionDir;
         QString error;
@@ -464,7 +465,7 @@ int main()
     CTamselDoc tenThousand;
     for (int i = 0; i < 10000; ++i)
         tenThousand.OnAddPage();
-    CCopyPage* oldest = tenThousand.m_pPageHead;
+    CCopyPage* oldest = tenThousand.GetPageHead();
     while (oldest->m_pNext)
         oldest = oldest->m_pNext;
     tenThousand.SelectPage(oldest);

@@ -1,6 +1,5 @@
 #include "CInfoCommand.h"
 
-#include "CCommandLineInfo.h"
 #include "CommandLineOptions.h"
 
 #include "render/CBoxDimension.h"
@@ -110,17 +109,14 @@ bool CInfoCommand::Handles(int argc, char* argv[])
 int CInfoCommand::Run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments;
-    QString error;
-    if (!CCommandLineInfo::DecodeArguments(argc, argv, arguments, error))
-        return Fail(error);
     QCommandLineParser parser;
     const QCommandLineOption info(u"info"_s);
     const QCommandLineOption json(u"json"_s);
     const QCommandLineOption threads(u"threads"_s, QString(), u"N"_s);
     parser.addOptions({info, json, threads});
-    if (!CommandLineOptions::Parse(parser, arguments))
-        return kUsageError;
+    if (int status = 0; !CommandLineOptions::Parse(parser, argc, argv, status))
+        return status;
+    QString error;
     const QStringList files = parser.positionalArguments();
     if (files.size() != 1)
         return Fail(u"--info 需要一个 IFS文件 或 文档 参数（tamsel --help 显示用法）。"_s,
@@ -132,7 +128,7 @@ int CInfoCommand::Run(int argc, char* argv[])
     CTamselDoc doc;
     if (!LoadPages(doc, files[0], error))
         return Fail(error);
-    const CIfsInfo figures(doc.m_pPageHead);
+    const CIfsInfo figures(doc.GetPageHead());
     const auto dimension = figures.SimilarityDimension();
     const auto bounds = figures.BoundingBox();
     CBoxDimension::Result measured;

@@ -1,6 +1,6 @@
 #include "CMainFrame.h"
 
-#include "CTamselApp.h"
+#include "CFrameOwner.h"
 #include "base/CommandIds.h"
 #include "canvas/CTamselView.h"
 #include "dialogs/CIfsInfoDlg.h"
@@ -101,8 +101,8 @@ const Accelerator kAccelerators[] = {
 
 } // namespace
 
-CMainFrame::CMainFrame(CTamselApp& app, std::unique_ptr<CTamselDoc> pDoc, bool bMainWindow)
-    : m_app(app), m_bMainWindow(bMainWindow), m_pDocument(std::move(pDoc))
+CMainFrame::CMainFrame(CFrameOwner& owner, std::unique_ptr<CTamselDoc> pDoc, bool bMainWindow)
+    : m_owner(owner), m_bMainWindow(bMainWindow), m_pDocument(std::move(pDoc))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Tamsel基础版1.0"_s);
@@ -293,13 +293,13 @@ void CMainFrame::CreateStatusBar()
         statusBar()->addPermanentWidget(indicator);
         m_pIndicators[i] = indicator;
     }
-    connect(&m_app.KeyLocks(), &CKeyLockState::changed, this, &CMainFrame::UpdateIndicators);
+    connect(&m_owner.KeyLocks(), &CKeyLockState::changed, this, &CMainFrame::UpdateIndicators);
     UpdateIndicators();
 }
 
 void CMainFrame::UpdateIndicators()
 {
-    const CKeyLockState& locks = m_app.KeyLocks();
+    const CKeyLockState& locks = m_owner.KeyLocks();
     const bool on[] = {locks.IsCapsLockOn(), locks.IsNumLockOn(), locks.IsScrollLockOn()};
     for (int i = 0; i < 3; ++i)
         m_pIndicators[i]->setText(on[i] ? m_pIndicators[i]->accessibleName() : QString());
@@ -318,7 +318,7 @@ void CMainFrame::UpdateRecentFileMenu()
 {
     qDeleteAll(m_recentActions);
     m_recentActions.clear();
-    const QStringList& paths = m_app.RecentFiles().Paths();
+    const QStringList& paths = m_owner.RecentFiles().Paths();
     if (paths.isEmpty()) {
         QAction* placeholder = new QAction(u"最近的文件"_s, m_pFileMenu);
         placeholder->setData(ID_FILE_MRU_FILE1);
@@ -341,7 +341,7 @@ void CMainFrame::UpdateRecentFileMenu()
 std::array<CCmdTarget*, 4> CMainFrame::CommandRoute() const
 {
     // The frame is asked for its own table like the others; the const only guards the route.
-    return {m_pView, m_pDocument.get(), const_cast<CMainFrame*>(this), &m_app};
+    return {m_pView, m_pDocument.get(), const_cast<CMainFrame*>(this), &m_owner.AppCommands()};
 }
 
 bool CMainFrame::OnCmdMsg(int nID)
@@ -430,7 +430,7 @@ void CMainFrame::DestroyWindow()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (!m_bClosing && !m_app.CanCloseFrame(this)) {
+    if (!m_bClosing && !m_owner.CanCloseFrame(this)) {
         event->ignore();
         return;
     }
@@ -451,5 +451,5 @@ void CMainFrame::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     for (const QUrl& url : urls)
         if (url.isLocalFile())
-            m_app.OpenDocumentFile(url.toLocalFile());
+            m_owner.OpenDocumentFile(url.toLocalFile());
 }

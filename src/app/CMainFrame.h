@@ -9,8 +9,8 @@
 #include <array>
 #include <memory>
 
+class CFrameOwner;
 class CIfsInfoDlg;
-class CTamselApp;
 class CTamselDoc;
 class CTamselView;
 class QAction;
@@ -28,7 +28,8 @@ class CMainFrame : public QMainWindow, public CCmdTarget
 
 public:
     // The first frame of the application is its main window; every later one is secondary.
-    CMainFrame(CTamselApp& app, std::unique_ptr<CTamselDoc> pDoc, bool bMainWindow);
+    // `owner` outlives the frame.
+    CMainFrame(CFrameOwner& owner, std::unique_ptr<CTamselDoc> pDoc, bool bMainWindow);
     ~CMainFrame() override;
 
     CTamselDoc* GetActiveDocument() const { return m_pDocument.get(); }
@@ -77,10 +78,10 @@ private:
     void UpdateIndicators();
     void ArrangeBars();
     // The route of every command, in order: the view, the document, this frame and the
-    // application. Each target answers from its own command table.
+    // application (through the owner). Each target answers from its own command table.
     std::array<CCmdTarget*, 4> CommandRoute() const;
 
-    CTamselApp& m_app;
+    CFrameOwner& m_owner;
     const bool m_bMainWindow;
     bool m_bClosing = false;
     std::unique_ptr<CTamselDoc> m_pDocument;

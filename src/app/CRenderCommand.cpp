@@ -1,6 +1,5 @@
 #include "CRenderCommand.h"
 
-#include "CCommandLineInfo.h"
 #include "CommandLineOptions.h"
 
 #include "base/Random.h"
@@ -259,10 +258,6 @@ bool CRenderCommand::Handles(int argc, char* argv[])
 int CRenderCommand::Run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments;
-    QString error;
-    if (!CCommandLineInfo::DecodeArguments(argc, argv, arguments, error))
-        return Fail(error);
     QCommandLineParser parser;
     const QCommandLineOption render(u"render"_s);
     const QCommandLineOption seed(u"seed"_s, QString(), u"N"_s);
@@ -279,8 +274,9 @@ int CRenderCommand::Run(int argc, char* argv[])
     const QCommandLineOption weights(u"weights"_s, QString(), u"equal|area"_s);
     parser.addOptions({render, seed, threads, entry, list, toIfs, help, version, colour, palette,
                        gamma, supersample, weights});
-    if (!CommandLineOptions::Parse(parser, arguments))
-        return kUsageError;
+    if (int status = 0; !CommandLineOptions::Parse(parser, argc, argv, status))
+        return status;
+    QString error;
     if (parser.isSet(help)) {
         Print(stdout, HelpText());
         return 0;
@@ -361,7 +357,7 @@ int CRenderCommand::Run(int argc, char* argv[])
         return Fail(error);
 
     int pages = 0;
-    for (const CCopyPage* page = doc.m_pPageHead; page; page = page->m_pNext)
+    for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
         ++pages;
     Print(stdout, u"已写入 %1：%2×%3 像素，%4 页，画布缩放 %5，图片缩放 %6，点密度 %7。\n"_s
                       .arg(QDir::toNativeSeparators(imagePath))

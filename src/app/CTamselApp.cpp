@@ -6,13 +6,11 @@
 #include "base/Random.h"
 #include "canvas/CTamselView.h"
 #include "dialogs/CAboutDlg.h"
-#include "dialogs/CDialogEditors.h"
 #include "model/CDocumentFile.h"
 #include "model/CIfsPicture.h"
 #include "model/CTamselDoc.h"
 #include "print/CPrinterDefaults.h"
 #include "ui/CConsoleUiServices.h"
-#include "ui/CUiDocumentHost.h"
 #include "ui/CUiServices.h"
 #include "ui/QtTranslations.h"
 
@@ -31,8 +29,6 @@ CTamselApp::CTamselApp()
     QtTranslations::Install();
     // The resources live in the static UI library, whose initialiser the linker would drop.
     Q_INIT_RESOURCE(tamsel);
-    CDialogEditors::Install();
-    CUiDocumentHost::Install();
     QIcon icon;
     for (int size : {16, 32, 48, 64, 256})
         icon.addFile(u":/icons/hicolor/%1x%1/apps/tamsel.png"_s.arg(size));
@@ -128,7 +124,7 @@ void CTamselApp::OnFilePrintSetup()
 
 std::unique_ptr<CTamselDoc> CTamselApp::CreateDocument()
 {
-    auto doc = std::make_unique<CTamselDoc>();
+    auto doc = std::make_unique<CTamselDoc>(m_documentHost, &m_editors);
     connect(doc.get(), &CTamselDoc::pathNameChanged, this,
             [this](const QString& path) { m_recentFileList.Add(path); });
     return doc;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "CFrameOwner.h"
 #include "base/CCmdTarget.h"
+#include "dialogs/CDialogEditors.h"
 #include "ui/CKeyLockState.h"
 #include "ui/CRecentFileList.h"
+#include "ui/CUiDocumentHost.h"
 
 #include <QList>
 #include <QObject>
@@ -14,9 +17,9 @@ class CCommandLineInfo;
 class CMainFrame;
 class CTamselDoc;
 
-// The application: starts the program, owns the frames (one per document; the first is the
-// main window) and handles the application's commands.
-class CTamselApp : public QObject, public CCmdTarget
+// The application: starts the program, creates and owns the frames (one per document; the
+// first is the main window) and handles the application's commands.
+class CTamselApp : public QObject, public CCmdTarget, public CFrameOwner
 {
     Q_OBJECT
 
@@ -37,15 +40,16 @@ public:
 
     CMainFrame* GetMainWnd() const { return m_pMainWnd; }
     const QList<CMainFrame*>& GetFrames() const { return m_frames; }
-    CRecentFileList& RecentFiles() { return m_recentFileList; }
-    CKeyLockState& KeyLocks() { return m_keyLocks; }
+    CCmdTarget& AppCommands() override { return *this; }
+    const CRecentFileList& RecentFiles() const override { return m_recentFileList; }
+    const CKeyLockState& KeyLocks() const override { return m_keyLocks; }
 
     // Opens a document file in a frame of its own, or brings up the frame that already holds
     // it; null when it cannot be read (the user has been told).
-    CMainFrame* OpenDocumentFile(const QString& path);
+    CMainFrame* OpenDocumentFile(const QString& path) override;
     // Whether `frame` may close: the main window asks about every modified document of every
     // frame (cancel keeps all of them open), a secondary frame about its own document.
-    bool CanCloseFrame(CMainFrame* frame);
+    bool CanCloseFrame(CMainFrame* frame) override;
 
     // Commands.
     void OnAppAbout();
@@ -64,6 +68,9 @@ private:
     // 0 when the job was handed to the print system.
     int PrintFromCommandLine(const CCommandLineInfo& cmdInfo);
 
+    // What every document of the program reports through and the editors it opens.
+    CUiDocumentHost m_documentHost;
+    CDialogEditors m_editors;
     CKeyLockState m_keyLocks;
     CRecentFileList m_recentFileList{kRecentFiles};
     QList<CMainFrame*> m_frames;

@@ -1,5 +1,7 @@
 #include "CommandLineOptions.h"
 
+#include "CCommandLineInfo.h"
+
 #include <QCommandLineParser>
 
 #include <algorithm>
@@ -17,14 +19,20 @@ int Fail(const QString& message, int status)
     return status;
 }
 
-bool Parse(QCommandLineParser& parser, const QStringList& arguments)
+bool Parse(QCommandLineParser& parser, int argc, char* argv[], int& status)
 {
+    QStringList arguments;
+    QString error;
+    if (!CCommandLineInfo::DecodeArguments(argc, argv, arguments, error)) {
+        status = Fail(error);
+        return false;
+    }
     if (parser.parse(arguments))
         return true;
     const QStringList unknown = parser.unknownOptionNames();
     const QString reason =
         unknown.isEmpty() ? parser.errorText() : u"未知的选项 %1。"_s.arg(unknown.join(u", "_s));
-    Fail(reason + u"（tamsel --help 显示用法）"_s, kUsageError);
+    status = Fail(reason + u"（tamsel --help 显示用法）"_s, kUsageError);
     return false;
 }
 

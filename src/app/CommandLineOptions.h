@@ -15,8 +15,11 @@ constexpr int kMaxThreads = 1024;
 
 // Prints "tamsel: message" on stderr; gives `status`.
 int Fail(const QString& message, int status = kFailure);
-// Parses `arguments`; an unknown switch or a missing value is reported, and false.
-bool Parse(QCommandLineParser& parser, const QStringList& arguments);
+// The opening of every such command: the program's arguments, decoded as the file system names
+// files (CCommandLineInfo::DecodeArguments), parsed with the options added to `parser`. False,
+// the reason reported and `status` the exit status, for a name that is not UTF-8, an unknown
+// switch or a missing value.
+bool Parse(QCommandLineParser& parser, int argc, char* argv[], int& status);
 // The thread count of `threads` (1 to kMaxThreads), all cores when it is not given; false with
 // the reason reported when it is no such number.
 bool ThreadCount(const QCommandLineParser& parser, const QCommandLineOption& threads, int& count);

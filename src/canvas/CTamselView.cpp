@@ -163,7 +163,7 @@ void CTamselView::RefreshFrames()
 {
     if (!m_pDocument)
         return;
-    m_frameCache.Refresh(m_dcFrames, m_pDocument->m_pPageHead, m_pDocument->m_pCurPage,
+    m_frameCache.Refresh(m_dcFrames, m_pDocument->GetPageHead(), m_pDocument->GetCurPage(),
                          [this](CDrawSurface& layer) { ClearFrames(layer); });
 }
 
@@ -193,7 +193,7 @@ bool CTamselView::Compose()
 {
     if (!m_pDocument)
         return false;
-    m_pDragPage = m_pDocument->m_pCurPage;
+    m_pDragPage = m_pDocument->GetCurPage();
     if (m_dcCompose.IsNull())
         return false;
     if (m_pDocument->m_bBackgroundDirty) {
@@ -229,7 +229,7 @@ void CTamselView::OnUpdate()
     // The document says it changed: every frame is drawn anew, whatever it was. The page a
     // drag moves is the current one, which an undo step may have replaced.
     if (m_pDocument)
-        m_pDragPage = m_pDocument->m_pCurPage;
+        m_pDragPage = m_pDocument->GetCurPage();
     m_frameCache.Invalidate();
     RedrawNow();
 }
@@ -245,7 +245,7 @@ void CTamselView::OnExportImage()
 {
     if (!m_pDocument)
         return;
-    const QString path = CImageExport::ChoosePath(window());
+    const QString path = CImageExport::ChoosePath(m_pDocument->Host(), window());
     if (path.isEmpty())
         return;
     QString error;
@@ -260,7 +260,7 @@ void CTamselView::OnExportColour()
     CColourExportDlg options(window());
     if (CUiServices::Instance().ExecDialog(options) != QDialog::Accepted)
         return;
-    const QString path = CColourExport::ChoosePath(window());
+    const QString path = CColourExport::ChoosePath(m_pDocument->Host(), window());
     if (path.isEmpty())
         return;
     QString error;
@@ -386,7 +386,7 @@ void CTamselView::OnLButtonDown(QPoint point)
     m_pDocument->CloseChange();
     m_pDocument->OpenChange();
     m_nDragHit = HIT_NONE;
-    m_pDragPage = m_pDocument->m_pCurPage;
+    m_pDragPage = m_pDocument->GetCurPage();
     g_pHighlightPage = m_pDragPage;
     // The current page wins wherever it overlaps another one.
     if (m_pDragPage && m_pDragPage->HitTest(point.x(), point.y())) {
@@ -394,7 +394,7 @@ void CTamselView::OnLButtonDown(QPoint point)
         m_ptLast = point;
         return;
     }
-    for (CCopyPage* page = m_pDocument->m_pPageHead; page; page = page->m_pNext) {
+    for (CCopyPage* page = m_pDocument->GetPageHead(); page; page = page->m_pNext) {
         if (!page->HitTest(point.x(), point.y()))
             continue;
         m_pDocument->SelectPage(page);

@@ -35,9 +35,3 @@ qsizetype CDialogEditors::ChooseLibraryEntry(const CIfsLibrary& library, const Q
         return -1;
     return dialog.ChosenEntry();
 }
-
-void CDialogEditors::Install()
-{
-    static CDialogEditors editors;
-    CDocumentEditors::SetInstance(&editors);
-}

@@ -120,7 +120,7 @@ void CIfsInfoDlg::Refresh()
 {
     if (!m_pDocument)
         return;
-    const CIfsInfo info(m_pDocument->m_pPageHead);
+    const CIfsInfo info(m_pDocument->GetPageHead());
     ShowPages(info);
     ShowSystem(info);
 }

@@ -34,7 +34,7 @@ CPageEditorDlg* CTSCtrl::Window() const
 
 void CTSCtrl::OpenEditor()
 {
-    const CCopyPage* head = m_pDoc ? m_pDoc->m_pPageHead : nullptr;
+    const CCopyPage* head = m_pDoc ? m_pDoc->GetPageHead() : nullptr;
     if (m_bOpen) {
         FillPageList(head);
         m_pWnd->raise();
@@ -160,12 +160,12 @@ void CTSCtrl::ApplyTrsToPage(CCopyPage& page) const
 
 void CTSCtrl::OnModify()
 {
-    if (!m_pDoc || !m_pDoc->m_pCurPage)
+    if (!m_pDoc || !m_pDoc->GetCurPage())
         return;
     // A field that is not a number leaves the page as it is.
     if (!UpdateData(true))
         return;
-    CCopyPage& page = *m_pDoc->m_pCurPage;
+    CCopyPage& page = *m_pDoc->GetCurPage();
     const CCopyPage::Coefficients before = page.GetCoefficients();
     if (m_nMode == MODE_TRS) {
         ApplyTrsToPage(page);
@@ -229,15 +229,15 @@ void CTSCtrl::OnPageDblClk()
     if (!current.isValid() || !m_pDoc)
         return;
     const int id = current.data().toString().toInt();
-    CCopyPage* page = m_pDoc->m_pPageHead;
+    CCopyPage* page = m_pDoc->GetPageHead();
     while (page && page->m_nId != id)
         page = page->m_pNext;
     // The page may have been deleted since the list was filled.
     if (!page)
         return;
-    m_pDoc->m_pCurPage = page;
+    // This editor is the document's: selecting the page loads it here.
+    m_pDoc->SelectPage(page);
     g_pHighlightPage = page;
-    LoadFromPage(*page);
     m_pDoc->UpdateAllViews();
 }
 

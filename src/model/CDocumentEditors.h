@@ -9,9 +9,9 @@ class CPageEditor;
 struct CSettingsRecord;
 class CTamselDoc;
 
-// The editors a document opens: made by the dialogs layer, which installs its implementation
-// at start-up, so that the model never includes a dialog. Where none is installed (a render
-// without a window) a document has no page editor and its settings stay as they are.
+// The editors a document opens: made by the dialogs layer, so that the model never includes a
+// dialog, and given to a document when it is made. A document without them (a render without a
+// window) has no page editor, its settings stay as they are and it chooses no library entry.
 class CDocumentEditors
 {
 public:
@@ -25,8 +25,4 @@ public:
     // Lets the user choose one entry of the IFS library read from `path`; its index, or -1
     // when the user cancelled.
     virtual qsizetype ChooseLibraryEntry(const CIfsLibrary& library, const QString& path) = 0;
-
-    // The installed editors, null when none is.
-    static CDocumentEditors* Instance();
-    static void SetInstance(CDocumentEditors* editors);
 };

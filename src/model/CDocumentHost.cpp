@@ -27,19 +27,12 @@ private:
     QString m_strClipboard;
 };
 
-CDocumentHost* g_pInstalled = nullptr;
-
 } // namespace
 
-CDocumentHost& CDocumentHost::Instance()
+CDocumentHost& CDocumentHost::Console()
 {
     static CConsoleHost console;
-    return g_pInstalled ? *g_pInstalled : console;
-}
-
-void CDocumentHost::SetInstance(CDocumentHost* host)
-{
-    g_pInstalled = host;
+    return console;
 }
 
 void CDocumentHost::WriteConsoleLine(const QString& text)

@@ -6,9 +6,10 @@
 class QObject;
 
 // What a document asks of the program around it: messages for the user, the name of a file to
-// write, the clipboard and the window its commands come from. The UI implements it over its UI
-// services; where none is installed (a render from the command line) messages go to standard
-// error, every file choice is cancelled and the clipboard is the process's own.
+// write, the clipboard and the window its commands come from. A document is given its host when
+// it is made: the UI's, over its UI services, in the program with windows; the console host
+// otherwise (a render from the command line), where messages go to standard error, every file
+// choice is cancelled and the clipboard is the process's own.
 class CDocumentHost
 {
 public:
@@ -52,9 +53,8 @@ public:
     virtual void SetClipboardText(const QString& text) = 0;
     virtual bool ClipboardHasText() const = 0;
 
-    static CDocumentHost& Instance();
-    // Installs `host` (not owned) for the whole process; null restores the console host.
-    static void SetInstance(CDocumentHost* host);
+    // The console host, one for the process.
+    static CDocumentHost& Console();
     // One line on standard error, "tamsel: " and the text on one line: how a run without a
     // window tells the user.
     static void WriteConsoleLine(const QString& text);

@@ -16,7 +16,8 @@ public:
     // Two singular values closer than this (relative) count as equal: a similarity typed with
     // six or seven digits is still recognised as one.
     static constexpr double kSimilarityTolerance = 1e-6;
-    // The renderer draws the first 16 pages and nothing with fewer than two.
+    // The pages a picture is drawn from: the first 16 of the list, and none at all with fewer
+    // than two (one map has no attractor worth showing). The renderer follows this rule.
     static constexpr int kMaxDrawnMaps = 16;
     static constexpr int kMinDrawnMaps = 2;
 

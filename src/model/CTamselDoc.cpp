@@ -27,10 +27,16 @@ const QString kUntitled = u"无标题"_s;
 
 } // namespace
 
-CTamselDoc::CTamselDoc(SettingsSource settings) : m_strTitle(kUntitled)
+CTamselDoc::CTamselDoc(SettingsSource settings)
+    : CTamselDoc(CDocumentHost::Console(), nullptr, settings)
 {
-    if (CDocumentEditors* editors = CDocumentEditors::Instance())
-        m_pPageEditor = editors->CreatePageEditor(*this);
+}
+
+CTamselDoc::CTamselDoc(CDocumentHost& host, CDocumentEditors* editors, SettingsSource settings)
+    : m_host(host), m_pEditors(editors), m_strTitle(kUntitled)
+{
+    if (m_pEditors)
+        m_pPageEditor = m_pEditors->CreatePageEditor(*this);
     g_fPointDensity = kDefaultSharedSetting;
     MapCommands(this, {
                           {IDC_ADD_PAGE, &CTamselDoc::OnAddPage},
@@ -59,7 +65,7 @@ CTamselDoc::CTamselDoc(SettingsSource settings) : m_strTitle(kUntitled)
             [this](bool clean) { emit modifiedChanged(!clean); });
     QString error;
     if (settings == SettingsSource::File && !ReadSettings(error))
-        CDocumentHost::Instance().MessageBox(error + u"本文档使用默认设置。"_s);
+        m_host.MessageBox(error + u"本文档使用默认设置。"_s);
 }
 
 CTamselDoc::~CTamselDoc()
@@ -284,7 +290,7 @@ void CTamselDoc::OnAddPage()
 void CTamselDoc::OnDeletePage()
 {
     if (!m_pCurPage) {
-        CDocumentHost::Instance().MessageBox(u"删除失败，原因是未选中任何页，无法删除。"_s);
+        m_host.MessageBox(u"删除失败，原因是未选中任何页，无法删除。"_s);
         return;
     }
     const Selection before = GetSelection();
@@ -360,8 +366,7 @@ bool CTamselDoc::OnOpenDocument(const QString& path)
     QList<CDocumentFile::Coefficients> pages;
     QString error;
     if (!CDocumentFile::Read(path, pages, error)) {
-        CDocumentHost::Instance().MessageBox(
-            u"无法打开文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
+        m_host.MessageBox(u"无法打开文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
         return false;
     }
     ResetPages();
@@ -378,8 +383,7 @@ bool CTamselDoc::OnSaveDocument(const QString& path)
 {
     QString error;
     if (!CDocumentFile::Write(path, m_pPageHead, error)) {
-        CDocumentHost::Instance().MessageBox(
-            u"无法保存文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
+        m_host.MessageBox(u"无法保存文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
         return false;
     }
     SetModifiedFlag(false);
@@ -390,8 +394,8 @@ bool CTamselDoc::SaveModified(QObject* owner)
 {
     if (!IsModified())
         return true;
-    switch (CDocumentHost::Instance().MessageBox(u"是否保存对 %1 的更改?"_s.arg(m_strTitle),
-                                                 CDocumentHost::Buttons::YesNoCancel, owner)) {
+    switch (m_host.MessageBox(u"是否保存对 %1 的更改?"_s.arg(m_strTitle),
+                              CDocumentHost::Buttons::YesNoCancel, owner)) {
     case CDocumentHost::Answer::Yes:
         return DoSave(m_strPathName, owner);
     case CDocumentHost::Answer::No:
@@ -409,8 +413,7 @@ bool CTamselDoc::DoSave(const QString& path, QObject* owner)
         options.defaultName = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
         // The dialog adds the extension before it asks about an existing file of that name.
         options.defaultSuffix = u"ifst"_s;
-        target = CDocumentHost::Instance().GetSaveFileName(owner, CDocumentFile::DialogFilter(),
-                                                           options);
+        target = m_host.GetSaveFileName(owner, CDocumentFile::DialogFilter(), options);
         if (target.isEmpty())
             return false;
     }
@@ -424,17 +427,17 @@ bool CTamselDoc::DoSave(const QString& path, QObject* owner)
 
 void CTamselDoc::OnFileSave()
 {
-    DoSave(m_strPathName, CDocumentHost::Instance().ActiveWindow());
+    DoSave(m_strPathName, m_host.ActiveWindow());
 }
 
 void CTamselDoc::OnFileSaveAs()
 {
-    DoSave(QString(), CDocumentHost::Instance().ActiveWindow());
+    DoSave(QString(), m_host.ActiveWindow());
 }
 
 void CTamselDoc::OnFileClose()
 {
-    if (SaveModified(CDocumentHost::Instance().ActiveWindow()))
+    if (SaveModified(m_host.ActiveWindow()))
         emit documentClosing();
 }
 
@@ -455,14 +458,13 @@ bool CTamselDoc::WriteSettings()
     QString error;
     if (CSettingsFile(m_settings).Write(CSettingsFile::Path(), error))
         return true;
-    CDocumentHost::Instance().MessageBox(error);
+    m_host.MessageBox(error);
     return false;
 }
 
 void CTamselDoc::OnImageSettings()
 {
-    CDocumentEditors* editors = CDocumentEditors::Instance();
-    if (editors && editors->EditImageSettings(m_settings)) {
+    if (m_pEditors && m_pEditors->EditImageSettings(m_settings)) {
         // A file that cannot be written is reported; the values hold for this run all the same.
         WriteSettings();
     }
@@ -476,7 +478,7 @@ void CTamselDoc::OnSaveIfs()
     if (!m_pPageHead)
         return;
     const QString path =
-        FileChoice::Choose(nullptr, CIfsTextFile::Filter(), CIfsTextFile::Extension());
+        FileChoice::Choose(m_host, nullptr, CIfsTextFile::Filter(), CIfsTextFile::Extension());
     if (path.isEmpty())
         return;
     QList<CIfsTextFile::Coefficients> rows;
@@ -484,7 +486,7 @@ void CTamselDoc::OnSaveIfs()
         rows.append(page->GetCoefficients());
     QString error;
     if (!CIfsTextFile::Save(path, rows, error))
-        CDocumentHost::Instance().MessageBox(error);
+        m_host.MessageBox(error);
 }
 
 void CTamselDoc::OnImportIfs()
@@ -497,13 +499,13 @@ void CTamselDoc::OnImportIfs()
                            u"带 IFS 的 PNG 图片(*.png)|*.png||"_s;
     const QString classic = CIfsLibrary::ClassicFolder();
     const QString path = FileChoice::Choose(
-        nullptr, filter, CIfsTextFile::Extension(), {CIfsLibrary::Extension(), u".png"_s},
+        m_host, nullptr, filter, CIfsTextFile::Extension(), {CIfsLibrary::Extension(), u".png"_s},
         classic.isEmpty() ? QStringList() : QStringList{classic});
     if (path.isEmpty())
         return;
     QString error;
     if (!ImportIfs(path, error) && !error.isEmpty())
-        CDocumentHost::Instance().MessageBox(error);
+        m_host.MessageBox(error);
 }
 
 bool CTamselDoc::ImportIfs(const QString& path, QString& error, const QString& entry)
@@ -554,8 +556,8 @@ qsizetype CTamselDoc::ChooseEntry(const CIfsLibrary& library, const QString& pat
             error = u"IFS 库“%1”中没有条目“%2”。它的条目有：%3"_s.arg(file, entry, names);
             return -1;
         }
-    } else if (CDocumentEditors* editors = CDocumentEditors::Instance()) {
-        index = editors->ChooseLibraryEntry(library, path);
+    } else if (m_pEditors) {
+        index = m_pEditors->ChooseLibraryEntry(library, path);
         if (index < 0) {
             error.clear();
             return -1;
@@ -594,8 +596,7 @@ void CTamselDoc::OnEditRedo()
 void CTamselDoc::OnEditCopy()
 {
     if (m_pCurPage)
-        CDocumentHost::Instance().SetClipboardText(
-            CIfsTextFile::ExactLineOf(m_pCurPage->GetCoefficients()));
+        m_host.SetClipboardText(CIfsTextFile::ExactLineOf(m_pCurPage->GetCoefficients()));
 }
 
 void CTamselDoc::OnEditCut()
@@ -608,13 +609,13 @@ void CTamselDoc::OnEditCut()
 
 bool CTamselDoc::CanPaste() const
 {
-    return CDocumentHost::Instance().ClipboardHasText();
+    return m_host.ClipboardHasText();
 }
 
 void CTamselDoc::OnEditPaste()
 {
     CIfsTextFile text;
-    text.ReadText(CDocumentHost::Instance().ClipboardText());
+    text.ReadText(m_host.ClipboardText());
     if (text.m_rows.isEmpty())
         return;
     AddPages(text.m_rows);

@@ -12,11 +12,14 @@
 #include <memory>
 #include <optional>
 
+class CDocumentEditors;
+class CDocumentHost;
 class CIfsLibrary;
 class CPageEditor;
 
 // One IFS document: the page list (newest first), the current page, the canvas size its view
 // reports, the settings record and the page editor. Views follow it through updateAllViews().
+// It reports to the user through the host it is made with, and opens the editors it is given.
 class CTamselDoc : public QObject, public CCmdTarget
 {
     Q_OBJECT
@@ -30,7 +33,12 @@ public:
         File,
         Defaults,
     };
+    // A document without a window: messages on standard error, no file choice, no editors.
     explicit CTamselDoc(SettingsSource settings = SettingsSource::File);
+    // A document that reports through `host` and opens the editors `editors` makes (none when
+    // null); both outlive the document. A failure to read the settings file is told here.
+    explicit CTamselDoc(CDocumentHost& host, CDocumentEditors* editors = nullptr,
+                        SettingsSource settings = SettingsSource::File);
     ~CTamselDoc() override;
 
     // Links a newly made page in at the head of the list and refreshes the views.
@@ -106,6 +114,9 @@ public:
     void OnEditCopy();
     void OnEditPaste();
 
+    // Where the document's messages and file choices go.
+    CDocumentHost& Host() const { return m_host; }
+
     // The document file (".ifst"), its title and the question before unsaved pages are lost.
     QString GetTitle() const { return m_strTitle; }
     QString GetPathName() const { return m_strPathName; }
@@ -128,12 +139,16 @@ public:
     void OnFileSaveAs();
     void OnFileClose();
 
+    // The page list, newest first, and the current page (null when none is). The list changes
+    // only through the document's commands and its undo steps; a page's values may be edited
+    // where the change is recorded (RecordEdit, NoteChange).
+    CCopyPage* GetPageHead() const { return m_pPageHead; }
+    CCopyPage* GetCurPage() const { return m_pCurPage; }
+
     int m_nCanvasWidth = 800;
     int m_nCanvasHeight = 600;
-    CCopyPage* m_pPageHead = nullptr;
-    CCopyPage* m_pCurPage = nullptr;
     int m_bBackgroundDirty = 0;
-    // Null when no editors are installed (CDocumentEditors).
+    // Null when the document has no editors.
     std::unique_ptr<CPageEditor> m_pPageEditor;
 
 signals:
@@ -189,6 +204,10 @@ private:
     // ends up first, as one undo step; with `makeCurrent` the new head becomes current.
     void LinkNewPages(const QList<CCopyPage*>& pages, bool makeCurrent);
 
+    CDocumentHost& m_host;
+    CDocumentEditors* const m_pEditors;
+    CCopyPage* m_pPageHead = nullptr;
+    CCopyPage* m_pCurPage = nullptr;
     CSettingsRecord m_settings;
     QUndoStack m_undoStack;
     // The drag being recorded: the selection at its press, until its step is on the history.

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class CDocumentHost;
 class QObject;
 
 // The file choice of the commands that write or read a file of one type: the save-style file
@@ -13,10 +14,10 @@ namespace FileChoice {
 // `path` + `extension`: "x.TXT" becomes "x.TXT.txt".
 QString WithExtension(const QString& path, const QString& extension);
 
-// Shows the save dialog with `filter` ("文件类型(*.txt)|*.txt||"), which replaces an existing
-// file without asking; empty when cancelled. A name that ends in one of `keptExtensions`
+// Shows `host`'s save dialog with `filter` ("文件类型(*.txt)|*.txt||"), which replaces an
+// existing file without asking; empty when cancelled. A name that ends in one of `keptExtensions`
 // (".ifs", in any case) is taken as it is; `folders` are offered beside the usual places.
-QString Choose(QObject* owner, const QString& filter, const QString& extension,
+QString Choose(CDocumentHost& host, QObject* owner, const QString& filter, const QString& extension,
                const QStringList& keptExtensions = {}, const QStringList& folders = {});
 
 } // namespace FileChoice

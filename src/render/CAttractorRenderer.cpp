@@ -302,7 +302,7 @@ void CAttractorRenderer::CollectMaps(const CCopyPage* head)
 void CAttractorRenderer::RenderPreview(CDrawSurface& layer, const CTamselDoc& doc)
 {
     FillWithOutline(layer, doc.m_nCanvasWidth, doc.m_nCanvasHeight, RGB(255, 255, 255));
-    CollectMaps(doc.m_pPageHead);
+    CollectMaps(doc.GetPageHead());
     if (!DrawsPoints())
         return;
     IterateOnCanvas<true>(m_maps, m_nMaps, kPreviewPoints, layer, 0);
@@ -313,7 +313,7 @@ void CAttractorRenderer::RenderEffect(CDrawSurface& layer, const CTamselDoc& doc
     FillWithOutline(layer, doc.m_nCanvasWidth, doc.m_nCanvasHeight, doc.Settings().m_clrBackground);
     if (!showEffect)
         return;
-    CollectMaps(doc.m_pPageHead);
+    CollectMaps(doc.GetPageHead());
     if (!DrawsPoints())
         return;
     IterateOnCanvas<false>(m_maps, m_nMaps, kEffectPoints, layer,
@@ -348,7 +348,7 @@ void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& d
                left, top, totalWidth, totalHeight);
     if (!showEffect)
         return;
-    CollectMaps(doc.m_pPageHead);
+    CollectMaps(doc.GetPageHead());
     if (DrawsPoints())
         DrawExportPoints(surface, ExportPointCount(width, height), doc.Settings().m_clrPen, width,
                          height, left, top);

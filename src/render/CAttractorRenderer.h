@@ -3,6 +3,7 @@
 #include "base/Colour.h"
 #include "base/Random.h"
 #include "model/CCopyPage.h"
+#include "model/CIfsInfo.h"
 
 #include <cstdint>
 
@@ -19,7 +20,7 @@ class CTamselDoc;
 class CAttractorRenderer
 {
 public:
-    static constexpr int kMaxMaps = 16;
+    static constexpr int kMaxMaps = CIfsInfo::kMaxDrawnMaps;
     static constexpr int kPreviewPoints = 200000;
     static constexpr int kEffectPoints = 1000000;
     static constexpr int kWarmUpSteps = 20;
@@ -28,10 +29,10 @@ public:
     static constexpr long long kExportChunkPoints = 1LL << 20;
     static constexpr int kChunkLeadSteps = 2048;
 
-    // Copies the coefficients (a, b, c, d, e, f) of the first 16 pages of the list.
+    // Copies the coefficients (a, b, c, d, e, f) of the pages drawn: the first kMaxMaps.
     void CollectMaps(const CCopyPage* head);
-    // Points are drawn only with two maps or more: one map has no attractor worth showing.
-    bool DrawsPoints() const { return m_nMaps >= 2; }
+    // Points are drawn only with as many maps as CIfsInfo asks for.
+    bool DrawsPoints() const { return m_nMaps >= CIfsInfo::kMinDrawnMaps; }
 
     // The green preview on white, over the document's canvas size, at the canvas zoom.
     void RenderPreview(CDrawSurface& layer, const CTamselDoc& doc);

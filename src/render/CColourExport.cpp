@@ -198,9 +198,9 @@ COLORREF CColourExport::Blend(COLORREF base, COLORREF colour, double brightness)
                channel(GetBValue(base), GetBValue(colour)));
 }
 
-QString CColourExport::ChoosePath(QObject* owner)
+QString CColourExport::ChoosePath(CDocumentHost& host, QObject* owner)
 {
-    return FileChoice::Choose(owner, u"PNG 图片(*.png)|*.png||"_s, u".png"_s);
+    return FileChoice::Choose(host, owner, u"PNG 图片(*.png)|*.png||"_s, u".png"_s);
 }
 
 bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
@@ -246,7 +246,7 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     const long long points = plan.points;
     Random::State state = Random::g_nState;
     const double canvasZoom = g_fCanvasZoom, imageZoom = g_fImageZoom;
-    const QList<CIfsPicture::Chunk> text = CIfsPicture::ChunksOf(doc.m_pPageHead, settings, seed);
+    const QList<CIfsPicture::Chunk> text = CIfsPicture::ChunksOf(doc.GetPageHead(), settings, seed);
     const CAttractorRenderer& renderer = plan.renderer;
     const auto mapOf = MapsOfValues(renderer, options.weights);
     // The maps' colours spread evenly over the palette, the first at its start.

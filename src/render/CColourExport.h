@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+class CDocumentHost;
 class CTamselDoc;
 class QObject;
 
@@ -22,7 +23,7 @@ class CColourExport
 {
 public:
     // The save dialog of the coloured picture, which is always a PNG file; empty when cancelled.
-    static QString ChoosePath(QObject* owner);
+    static QString ChoosePath(CDocumentHost& host, QObject* owner);
 
     // Draws the picture and writes it to `path` as an 8-bit RGB PNG with the pages, settings and
     // seed of the document (CIfsPicture). The contract of CImageExport::Export: false with a

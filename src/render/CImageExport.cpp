@@ -39,9 +39,9 @@ QString CImageExport::Extension()
     return u".bmp"_s;
 }
 
-QString CImageExport::ChoosePath(QObject* owner)
+QString CImageExport::ChoosePath(CDocumentHost& host, QObject* owner)
 {
-    return FileChoice::Choose(owner, Filter(), Extension());
+    return FileChoice::Choose(host, owner, Filter(), Extension());
 }
 
 QByteArray CImageExport::FormatOf(const QString& path, QString& error)
@@ -76,7 +76,7 @@ bool CImageExport::MakePlan(const CTamselDoc& doc, bool showEffect, const QByteA
         return false;
     }
     if (showEffect)
-        plan.renderer.CollectMaps(doc.m_pPageHead);
+        plan.renderer.CollectMaps(doc.GetPageHead());
     if (!plan.renderer.DrawsPoints())
         return true;
     plan.points = CAttractorRenderer::ExportPointCount(plan.settings.m_nExportWidth,
@@ -225,7 +225,7 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
     Random::State state = Random::g_nState;
     const double canvasZoom = g_fCanvasZoom, imageZoom = g_fImageZoom;
     const QList<CIfsPicture::Chunk> text =
-        format == "png" ? CIfsPicture::ChunksOf(doc.m_pPageHead, settings, seed)
+        format == "png" ? CIfsPicture::ChunksOf(doc.GetPageHead(), settings, seed)
                         : QList<CIfsPicture::Chunk>();
     const int width = settings.m_nExportWidth, height = settings.m_nExportHeight;
     const int left = settings.m_nMarginLeft, top = settings.m_nMarginTop;

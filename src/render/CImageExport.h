@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class CDocumentHost;
 class CDrawSurface;
 class CExportProgress;
 class CTamselDoc;
@@ -29,8 +30,9 @@ public:
 
     static QString Filter();
     static QString Extension();
-    // The save dialog of the export command and the ".bmp" rule; empty when cancelled.
-    static QString ChoosePath(QObject* owner);
+    // The save dialog of the export command, through the document's host, and the ".bmp" rule;
+    // empty when cancelled.
+    static QString ChoosePath(CDocumentHost& host, QObject* owner);
 
     // The image format named by the path's extension ("bmp", "png", ...), or empty with a reason
     // when it names none that can be written.

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// Chooses a map from a generator value: r % count for r in 0..32767 and count in 2..16, by a
+// Chooses a map from a generator value: r % count for r in 0..32767 and count in 2..16 (the
+// maps a picture is drawn from, CIfsInfo::kMinDrawnMaps to kMaxDrawnMaps), by a
 // multiply with the reciprocal 2^32 / count rounded up instead of a slow hardware division.
 // Exact: the rounding adds less than r / 2^32 < 2^-17 to r / count, whose fraction is at most
 // 1 - 1/count, so the quotient never reaches the next whole number.

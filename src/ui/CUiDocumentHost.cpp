@@ -58,9 +58,3 @@ bool CUiDocumentHost::ClipboardHasText() const
     }();
     return hasText;
 }
-
-void CUiDocumentHost::Install()
-{
-    static CUiDocumentHost host;
-    CDocumentHost::SetInstance(&host);
-}

@@ -2,9 +2,9 @@
 
 #include "model/CDocumentHost.h"
 
-// The document's host in a program with windows: messages and file choices through the UI
+// The documents' host in a program with windows: messages and file choices through the UI
 // services (so that tests script them), the system clipboard and the application's active
-// window.
+// window. The application gives it to every document it makes.
 class CUiDocumentHost : public CDocumentHost
 {
 public:
@@ -15,7 +15,4 @@ public:
     QString ClipboardText() const override;
     void SetClipboardText(const QString& text) override;
     bool ClipboardHasText() const override;
-
-    // Installs the one host for the whole process.
-    static void Install();
 };

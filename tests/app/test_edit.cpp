@@ -47,7 +47,7 @@ constexpr QPoint kInsideAside(235, 245);
 QString StateOf(const CTamselDoc* doc)
 {
     QStringList pages;
-    for (const CCopyPage* page = doc->m_pPageHead; page; page = page->m_pNext) {
+    for (const CCopyPage* page = doc->GetPageHead(); page; page = page->m_pNext) {
         QString text = QString::number(page->m_nId) + u':';
         for (double value : page->GetCoefficients()) {
             char hex[40];
@@ -58,7 +58,7 @@ QString StateOf(const CTamselDoc* doc)
     }
     const auto idOf = [](const CCopyPage* page) { return page ? page->m_nId : 0; };
     return pages.join(u" | "_s) +
-           u" cur=%1 hi=%2"_s.arg(idOf(doc->m_pCurPage)).arg(idOf(g_pHighlightPage));
+           u" cur=%1 hi=%2"_s.arg(idOf(doc->GetCurPage())).arg(idOf(g_pHighlightPage));
 }
 
 } // namespace
@@ -136,7 +136,7 @@ private:
                  fresh.GetLayer(CTamselView::Layer::Frames).Image());
         if (Editor().Window())
             QCOMPARE(Editor().Window()->PageList()->model()->rowCount(), PageCount(*Doc()));
-        const CCopyPage* current = Doc()->m_pCurPage;
+        const CCopyPage* current = Doc()->GetCurPage();
         if (current && Editor().Window()) {
             QCOMPARE(Editor().Window()->Edit(IDC_A)->text(),
                      QString::number(current->m_a, 'g', 15));
@@ -198,7 +198,7 @@ private slots:
         done();
 
         Drag(kInsideAside, {{250, 255}, {265, 260}, {295, 285}});
-        QCOMPARE(Doc()->m_pCurPage->m_e, -0.7 + 60 / 600.0);
+        QCOMPARE(Doc()->GetCurPage()->m_e, -0.7 + 60 / 600.0);
         done();
 
         Click(IDC_ADD_PAGE);
@@ -212,7 +212,7 @@ private slots:
         QTest::keyClick(a, Qt::Key_A, Qt::ControlModifier);
         TypeText(a, u"0.125"_s);
         QTest::mouseClick(Editor().Window()->Button(IDC_MODIFY), Qt::LeftButton);
-        QCOMPARE(Doc()->m_pCurPage->m_a, 0.125);
+        QCOMPARE(Doc()->GetCurPage()->m_a, 0.125);
         done();
 
         QTest::mouseClick(a, Qt::LeftButton);
@@ -220,8 +220,8 @@ private slots:
         TypeText(a, u"0.375"_s);
         QTest::mouseClick(Editor().Window()->Button(IDC_NEW_PAGE), Qt::LeftButton);
         QCOMPARE(PageCount(*Doc()), 6);
-        QCOMPARE(Doc()->m_pCurPage, Doc()->m_pPageHead);
-        QCOMPARE(Doc()->m_pCurPage->m_a, 0.375);
+        QCOMPARE(Doc()->GetCurPage(), Doc()->GetPageHead());
+        QCOMPARE(Doc()->GetCurPage()->m_a, 0.375);
         done();
 
         Main()->activateWindow();
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(PageCount(*Doc()), 5);
         done();
 
-        const Coefficients cut = Doc()->m_pCurPage->GetCoefficients();
+        const Coefficients cut = Doc()->GetCurPage()->GetCoefficients();
         Keys(Main(), u"Ctrl+X"_s);
         QCOMPARE(PageCount(*Doc()), 4);
         // The clipboard holds the page's line, every number reading back exactly.
@@ -352,7 +352,7 @@ private slots:
         QGuiApplication::clipboard()->setText(
             u"0.1,0,0,0.1,0,0;\n0.2,0,0,0.2,0,0;\n0.3,0,0,0.3,0,0;\n0.4,0,0,0.4,0,0;"_s);
         Keys(Main(), u"Ctrl+V"_s);
-        CCopyPage* page = Doc()->m_pPageHead;
+        CCopyPage* page = Doc()->GetPageHead();
         for (int i = 0; i < position; ++i)
             page = page->m_pNext;
         Doc()->SelectPage(page);
@@ -464,13 +464,13 @@ private slots:
         Keys(second, u"Ctrl+V"_s);
         CTamselDoc* other = second->GetActiveDocument();
         QCOMPARE(PageCount(*other), 1);
-        QVERIFY(SameBits(other->m_pPageHead->GetCoefficients(), awkward));
-        QVERIFY(other->m_pPageHead->m_nId != page->m_nId);
+        QVERIFY(SameBits(other->GetPageHead()->GetCoefficients(), awkward));
+        QVERIFY(other->GetPageHead()->m_nId != page->m_nId);
         QVERIFY(other->IsModified());
         QCOMPARE(PageCount(*Doc()), 1);
 
         // Cut in the second frame, paste twice in the first: one page less there, two more here.
-        other->SelectPage(other->m_pPageHead);
+        other->SelectPage(other->GetPageHead());
         Keys(second, u"Ctrl+X"_s);
         QCOMPARE(PageCount(*other), 0);
         Main()->activateWindow();
@@ -486,7 +486,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(second));
         Keys(second, u"Ctrl+Z"_s);
         QCOMPARE(PageCount(*other), 1);
-        QVERIFY(SameBits(other->m_pPageHead->GetCoefficients(), awkward));
+        QVERIFY(SameBits(other->GetPageHead()->GetCoefficients(), awkward));
     }
 
     // The import's step holds the canvas zoom it fitted: undo gives back the zoom it replaced
@@ -574,7 +574,7 @@ private slots:
         Keys(Main(), u"Ctrl+V"_s);
         QCOMPARE(PagesFromHead(*Doc()), added + QList<Coefficients>{kAside});
         QCOMPARE(g_fCanvasZoom, 2.0f);
-        QCOMPARE(Doc()->m_pCurPage, first);
+        QCOMPARE(Doc()->GetCurPage(), first);
         // All the pages of one paste are one step; a text without pages makes none.
         QCOMPARE(Doc()->UndoStack().count(), steps + (added.isEmpty() ? 0 : 1));
         if (added.isEmpty())
@@ -642,7 +642,7 @@ private slots:
         Doc()->AddPageWith({0.75, 0, 0, 0.75, 0, 0});
         Doc()->AddPageWith(kAside);
         Keys(Main(), u"Ctrl+Z"_s);
-        Doc()->SelectPage(Doc()->m_pPageHead);
+        Doc()->SelectPage(Doc()->GetPageHead());
         QGuiApplication::clipboard()->setText(kAsideLine);
         const QString before = StateOf(Doc());
 

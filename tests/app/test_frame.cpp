@@ -154,7 +154,7 @@ private slots:
         QVERIFY(Main()->isMaximized());
         QCOMPARE(Main()->windowTitle(), u"Tamsel基础版1.0"_s);
         QCOMPARE(Main()->GetActiveDocument()->GetTitle(), u"无标题"_s);
-        QCOMPARE(Main()->GetActiveDocument()->m_pPageHead, nullptr);
+        QCOMPARE(Main()->GetActiveDocument()->GetPageHead(), nullptr);
         // The generator is seeded from the clock once the first document exists.
         QVERIFY(Random::g_nState == before || Random::g_nState == after);
         QVERIFY(Main()->acceptDrops());
@@ -414,7 +414,7 @@ private slots:
         for (int nID : {57600, 57601, 57603, 57664})
             QVERIFY(ToolBarButton(Main(), nID)->isEnabled());
         // All nine console-bar controls are always enabled, also with no page at all.
-        QVERIFY(!Main()->GetActiveDocument()->m_pPageHead);
+        QVERIFY(!Main()->GetActiveDocument()->GetPageHead());
         for (int nID : {1000, 1001, 1015, 1018, 1019, 1020, 1021, 1023, 1025})
             QVERIFY2(ConsoleControl(Main(), nID)->isEnabled(), qPrintable(QString::number(nID)));
         QVERIFY(!ItemOf(Main(), 57616)->isEnabled()); // no recent files yet
@@ -460,7 +460,7 @@ private slots:
         // later page's mark may cover a little of an earlier one: the last page drawn shows
         // whole, the other at least mostly.
         QCOMPARE(view->GetLayer(CTamselView::Layer::Frames).Width(), doc->m_nCanvasWidth);
-        for (const CCopyPage* page = doc->m_pPageHead; page; page = page->m_pNext) {
+        for (const CCopyPage* page = doc->GetPageHead(); page; page = page->m_pNext) {
             CDrawSurface alone;
             QVERIFY(alone.Create(view->GetLayer(CTamselView::Layer::Frames).Width(),
                                  view->GetLayer(CTamselView::Layer::Frames).Height()));
@@ -482,7 +482,7 @@ private slots:
         }
         QTest::mouseClick(ConsoleControl(Main(), IDC_DELETE_PAGE), Qt::LeftButton);
         QCOMPARE(m_ui->messages, QStringList{u"删除失败，原因是未选中任何页，无法删除。"_s});
-        doc->SelectPage(doc->m_pPageHead);
+        doc->SelectPage(doc->GetPageHead());
         QTest::mouseClick(ConsoleControl(Main(), IDC_DELETE_PAGE), Qt::LeftButton);
         QCOMPARE(PageCount(*doc), 1);
     }
@@ -574,7 +574,7 @@ private slots:
         CTamselDoc* doc = second->GetActiveDocument();
         for (double e : {-0.25, 0.25}) {
             doc->OnAddPage();
-            CCopyPage* page = doc->m_pPageHead;
+            CCopyPage* page = doc->GetPageHead();
             page->m_a = page->m_d = 0.5;
             page->m_b = page->m_c = page->m_f = 0;
             page->m_e = e;

@@ -1,6 +1,11 @@
+#include "base/CAtomicFile.h"
 #include "base/CDrawSurface.h"
+#include "base/FileReading.h"
 #include "base/Random.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -270,6 +275,47 @@ private slots:
     // A map is chosen as r % count. Were the choices to repeat after `period` draws, the
     // orbit would retrace a cycle of that length and never draw the rest of the attractor: the
     // C library's 32-bit formula repeats r % 2 every 2^17 draws and r % 16 every 2^20.
+    // Reads and writes that really fail, in a folder holding a file "file" and a folder
+    // "folder", give the cause in the program's language.
+    void failedFileOperationsNameTheirCause_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        const QString tooLong(300, u'x');
+        for (const bool write : {false, true}) {
+            const char* const verb = write ? "write" : "read";
+            QTest::addRow("%s, missing", verb)
+                << write << u"missing/x"_s << u"文件或文件夹不存在。"_s;
+            QTest::addRow("%s, a folder", verb) << write << u"folder"_s << u"这是一个文件夹。"_s;
+            QTest::addRow("%s, below a file", verb)
+                << write << u"file/x"_s << u"路径中有一部分不是文件夹。"_s;
+            QTest::addRow("%s, name too long", verb) << write << tooLong << u"文件名太长。"_s;
+        }
+    }
+    void failedFileOperationsNameTheirCause()
+    {
+        QFETCH(bool, write);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
+        QFile file(dir.filePath(u"file"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString path = dir.filePath(name);
+        if (write) {
+            CAtomicFile target(path);
+            QVERIFY(!(target.Open() && target.Write("x") && target.Commit()));
+            QCOMPARE(target.Reason(), reason);
+        } else {
+            QByteArray bytes;
+            QString error;
+            QCOMPARE(FileReading::ReadWhole(path, bytes, error), FileReading::Result::NotOpened);
+            QCOMPARE(error, reason);
+        }
+    }
+
     void mapChoicesDoNotRepeat_data()
     {
         QTest::addColumn<int>("count");

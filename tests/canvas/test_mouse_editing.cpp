@@ -55,18 +55,28 @@ private:
     {
         SendMouseMove(m_view.get(), pos, buttons, modifiers);
     }
+    // The unit page and then `others` linked in with none of them current, as a document file
+    // opens its pages; the newest page.
+    CCopyPage* PagesWithoutCurrent(std::initializer_list<Coefficients> others)
+    {
+        m_doc->OnNewDocument();
+        m_page = m_doc->AddPageWith(kUnit);
+        CCopyPage* newest = m_page;
+        for (const Coefficients& page : others)
+            newest = m_doc->AddPageWith(page);
+        return newest;
+    }
 
 private slots:
     void init()
     {
-        CDialogEditors::Install();
         g_fCanvasZoom = 1.0f;
         g_pHighlightPage = nullptr;
         Random::Seed(5);
         m_ui = std::make_unique<CScriptedUiServices>();
-        m_doc = std::make_unique<CTamselDoc>();
+        m_doc = std::make_unique<CTamselDoc>(m_ui->documentHost, &m_ui->editors);
         m_page = m_doc->AddPageWith(kUnit);
-        m_doc->m_pCurPage = m_page;
+        m_doc->SelectPage(m_page);
         m_doc->SetModifiedFlag(false);
         m_view = std::make_unique<CTamselView>(m_doc.get());
         m_view->resize(1300, 900);
@@ -189,7 +199,7 @@ private slots:
         g_pHighlightPage = nullptr;
 
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(320, 300));
-        QCOMPARE(m_doc->m_pCurPage, m_page);
+        QCOMPARE(m_doc->GetCurPage(), m_page);
         QCOMPARE(m_view->GetDragPage(), m_page);
         QCOMPARE(m_view->GetDragHit(), int(HIT_BOTTOM_RIGHT));
         QCOMPARE(m_view->GetLastPoint(), QPoint(1000, 650));
@@ -215,13 +225,14 @@ private slots:
         QFETCH(bool, unitIsCurrent);
         QFETCH(int, hit);
         // Its bottom-right handle lies at (730, 530), inside the unit page's frame.
-        CCopyPage* over = m_doc->AddPageWith({0.5, 0, 0, 0.5, -0.2, 0.2});
-        m_doc->m_pCurPage = unitIsCurrent ? m_page : nullptr;
+        const Coefficients overlapping{0.5, 0, 0, 0.5, -0.2, 0.2};
+        CCopyPage* over =
+            unitIsCurrent ? m_doc->AddPageWith(overlapping) : PagesWithoutCurrent({overlapping});
         CCopyPage* winner = unitIsCurrent ? m_page : over;
 
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(730, 530));
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(730, 530));
-        QCOMPARE(m_doc->m_pCurPage, winner);
+        QCOMPARE(m_doc->GetCurPage(), winner);
         QCOMPARE(m_view->GetDragPage(), winner);
         QCOMPARE(g_pHighlightPage, winner);
         QCOMPARE(m_view->GetDragHit(), hit);
@@ -235,7 +246,7 @@ private slots:
         Editor().LoadFromPage(*m_page);
 
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(320, 300));
-        QCOMPARE(m_doc->m_pCurPage, aside);
+        QCOMPARE(m_doc->GetCurPage(), aside);
         QCOMPARE(m_view->GetDragPage(), aside);
         QCOMPARE(g_pHighlightPage, aside);
         QCOMPARE(m_view->GetDragHit(), int(HIT_INSIDE));
@@ -264,19 +275,18 @@ private slots:
     {
         QFETCH(Coefficients, collapsed);
         QFETCH(QPoint, own);
-        CCopyPage* head = m_doc->AddPageWith(collapsed);
-        m_doc->m_pCurPage = nullptr;
+        CCopyPage* head = PagesWithoutCurrent({collapsed});
 
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(400, 650));
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, QPoint(400, 650));
-        QCOMPARE(m_doc->m_pCurPage, m_page);
+        QCOMPARE(m_doc->GetCurPage(), m_page);
         QCOMPARE(m_view->GetDragHit(), int(HIT_BOTTOM_LEFT));
 
         // The collapsed page itself is still picked on its own point or segment.
-        m_doc->m_pCurPage = nullptr;
+        head = PagesWithoutCurrent({collapsed});
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, own);
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, own);
-        QCOMPARE(m_doc->m_pCurPage, head);
+        QCOMPARE(m_doc->GetCurPage(), head);
     }
 
     void releaseAndPressOnEmptyCanvasKeepTheCurrentPage()
@@ -289,7 +299,7 @@ private slots:
         QCOMPARE(m_page->GetCoefficients(), kUnit);
 
         QTest::mousePress(m_view.get(), Qt::LeftButton, {}, QPoint(100, 100));
-        QCOMPARE(m_doc->m_pCurPage, m_page);
+        QCOMPARE(m_doc->GetCurPage(), m_page);
         QCOMPARE(m_view->GetDragPage(), m_page);
         QCOMPARE(g_pHighlightPage, m_page);
         QCOMPARE(m_view->GetDragHit(), int(HIT_NONE));

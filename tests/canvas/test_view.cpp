@@ -3,7 +3,6 @@
 #include "CTemporaryWorkingDir.h"
 #include "base/Random.h"
 #include "canvas/CTamselView.h"
-#include "dialogs/CDialogEditors.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 
@@ -41,7 +40,7 @@ QImage FreshFrames(const CTamselDoc& doc, QSize size)
         return {};
     fresh.SelectPen(CPen{PenStyle::Solid, 1, RGB(19, 19, 70)});
     fresh.Rectangle(0, 0, size.width(), size.height());
-    for (const CCopyPage* page = doc.m_pPageHead; page; page = page->m_pNext)
+    for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
         page->Draw(fresh);
     return fresh.Image().copy();
 }
@@ -87,12 +86,11 @@ private:
 private slots:
     void init()
     {
-        CDialogEditors::Install();
         g_fCanvasZoom = 1.0f;
         g_pHighlightPage = nullptr;
         Random::Seed(11);
         m_ui = std::make_unique<CScriptedUiServices>();
-        m_doc = std::make_unique<CTamselDoc>();
+        m_doc = std::make_unique<CTamselDoc>(m_ui->documentHost, &m_ui->editors);
     }
     void cleanup()
     {
@@ -146,7 +144,7 @@ private slots:
         m_doc->AddPageWith({1, 0, 0, 1, 0, 0});
         CDrawSurface alone;
         QVERIFY(alone.Create(1300, 900));
-        m_doc->m_pPageHead->Draw(alone);
+        m_doc->GetPageHead()->Draw(alone);
         const COLORREF pen = alone.GetPixel(400, 300);
         QVERIFY(pen != kWhite);
         ShowView();
@@ -214,7 +212,7 @@ private slots:
         QVERIFY(fresh.Create(1300, 900));
         fresh.SelectPen(CPen{PenStyle::Solid, 1, RGB(19, 19, 70)});
         fresh.Rectangle(0, 0, 1300, 900);
-        for (const CCopyPage* page = m_doc->m_pPageHead; page; page = page->m_pNext)
+        for (const CCopyPage* page = m_doc->GetPageHead(); page; page = page->m_pNext)
             page->Draw(fresh);
         QCOMPARE(m_view->GetLayer(CTamselView::Layer::Frames).Image(), fresh.Image());
     }
@@ -227,7 +225,7 @@ private slots:
         // "显示效果" ticked and another page made current, with no repaint asked for; then the
         // window is uncovered (hidden and shown again, as minimising and restoring does).
         m_view->SetEffectShown(true);
-        m_doc->m_pCurPage = m_doc->m_pPageHead->m_pNext;
+        m_doc->SelectPage(m_doc->GetPageHead()->m_pNext);
         CPaintCounter counter;
         m_view->installEventFilter(&counter);
         m_view->hide();
@@ -235,7 +233,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         QTRY_VERIFY(counter.count > 0);
         QCOMPARE(Composed(100, 100), m_doc->Settings().m_clrBackground);
-        QCOMPARE(m_view->GetDragPage(), m_doc->m_pPageHead->m_pNext);
+        QCOMPARE(m_view->GetDragPage(), m_doc->GetPageHead()->m_pNext);
         QImage screen = m_view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(screen, m_view->GetLayer(CTamselView::Layer::Composition).Image());
     }
@@ -267,7 +265,7 @@ private slots:
         for (int i = 0; i < 50; ++i)
             m_doc->OnAddPage();
         ShowView();
-        m_doc->SelectPage(m_doc->m_pPageHead->m_pNext);
+        m_doc->SelectPage(m_doc->GetPageHead()->m_pNext);
         m_view->RedrawNow();
         const QImage fresh = FreshFrames(*m_doc, QSize(1300, 900));
         QCOMPARE(m_view->GetLayer(CTamselView::Layer::Frames).Image(), fresh);
@@ -297,7 +295,7 @@ private slots:
         Random::Seed(4);
         for (int i = 0; i < 40; ++i)
             m_doc->AddPageWith({0.3, 0.02 * (i % 5), -0.1, 0.3, -0.3 + 0.015 * i, 0.1 + 0.01 * i});
-        CCopyPage* dragged = m_doc->m_pPageHead;
+        CCopyPage* dragged = m_doc->GetPageHead();
         for (int i = 0; i < index; ++i)
             dragged = dragged->m_pNext;
         ShowView();

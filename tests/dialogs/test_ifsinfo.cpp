@@ -385,7 +385,7 @@ private slots:
         // inside it, away from its handles and from the other frames. Dragged 60 pixels to
         // the right, it moves by 0.1 and its fixed point from (0, 0) to (0.2, 0): shown before
         // the button is let go.
-        const CCopyPage* first = doc->m_pPageHead->m_pNext->m_pNext;
+        const CCopyPage* first = doc->GetPageHead()->m_pNext->m_pNext;
         const int row = RowOf(window, first->m_nId);
         QVERIFY(row >= 0);
         QCOMPARE(Cell(window, row, CIfsInfoDlg::ColFixedPoint), u"(0, 0)"_s);
@@ -403,7 +403,7 @@ private slots:
         QCOMPARE(window->PageTable()->rowCount(), 4);
         doc->AddPageWith(Similarity(1.2, 0, 0, 0));
         QCOMPARE(window->PageTable()->rowCount(), 5);
-        const int blownUp = RowOf(window, doc->m_pPageHead->m_nId);
+        const int blownUp = RowOf(window, doc->GetPageHead()->m_nId);
         QVERIFY(
             Cell(window, blownUp, CIfsInfoDlg::ColNote).startsWith(u"不压缩：压缩比 1.2 ≥ 1"_s));
         QCOMPARE(Cell(window, blownUp, CIfsInfoDlg::ColRatio), u"1.2"_s);

@@ -3,7 +3,6 @@
 #include "TemplateChecks.h"
 #include "TestFiles.h"
 #include "TypeText.h"
-#include "dialogs/CDialogEditors.h"
 #include "dialogs/COutputSet.h"
 #include "model/CTamselDoc.h"
 
@@ -82,7 +81,7 @@ struct Fixture
 
     CTemporaryWorkingDir dir;
     CScriptedUiServices ui;
-    CTamselDoc doc;
+    CTamselDoc doc{ui.documentHost, &ui.editors};
 };
 
 } // namespace
@@ -92,11 +91,7 @@ class TestImageSettings : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        CDialogEditors::Install();
-        g_fCanvasZoom = g_fPointDensity = g_fImageZoom = 1.0f;
-    }
+    void init() { g_fCanvasZoom = g_fPointDensity = g_fImageZoom = 1.0f; }
 
     void controlsOfTheTemplate_data()
     {

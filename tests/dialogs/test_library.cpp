@@ -3,7 +3,6 @@
 #include "CTemporaryWorkingDir.h"
 #include "ProgramRun.h"
 #include "base/Random.h"
-#include "dialogs/CDialogEditors.h"
 #include "dialogs/CIfsLibraryDlg.h"
 #include "model/CCopyPage.h"
 #include "model/CIfsLibrary.h"
@@ -56,7 +55,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
 QList<Row> RowsFromHead(const CTamselDoc& doc)
 {
     QList<Row> rows;
-    for (const CCopyPage* page = doc.m_pPageHead; page; page = page->m_pNext)
+    for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
         rows.append(page->GetCoefficients());
     return rows;
 }
@@ -116,11 +115,7 @@ class TestLibrary : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        CDialogEditors::Install();
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
         m_pDir = std::make_unique<CTemporaryWorkingDir>();
@@ -242,14 +237,14 @@ private slots:
                                        "  0.5 0 0 0.5 0 0 0.3\n  0.5 0 0 0.5 2.5 0 0.7\n}\n"
                                        "Other {\n  0.1 0 0 0.1 -4 0\n  0.1 0 0 0.1 0 1\n}\n");
         WriteBytes(Path(u"lines.txt"_s), "0.1,0,0,0.1,-4,0;\r\n0.1,0,0,0.1,0,1;\r\n");
-        CTamselDoc expected;
+        CTamselDoc expected(m_ui->documentHost, &m_ui->editors);
         QString error;
         QVERIFY(expected.ImportIfs(Path(u"lines.txt"_s), error));
         const float expectedZoom = g_fCanvasZoom;
         QCOMPARE(expectedZoom, 4.0f);
         g_fCanvasZoom = 1.0f;
 
-        CTamselDoc doc;
+        CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
         m_ui->fileNames = {Path(u"lib.ifs"_s)};
         m_ui->dialogHandler = PickRow(1);
         doc.OnImportIfs();
@@ -259,18 +254,18 @@ private slots:
         QCOMPARE(g_fCanvasZoom, expectedZoom);
         QCOMPARE(doc.UndoStack().count(), 1);
         doc.OnEditUndo();
-        QVERIFY(!doc.m_pPageHead);
+        QVERIFY(!doc.GetPageHead());
         QCOMPARE(g_fCanvasZoom, 1.0f);
     }
 
     void cancelledChooserChangesNothing()
     {
         WriteBytes(Path(u"lib.ifs"_s), "A {\n 0.5 0 0 0.5 0 3\n 0.5 0 0 0.5 1 0\n}\n");
-        CTamselDoc doc;
+        CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
         m_ui->fileNames = {Path(u"lib.ifs"_s)};
         m_ui->dialogHandler = PickRow(0, false);
         doc.OnImportIfs();
-        QVERIFY(!doc.m_pPageHead);
+        QVERIFY(!doc.GetPageHead());
         QCOMPARE(g_fCanvasZoom, 1.0f);
         QVERIFY(m_ui->messages.isEmpty());
         QCOMPARE(doc.UndoStack().count(), 0);
@@ -347,7 +342,7 @@ private slots:
             const CIfsLibrary::Entry& entry = library.Entries()[row];
             QVERIFY2(entry.CanImport(), qPrintable(entry.Problem()));
             QVERIFY2(entry.Comment().count(u'\n') >= 1, qPrintable(entry.Name())); // a source
-            CTamselDoc doc;
+            CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
             g_fCanvasZoom = 5.0f;
             m_ui->fileNames = {Classic()};
             m_ui->dialogHandler = PickRow(row);
@@ -363,7 +358,7 @@ private slots:
     // names as they are (in any case) while a name without ".txt" still gets it.
     void importDialogOffersTheCollection()
     {
-        CTamselDoc doc;
+        CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
         m_ui->fileNames = {Path(u"A.IFS"_s), Path(u"b.png"_s), Path(u"c"_s)};
         for (int i = 0; i < 3; ++i)
             doc.OnImportIfs();
@@ -384,7 +379,7 @@ private slots:
     // and the picture names the program, its settings and the seed.
     void pngRoundTripKeepsThePages()
     {
-        CTamselDoc doc;
+        CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
         const QList<Row> rows = {{0.1 + 0.2, -0.0, 1.0 / 3, 0.5, 1e-300, -2.5e-7},
                                  {0.5, 0, 0, 0.5, 0.25, 0.4330127018922193},
                                  {0.7, 0.1, -0.1, 0.7, 1e10, 0.125}};
@@ -403,7 +398,7 @@ private slots:
         QCOMPARE(reader.text(u"TamselSeed"_s), u"4242"_s);
         QVERIFY(reader.text(u"TamselSettings"_s).contains(u"Kuan:120"_s));
 
-        CTamselDoc back;
+        CTamselDoc back(m_ui->documentHost, &m_ui->editors);
         m_ui->fileNames = {Path(u"pic.png"_s)};
         back.OnImportIfs();
         QVERIFY(m_ui->messages.isEmpty());
@@ -431,10 +426,10 @@ private slots:
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::red);
         QVERIFY(image.save(Path(u"plain.png"_s)));
-        CTamselDoc doc;
+        CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
         m_ui->fileNames = {Path(u"plain.png"_s)};
         doc.OnImportIfs();
-        QVERIFY(!doc.m_pPageHead);
+        QVERIFY(!doc.GetPageHead());
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages[0].contains(u"没有 IFS"_s));
     }
@@ -442,7 +437,7 @@ private slots:
     // Opening or dropping such a picture gives a new document with its pages.
     void openedAndDroppedPicturesBringTheirPages()
     {
-        CTamselDoc doc;
+        CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         doc.AddPageWith({0.5, 0, 0, 0.5, 0.5, 0});
         QString error;
@@ -519,7 +514,7 @@ private slots:
     // A document's pages as one library entry, which reads back as the same pages.
     void toIfsWritesAnEntry()
     {
-        CTamselDoc doc;
+        CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
         doc.AddPageWith({0.1, 0.2, 0.3, 0.4, 0.5, 0.6});
         doc.AddPageWith({1.0 / 3, 0, 0, 1.0 / 3, -1e-5, 2.0 / 3});
         QVERIFY(doc.OnSaveDocument(Path(u"doc.ifst"_s)));
@@ -528,7 +523,7 @@ private slots:
         QVERIFY(run.out.startsWith(u"My IFS {\n"_s));
         QVERIFY(run.out.contains(u"0.1 0.2 0.3 0.4 0.5 0.6 0.5\n"_s));
         WriteBytes(Path(u"out.ifs"_s), run.out.toUtf8());
-        CTamselDoc back;
+        CTamselDoc back(m_ui->documentHost, &m_ui->editors);
         QString error;
         QVERIFY2(back.ImportIfs(Path(u"out.ifs"_s), error, u"My IFS"_s), qPrintable(error));
         QVERIFY(SameBits(RowsFromHead(back), RowsFromHead(doc)));

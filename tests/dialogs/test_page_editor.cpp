@@ -134,7 +134,7 @@ struct Fixture
     }
 
     CScriptedUiServices ui;
-    CTamselDoc doc;
+    CTamselDoc doc{ui.documentHost, &ui.editors};
     CTSCtrl& editor = PageEditorOf(doc);
 };
 
@@ -150,7 +150,6 @@ class TestPageEditor : public QObject
 private slots:
     void init()
     {
-        CDialogEditors::Install();
         Random::Seed(5);
         g_pHighlightPage = nullptr;
         g_fCanvasZoom = 1.0f;
@@ -479,7 +478,7 @@ private slots:
         f.Click(IDC_MODIFY);
         f.VerifyShown(shown);
         f.VerifyPageMatchesEdits(*page);
-        QCOMPARE(f.doc.m_pCurPage, page);
+        QCOMPARE(f.doc.GetCurPage(), page);
         QVERIFY(f.doc.IsModified());
         QVERIFY(updates.count() >= 1);
         QVERIFY(f.ui.messages.isEmpty());
@@ -584,11 +583,11 @@ private slots:
         const int counter = g_nPageCounter;
         QSignalSpy updates(&f.doc, &CTamselDoc::viewsUpdateRequested);
         f.Click(IDC_NEW_PAGE);
-        CCopyPage* page = f.doc.m_pPageHead;
+        CCopyPage* page = f.doc.GetPageHead();
         QVERIFY(page != first);
         QCOMPARE(page->m_pNext, first);
         QCOMPARE(page->m_nId, counter + 1);
-        QCOMPARE(f.doc.m_pCurPage, page);
+        QCOMPARE(f.doc.GetCurPage(), page);
         QCOMPARE(g_pHighlightPage, first);
         QCOMPARE(f.ListEntries(), QStringList{QString::number(first->m_nId)});
         f.VerifyShown(shown);
@@ -638,9 +637,9 @@ private slots:
         // The command stops there: no page changed or added.
         QCOMPARE(page->m_a, 0.5);
         QCOMPARE(page->m_e, 0.25);
-        QCOMPARE(f.doc.m_pPageHead, page);
+        QCOMPARE(f.doc.GetPageHead(), page);
         QVERIFY(!page->m_pNext);
-        QCOMPARE(f.doc.m_pCurPage, page);
+        QCOMPARE(f.doc.GetCurPage(), page);
         QCOMPARE(g_nPageCounter, counter);
         QCOMPARE(updates.count(), 0);
         QVERIFY(!f.doc.IsModified());
@@ -685,9 +684,9 @@ private slots:
         f.Click(button);
 
         QVERIFY(f.ui.messages.isEmpty());
-        const CCopyPage* changed = button == IDC_NEW_PAGE ? f.doc.m_pPageHead : page;
+        const CCopyPage* changed = button == IDC_NEW_PAGE ? f.doc.GetPageHead() : page;
         QVERIFY(button != IDC_NEW_PAGE || changed != page);
-        QCOMPARE(f.doc.m_pCurPage, changed);
+        QCOMPARE(f.doc.GetCurPage(), changed);
         QCOMPARE(changed->m_e, 0.375);
         QCOMPARE(changed->m_f, 0.2);
         // In TRS mode the coefficients come back through the angles, up to the short constant.
@@ -786,7 +785,7 @@ private slots:
         QVERIFY(f.Open());
         QSignalSpy updates(&f.doc, &CTamselDoc::viewsUpdateRequested);
         f.DoubleClickEntry(QString::number(two->m_nId));
-        QCOMPARE(f.doc.m_pCurPage, two);
+        QCOMPARE(f.doc.GetCurPage(), two);
         QCOMPARE(g_pHighlightPage, two);
         f.VerifyShown({u"1009=0"_s, u"1011=-0.25"_s, u"1010=0.25"_s, u"1013=0.3"_s, u"1007=90"_s,
                        u"1004=0.25"_s});
@@ -803,7 +802,7 @@ private slots:
         QVERIFY(f.Open());
         f.doc.SelectPage(two);
         f.doc.OnDeletePage();
-        QCOMPARE(f.doc.m_pCurPage, one);
+        QCOMPARE(f.doc.GetCurPage(), one);
         f.doc.SetModifiedFlag(false);
         const QStringList before = [&] {
             QStringList texts;
@@ -814,7 +813,7 @@ private slots:
         QSignalSpy updates(&f.doc, &CTamselDoc::viewsUpdateRequested);
         f.DoubleClickEntry(number);
         QCOMPARE(f.List()->currentIndex().data().toString(), number);
-        QCOMPARE(f.doc.m_pCurPage, one);
+        QCOMPARE(f.doc.GetCurPage(), one);
         QVERIFY(!g_pHighlightPage);
         for (int i = 0; i < 12; ++i)
             QCOMPARE(f.Shown(kEditIds[i]), before[i]);
@@ -856,7 +855,8 @@ private slots:
 
     void documentTakesItsOpenEditorAlong()
     {
-        auto doc = std::make_unique<CTamselDoc>();
+        CScriptedUiServices ui;
+        auto doc = std::make_unique<CTamselDoc>(ui.documentHost, &ui.editors);
         doc->OnEditPage();
         QPointer<CPageEditorDlg> wnd = PageEditorOf(*doc).Window();
         QVERIFY(wnd && wnd->isVisible());
@@ -866,14 +866,15 @@ private slots:
 
     void selectPageLoadsTheEditor()
     {
-        CTamselDoc doc;
+        CScriptedUiServices ui;
+        CTamselDoc doc(ui.documentHost, &ui.editors);
         doc.OnAddPage();
-        CCopyPage* page = doc.m_pPageHead;
+        CCopyPage* page = doc.GetPageHead();
         page->SetCoefficients({0, 0, -2, 1, 0.25, 0.5});
         doc.SelectPage(nullptr);
-        QVERIFY(!doc.m_pCurPage);
+        QVERIFY(!doc.GetCurPage());
         doc.SelectPage(page);
-        QCOMPARE(doc.m_pCurPage, page);
+        QCOMPARE(doc.GetCurPage(), page);
         const CTSCtrl& editor = PageEditorOf(doc);
         QCOMPARE(editor.m_pDoc, &doc);
         QCOMPARE(editor.m_dC, -2.0);

@@ -54,7 +54,7 @@ private slots:
 
     void linesHoldSeventeenDigitsHeadFirst()
     {
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         doc.AddPageWith({0.1, 0.2, 0.3, 1.0 / 3, -2.5e-7, 1e300});
         doc.AddPageWith(kUnit);
         QByteArray expected;
@@ -64,7 +64,7 @@ private slots:
                 fields << QString::asprintf("%.17g", v);
             expected += fields.join(u',').toUtf8() + '\n';
         }
-        QCOMPARE(CDocumentFile::Format(doc.m_pPageHead), expected);
+        QCOMPARE(CDocumentFile::Format(doc.GetPageHead()), expected);
         QVERIFY(expected.startsWith("1,0,0,1,0,0\n0.10000000000000001,"));
     }
 
@@ -84,25 +84,25 @@ private slots:
     {
         QFETCH(QList<Coefficients>, pages);
         const QString path = m_dir.filePath(u"round trip.ifst"_s);
-        CTamselDoc source;
+        CTamselDoc source(*m_ui);
         for (auto it = pages.crbegin(); it != pages.crend(); ++it)
             source.AddPageWith(*it);
         QVERIFY(SameBits(PagesFromHead(source), pages));
         QVERIFY(source.OnSaveDocument(path));
         QVERIFY(!source.IsModified());
 
-        CTamselDoc opened;
+        CTamselDoc opened(*m_ui);
         const int counterBefore = g_nPageCounter;
         QVERIFY(opened.OnOpenDocument(path));
         QVERIFY(SameBits(PagesFromHead(opened), pages));
         QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(!opened.IsModified());
-        QCOMPARE(opened.m_pCurPage, nullptr);
+        QCOMPARE(opened.GetCurPage(), nullptr);
         QCOMPARE(opened.GetTitle(), u"round trip.ifst"_s);
         QCOMPARE(opened.GetPathName(), QFileInfo(path).absoluteFilePath());
         // New pages with new numbers, the head being the newest.
-        if (opened.m_pPageHead)
-            QCOMPARE(opened.m_pPageHead->m_nId, counterBefore + pages.size());
+        if (opened.GetPageHead())
+            QCOMPARE(opened.GetPageHead()->m_nId, counterBefore + pages.size());
     }
 
     void readerAcceptsOrdinaryTextVariants_data()
@@ -157,7 +157,7 @@ private slots:
     {
         const QString path = m_dir.filePath(u"picture.ifst"_s);
         WriteFile(path, QByteArray("\x89PNG\r\n\x1a\n", 8));
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         doc.SetModifiedFlag(false);
         QVERIFY(!doc.OnOpenDocument(path));
@@ -175,7 +175,7 @@ private slots:
     {
         const QString path = m_dir.filePath(u"kept.ifst"_s);
         WriteFile(path, "1,2,3,4,5,6\n");
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         QVERIFY(!doc.OnSaveDocument(m_dir.filePath(u"no such folder/x.ifst"_s)));
         QVERIFY(doc.IsModified());
@@ -201,7 +201,7 @@ private slots:
         QFETCH(bool, saved);
         const QString path = m_dir.filePath(u"question.ifst"_s);
         QFile::remove(path);
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         QVERIFY(doc.SaveModified()); // unmodified: no question
         QVERIFY(m_ui->messages.isEmpty());
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
@@ -221,7 +221,7 @@ private slots:
 
     void cancelledSaveDialogKeepsTheDocumentOpen()
     {
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         m_ui->answers = {CDocumentHost::Answer::Yes};
         QVERIFY(!doc.SaveModified()); // the save dialog is cancelled
@@ -231,7 +231,7 @@ private slots:
     void saveUsesTheKnownPathWithoutAsking()
     {
         const QString path = m_dir.filePath(u"known.ifst"_s);
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         QSignalSpy named(&doc, &CTamselDoc::pathNameChanged);
         m_ui->fileNames = {path};
@@ -249,7 +249,7 @@ private slots:
 
     void newDocumentEmptiesButKeepsTheSettings()
     {
-        CTamselDoc doc;
+        CTamselDoc doc(*m_ui);
         doc.Settings().m_clrPen = RGB(1, 2, 3);
         doc.Settings().m_nExportWidth = 1234;
         CCopyPage* page = doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
@@ -257,8 +257,8 @@ private slots:
         g_pHighlightPage = page;
         QSignalSpy updates(&doc, &CTamselDoc::viewsUpdateRequested);
         doc.OnNewDocument();
-        QCOMPARE(doc.m_pPageHead, nullptr);
-        QCOMPARE(doc.m_pCurPage, nullptr);
+        QCOMPARE(doc.GetPageHead(), nullptr);
+        QCOMPARE(doc.GetCurPage(), nullptr);
         QCOMPARE(g_pHighlightPage, nullptr);
         QVERIFY(!doc.IsModified());
         QCOMPARE(doc.GetTitle(), u"无标题"_s);

@@ -405,11 +405,11 @@ private slots:
 
     void exportWritesHeadFirstInFixedNotation()
     {
-        CTamselDoc doc;
+        CScriptedDocumentHost ui;
+        CTamselDoc doc(ui);
         doc.AddPageWith(kUnit);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         doc.AddPageWith({-0.25, 1e-7, 123.4567891, -4e-7, 2, -3.2});
-        CScriptedDocumentHost ui;
         ui.fileNames.push_back(Path(u"out"_s));
         doc.OnSaveIfs();
         QCOMPARE(ui.fileFilters, QStringList{u"文件类型(*.txt)|*.txt||"_s});
@@ -422,15 +422,15 @@ private slots:
 
     void exportThenImportReversesTheOrder()
     {
-        CTamselDoc source;
+        CScriptedDocumentHost ui;
+        CTamselDoc source(ui);
         for (int i = 0; i < 3; ++i)
             source.OnAddPage(); // pages 3, 2, 1 from the head
         const QList<Row> written = PagesFromHead(source);
-        CScriptedDocumentHost ui;
         ui.fileNames = {Path(u"pages.txt"_s), Path(u"pages.txt"_s)};
         source.OnSaveIfs();
 
-        CTamselDoc target;
+        CTamselDoc target(ui);
         const int nextId = g_nPageCounter + 1;
         target.OnImportIfs();
         const QList<Row> read = PagesFromHead(target);
@@ -438,8 +438,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             for (int k = 0; k < 6; ++k) // six decimals survive
                 QVERIFY(std::abs(read[i][k] - written[2 - i][k]) <= 0.5e-6);
-        QCOMPARE(target.m_pPageHead->m_nId, nextId + 2); // new numbers, the last line is head
-        QVERIFY(!target.m_pCurPage);
+        QCOMPARE(target.GetPageHead()->m_nId, nextId + 2); // new numbers, the last line is head
+        QVERIFY(!target.GetCurPage());
         QVERIFY(target.IsModified());
     }
 
@@ -560,7 +560,7 @@ private slots:
         CTamselDoc doc;
         QString error;
         QVERIFY(doc.ImportIfs(Path(u"nan.txt"_s), error));
-        QVERIFY(std::isnan(doc.m_pPageHead->m_a));
+        QVERIFY(std::isnan(doc.GetPageHead()->m_a));
         QCOMPARE(g_fCanvasZoom, 1.0f);
     }
 
@@ -568,9 +568,9 @@ private slots:
     {
         CScriptedDocumentHost ui;
         ui.fileNames.push_back(Path(u"never.txt"_s));
-        CTamselDoc empty;
+        CTamselDoc empty(ui);
         empty.OnSaveIfs(); // no pages: no dialog
-        CTamselDoc full;
+        CTamselDoc full(ui);
         full.OnAddPage();
         full.OnImportIfs(); // has pages: no dialog
         QVERIFY(ui.fileFilters.isEmpty());
@@ -581,13 +581,13 @@ private slots:
     void cancelledDialogsChangeNothing()
     {
         CScriptedDocumentHost ui; // no scripted name: cancel
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         g_fCanvasZoom = 0.5f;
         doc.OnImportIfs();
         // The text files come first; IFS libraries and pictures follow.
         QCOMPARE(ui.fileFilters.size(), 1);
         QCOMPARE(ui.fileFilters[0].section(u'|', 0, 1), u"文件类型(*.txt)|*.txt"_s);
-        QVERIFY(!doc.m_pPageHead);
+        QVERIFY(!doc.GetPageHead());
         QCOMPARE(g_fCanvasZoom, 0.5f);
         QCOMPARE(doc.m_bBackgroundDirty, 0);
         doc.OnAddPage();
@@ -613,7 +613,7 @@ private slots:
         QCOMPARE(FileChoice::WithExtension(chosen, u".txt"_s), written);
         CScriptedDocumentHost ui;
         ui.fileNames.push_back(Path(chosen));
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         doc.OnAddPage();
         doc.OnSaveIfs();
         QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{written});
@@ -626,12 +626,12 @@ private slots:
         CScriptedDocumentHost ui;
         ui.fileNames.push_back(Path(u"data"_s));
         g_fCanvasZoom = 0.5f;
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         doc.OnImportIfs();
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(ui.messages[0],
                  u"无法打开文件 %1：文件或文件夹不存在。"_s.arg(Path(u"data.txt"_s)));
-        QVERIFY(!doc.m_pPageHead);
+        QVERIFY(!doc.GetPageHead());
         QCOMPARE(g_fCanvasZoom, 0.5f);
         QCOMPARE(doc.m_bBackgroundDirty, 0);
         QVERIFY(!doc.IsModified());
@@ -641,7 +641,7 @@ private slots:
     {
         CScriptedDocumentHost ui;
         ui.fileNames.push_back(Path(u"no/such/folder/pages.txt"_s));
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         doc.OnAddPage();
         doc.OnSaveIfs();
         QCOMPARE(ui.messages.size(), 1);
@@ -788,7 +788,7 @@ private slots:
         const QByteArray old = "Kuan:800\r\n";
         QVERIFY(WriteBytes(u"conf.ini"_s, old));
         CScriptedDocumentHost ui;
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         doc.Settings().m_nExportHeight = 900;
         {
             CFileSizeLimit full(old.size());
@@ -807,7 +807,7 @@ private slots:
         QVERIFY(WriteBytes(path, "old"));
         CScriptedDocumentHost ui;
         ui.fileNames.push_back(path);
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         doc.OnAddPage();
         {
             CFileSizeLimit full(20);
@@ -859,20 +859,20 @@ private slots:
         CScriptedDocumentHost ui;
         g_fCanvasZoom = 0.5f;
         if (reader == u"conf.ini") {
-            CTamselDoc doc;
+            CTamselDoc doc(ui);
             QCOMPARE(ui.messages,
                      QStringList{u"无法打开文件 ./conf.ini：%1本文档使用默认设置。"_s.arg(reason)});
             QCOMPARE(doc.Settings().m_nExportWidth, 600);
         } else if (reader == u"document") {
-            CTamselDoc doc;
+            CTamselDoc doc(ui);
             QVERIFY(!doc.OnOpenDocument(path));
             QCOMPARE(ui.messages, QStringList{u"无法打开文档“%1”：%2"_s.arg(path, reason)});
         } else {
-            CTamselDoc doc;
+            CTamselDoc doc(ui);
             ui.fileNames.push_back(path);
             doc.OnImportIfs();
             QCOMPARE(ui.messages, QStringList{u"无法打开文件 %1：%2"_s.arg(path, reason)});
-            QVERIFY(!doc.m_pPageHead);
+            QVERIFY(!doc.GetPageHead());
         }
         QCOMPARE(g_fCanvasZoom, 0.5f);
     }
@@ -881,7 +881,7 @@ private slots:
     {
         QVERIFY(QDir().mkdir(u"conf.ini"_s)); // a folder where the file should be
         CScriptedDocumentHost ui;
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         QVERIFY(!doc.WriteSettings());
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY(ui.messages[0].contains(u"conf.ini"_s));

@@ -19,7 +19,7 @@ namespace {
 bool LinksConsistent(const CTamselDoc& doc)
 {
     const CCopyPage* prev = nullptr;
-    for (const CCopyPage* p = doc.m_pPageHead; p; p = p->m_pNext) {
+    for (const CCopyPage* p = doc.GetPageHead(); p; p = p->m_pNext) {
         if (p->m_pPrev != prev)
             return false;
         prev = p;
@@ -212,17 +212,17 @@ private slots:
     void documentAddsAtTheHead()
     {
         CScriptedDocumentHost ui;
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         QSignalSpy updates(&doc, &CTamselDoc::viewsUpdateRequested);
         for (int i = 0; i < 3; ++i) {
             const qsizetype before = updates.size();
             doc.OnAddPage();
             QVERIFY(updates.size() > before); // each new page is shown
         }
-        const int first = doc.m_pPageHead->m_pNext->m_pNext->m_nId;
+        const int first = doc.GetPageHead()->m_pNext->m_pNext->m_nId;
         QCOMPARE(IdsFromHead(doc), (QList<int>{first + 2, first + 1, first}));
         QVERIFY(LinksConsistent(doc));
-        QVERIFY(!doc.m_pCurPage);
+        QVERIFY(!doc.GetCurPage());
         QVERIFY(doc.IsModified());
     }
 
@@ -241,11 +241,11 @@ private slots:
         QFETCH(QList<int>, remaining);
         QFETCH(int, newCurrent);
         CScriptedDocumentHost ui;
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         for (int i = 0; i < 3; ++i)
             doc.OnAddPage();
-        const int base = doc.m_pPageHead->m_nId - 3; // ids relative to the first page: 1, 2, 3
-        CCopyPage* page = doc.m_pPageHead;
+        const int base = doc.GetPageHead()->m_nId - 3; // ids relative to the first page: 1, 2, 3
+        CCopyPage* page = doc.GetPageHead();
         for (int i = 0; i < current; ++i)
             page = page->m_pNext;
         doc.SelectPage(page);
@@ -256,7 +256,7 @@ private slots:
             ids << id - base;
         QCOMPARE(ids, remaining);
         QVERIFY(LinksConsistent(doc));
-        QCOMPARE(doc.m_pCurPage->m_nId - base, newCurrent);
+        QCOMPARE(doc.GetCurPage()->m_nId - base, newCurrent);
         QVERIFY(!g_pHighlightPage);
         QVERIFY(ui.messages.isEmpty());
     }
@@ -264,15 +264,25 @@ private slots:
     void deletingTheLastPageThenAgainWarns()
     {
         CScriptedDocumentHost ui;
-        CTamselDoc doc;
+        CTamselDoc doc(ui);
         doc.OnAddPage();
-        doc.SelectPage(doc.m_pPageHead);
+        doc.SelectPage(doc.GetPageHead());
         doc.OnDeletePage();
-        QVERIFY(!doc.m_pPageHead && !doc.m_pCurPage);
+        QVERIFY(!doc.GetPageHead() && !doc.GetCurPage());
         QVERIFY(ui.messages.isEmpty());
         doc.OnDeletePage();
         QCOMPARE(ui.messages, QStringList{u"删除失败，原因是未选中任何页，无法删除。"_s});
         QCOMPARE(ui.messageButtons.first(), CDocumentHost::Buttons::Ok);
+    }
+
+    // Each document reports through the host it was made with, whatever other documents exist.
+    void eachDocumentReportsThroughItsOwnHost()
+    {
+        CScriptedDocumentHost first, second;
+        CTamselDoc one(first), two(second);
+        one.OnDeletePage();
+        QCOMPARE(first.messages, QStringList{u"删除失败，原因是未选中任何页，无法删除。"_s});
+        QVERIFY(second.messages.isEmpty());
     }
 
     void separateDocumentsShareTheCounter()

@@ -494,7 +494,7 @@ private slots:
                  QStringList{u"未能启动打印作业。\n无法写入文件 %1：文件或文件夹不存在。"_s.arg(pdf)});
         QCOMPARE(m_ui->messageButtons.first(), CUiServices::Buttons::Ok);
         QVERIFY(!Doc()->IsModified());
-        QVERIFY(Doc()->m_pPageHead);
+        QVERIFY(Doc()->GetPageHead());
     }
 
     void aPrinterThatIsGoneSaysSo()

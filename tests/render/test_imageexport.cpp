@@ -585,7 +585,7 @@ private slots:
         QFETCH(QString, path);
         CScriptedDocumentHost ui;
         ui.fileNames.push_back(chosen);
-        QCOMPARE(CImageExport::ChoosePath(nullptr), path);
+        QCOMPARE(CImageExport::ChoosePath(ui, nullptr), path);
         QCOMPARE(ui.fileFilters, QStringList{u"文件类型(*.bmp)|*.bmp||"_s});
     }
 

@@ -311,7 +311,7 @@ CHitMask RenderMask(const CTamselDoc& doc, const Scene& scene, int threads)
     g_fImageZoom = scene.imageZoom;
     g_fPointDensity = scene.density;
     CAttractorRenderer renderer;
-    renderer.CollectMaps(doc.m_pPageHead);
+    renderer.CollectMaps(doc.GetPageHead());
     CHitMask mask;
     if (!mask.Create(scene.totalWidth, scene.totalHeight))
         qFatal("cannot allocate a test mask");
@@ -1200,7 +1200,7 @@ private slots:
         const Scene scene = ExportSceneOf(kSierpinski, 3000000);
         const auto doc = MakeDocument(scene);
         CAttractorRenderer renderer;
-        renderer.CollectMaps(doc->m_pPageHead);
+        renderer.CollectMaps(doc->GetPageHead());
         CHitMask mask;
         QVERIFY(mask.Create(scene.totalWidth, scene.totalHeight));
         CExportProgress progress;

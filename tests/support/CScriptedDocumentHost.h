@@ -5,15 +5,12 @@
 #include "model/CDocumentHost.h"
 
 // The document's host for tests without windows: messages and file choices answer from a script
-// and are recorded, the clipboard is a string. Installed for its lifetime.
+// and are recorded, the clipboard is a string. A test gives it to the documents it makes.
 class CScriptedDocumentHost : public CDocumentHost, public CScriptedAnswers
 {
 public:
     using Answer = CDocumentHost::Answer;
     using Buttons = CDocumentHost::Buttons;
-
-    CScriptedDocumentHost() { CDocumentHost::SetInstance(this); }
-    ~CScriptedDocumentHost() override { CDocumentHost::SetInstance(nullptr); }
 
     Answer MessageBox(const QString& text, Buttons buttons, QObject*) override
     {

@@ -2,6 +2,7 @@
 
 #include "CScriptedAnswers.h"
 
+#include "dialogs/CDialogEditors.h"
 #include "ui/CUiDocumentHost.h"
 #include "ui/CUiServices.h"
 
@@ -17,19 +18,15 @@
 #include <optional>
 
 // UI services for tests: every dialog answers from a script and is recorded, nothing blocks.
-// Install it for a test's lifetime; it uninstalls itself when destroyed. The documents report
-// through the UI's host, so their messages and file choices come here too.
+// Install it for a test's lifetime; it uninstalls itself when destroyed. The documents of the
+// application report through the UI's host, so their messages and file choices come here too.
 class CScriptedUiServices : public CUiServices, public CScriptedAnswers
 {
 public:
     using Answer = CUiServices::Answer;
     using Buttons = CUiServices::Buttons;
 
-    CScriptedUiServices()
-    {
-        CUiServices::SetInstance(this);
-        CUiDocumentHost::Install();
-    }
+    CScriptedUiServices() { CUiServices::SetInstance(this); }
     ~CScriptedUiServices() override { CUiServices::SetInstance(nullptr); }
 
     Answer MessageBox(const QString& text, Buttons buttons, QWidget* owner) override
@@ -90,6 +87,12 @@ public:
     int printSetupDialogs = 0;
     QList<QUrl> urls;
     QStringList dialogTitles;
+
+    // For the documents a test makes as the application makes them: `CTamselDoc doc(
+    // ui.documentHost, &ui.editors)` reports through the UI's host, so its messages and file
+    // choices come here too, and opens the dialogs as its editors.
+    CUiDocumentHost documentHost;
+    CDialogEditors editors;
 
 private:
     bool Choose(QPrinter& printer)

@@ -18,7 +18,7 @@ inline constexpr CCopyPage::Coefficients kAside{0.25, 0, 0, 0.25, -0.7, 0.5};
 inline QList<CCopyPage::Coefficients> PagesFromHead(const CTamselDoc& doc)
 {
     QList<CCopyPage::Coefficients> pages;
-    for (const CCopyPage* page = doc.m_pPageHead; page; page = page->m_pNext)
+    for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
         pages.append(page->GetCoefficients());
     return pages;
 }
@@ -26,7 +26,7 @@ inline QList<CCopyPage::Coefficients> PagesFromHead(const CTamselDoc& doc)
 inline QList<int> IdsFromHead(const CTamselDoc& doc)
 {
     QList<int> ids;
-    for (const CCopyPage* page = doc.m_pPageHead; page; page = page->m_pNext)
+    for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
         ids.append(page->m_nId);
     return ids;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dialogs/CDialogEditors.h"
 #include "dialogs/CTSCtrl.h"
 #include "model/CPageEditor.h"
 #include "model/CTamselDoc.h"
@@ -12,6 +11,6 @@ inline CTSCtrl& PageEditorOf(const CTamselDoc& doc)
 {
     auto* editor = dynamic_cast<CTSCtrl*>(doc.m_pPageEditor.get());
     if (!editor)
-        qFatal("the document has no page editor: CDialogEditors::Install() was not called");
+        qFatal("the document has no page editor: it was made without CDialogEditors");
     return *editor;
 }

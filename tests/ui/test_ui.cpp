@@ -287,23 +287,6 @@ private slots:
                               u"粘贴(&P)"_s, u"删除"_s, QString(), u"全选"_s}));
     }
 
-    void systemReasonsAreChinese_data()
-    {
-        QTest::addColumn<int>("errnum");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("not found") << ENOENT << u"文件或文件夹不存在"_s;
-        QTest::newRow("permission denied") << EACCES << u"没有访问权限"_s;
-        QTest::newRow("is a folder") << EISDIR << u"这是一个文件夹"_s;
-        QTest::newRow("disk full") << ENOSPC << u"磁盘空间不足"_s;
-        QTest::newRow("read-only file system") << EROFS << u"文件系统是只读的"_s;
-    }
-    void systemReasonsAreChinese()
-    {
-        QFETCH(int, errnum);
-        QFETCH(QString, reason);
-        QCOMPARE(SystemError::Text(errnum), reason);
-    }
-
     void unknownSystemReasonIsStillChinese()
     {
         const QString reason = SystemError::Text(EXDEV);
