@@ -8,9 +8,9 @@
 #include "base/CAtomicFile.h"
 #include "base/CDrawSurface.h"
 #include "base/Random.h"
-#include "model/FileChoice.h"
 #include "model/CIfsPicture.h"
 #include "model/CTamselDoc.h"
+#include "model/FileChoice.h"
 
 #include <QDir>
 
@@ -224,11 +224,11 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     const long long totalWidth = plan.totalWidth, totalHeight = plan.totalHeight;
     const int scale = options.supersample;
     // The samples, a band of rows (at least one), the buffers of a row (its fill, the
-    // encoder's own) and the tables of the maps and the tone map.
+    // encoder's own) and the tables of the maps, their words and the tone map.
     const std::uint64_t sampleBytes =
         CColourSamples::BytesFor(totalWidth * scale, totalHeight * scale);
     const std::uint64_t needed =
-        sampleBytes + CColourRows::kBandBytes + 24 * std::uint64_t(totalWidth) + (2u << 20);
+        sampleBytes + CColourRows::kBandBytes + 24 * std::uint64_t(totalWidth) + (4u << 20);
     const std::uint64_t available = CImageExport::AvailableMemory();
     if (!CImageExport::CheckMemory(needed, available, totalWidth, totalHeight, error))
         return false;
@@ -237,9 +237,9 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     plan.points = scaledPoints >= 9.0e18 ? LLONG_MAX : plan.points * scale * scale;
     if (!CImageExport::CheckPoints(plan, error))
         return false;
-    // Each thread holds hits for the others: no more of them than fit.
+    // Each thread adds up hits in tiles of its own: no more of them than fit.
     threads = CImageExport::ThreadsThatFit(threads, available, needed,
-                                           CAttractorRenderer::kColourLetterBytes);
+                                           CAttractorRenderer::kColourTileBytes);
 
     // Everything the work reads is taken here, on the calling thread.
     const CSettingsRecord& settings = plan.settings;
