@@ -65,11 +65,12 @@ std::array<std::uint8_t, Random::kMax + 1> MapsOfValues(const CAttractorRenderer
 
 // The rows of 8-bit red, green and blue of the picture: the fill of the plain export with the
 // samples laid over it, the mean of each pixel's scale x scale samples. Made a band of rows at
-// a time, the band's rows shared out among the threads.
+// a time, the band's rows shared out among the threads; on more than one thread the next band
+// is made on the others while the encoder takes the rows of this one.
 class CColourRows
 {
 public:
-    // At most this many bytes of rows at once.
+    // At most this many bytes of rows at once, in the two bands.
     static constexpr std::size_t kBandBytes = std::size_t(16) << 20;
 
     CColourRows(const CColourSamples& samples, const CSettingsRecord& settings,
@@ -83,9 +84,10 @@ public:
         for (std::size_t n = 0; n < m_brightness.size(); ++n)
             m_brightness[n] = CColourExport::Brightness(std::uint32_t(n), maxCount, options.gamma);
         m_nRowBytes = std::size_t(totalWidth) * 3;
-        m_nBandRows = int(std::clamp<std::size_t>(kBandBytes / m_nRowBytes, 1,
-                                                  std::size_t(32) * std::size_t(threads)));
-        m_band.resize(m_nRowBytes * std::size_t(m_nBandRows));
+        m_nBandRows = int(std::clamp<std::size_t>(kBandBytes / 2 / m_nRowBytes, 1,
+                                                  std::size_t(16) * std::size_t(threads)));
+        for (std::vector<std::uint8_t>& band : m_bands)
+            band.resize(m_nRowBytes * std::size_t(m_nBandRows));
         m_fills = std::vector<CDrawSurface>(std::size_t(std::min(threads, m_nBandRows)));
         for (CDrawSurface& fill : m_fills)
             if (!fill.Create(totalWidth, 1))
@@ -96,24 +98,37 @@ public:
 
     const std::uint8_t* Row(int y)
     {
-        if (y < m_nBandFirst || y >= m_nBandFirst + m_nBandRows)
-            MakeBand(y);
-        return m_band.data() + std::size_t(y - m_nBandFirst) * m_nRowBytes;
+        if (y < m_nBandFirst || y >= m_nBandFirst + m_nBandRows) {
+            const bool ahead = m_next.joinable() && y == m_nNextFirst;
+            if (m_next.joinable())
+                m_next.join();
+            m_nBand = 1 - m_nBand;
+            if (!ahead)
+                MakeBand(m_bands[m_nBand], y, int(m_fills.size()));
+            m_nBandFirst = y;
+            const int next = y + m_nBandRows;
+            if (m_fills.size() > 1 && next < m_nTotalHeight) {
+                m_nNextFirst = next;
+                m_next = std::jthread([this, next, &band = m_bands[1 - m_nBand]] {
+                    MakeBand(band, next, int(m_fills.size()) - 1);
+                });
+            }
+        }
+        return m_bands[m_nBand].data() + std::size_t(y - m_nBandFirst) * m_nRowBytes;
     }
 
 private:
     // Counts below this have their brightness looked up.
     static constexpr std::size_t kTabled = 1 << 16;
 
-    void MakeBand(int first)
+    // The band of rows from `first` on, on `threads` threads.
+    void MakeBand(std::vector<std::uint8_t>& band, int first, int threads)
     {
-        m_nBandFirst = first;
         const int last = std::min(first + m_nBandRows, m_nTotalHeight);
-        const int threads = int(m_fills.size());
         const auto work = [&](int thread) {
             for (int y = first + thread; y < last; y += threads)
                 MakeRow(y, m_fills[std::size_t(thread)],
-                        m_band.data() + std::size_t(y - first) * m_nRowBytes);
+                        band.data() + std::size_t(y - first) * m_nRowBytes);
         };
         std::vector<std::jthread> workers;
         for (int thread = 1; thread < threads; ++thread)
@@ -176,7 +191,11 @@ private:
     std::size_t m_nRowBytes = 0;
     int m_nBandRows = 1;
     int m_nBandFirst = INT_MIN / 2; // no band yet
-    std::vector<std::uint8_t> m_band;
+    int m_nBand = 0;
+    std::vector<std::uint8_t> m_bands[2];
+    // The band made ahead, from row m_nNextFirst on; last, to be joined before the rest goes.
+    int m_nNextFirst = 0;
+    std::jthread m_next;
 };
 
 } // namespace
