@@ -76,13 +76,17 @@ public:
     CColourRows(const CColourSamples& samples, const CSettingsRecord& settings,
                 const CColourOptions& options, int scale, std::uint32_t maxCount, int totalWidth,
                 int totalHeight, int threads)
-        : m_samples(samples), m_settings(settings), m_palette(options.Colours()), m_nScale(scale),
+        : m_samples(samples), m_settings(settings), m_palette(options.Colours()),
           m_nTotalWidth(totalWidth), m_nTotalHeight(totalHeight), m_nMaxCount(maxCount),
           m_fGamma(options.gamma)
     {
         m_brightness.resize(std::min<std::size_t>(std::size_t(maxCount) + 1, kTabled));
         for (std::size_t n = 0; n < m_brightness.size(); ++n)
             m_brightness[n] = CColourExport::Brightness(std::uint32_t(n), maxCount, options.gamma);
+        static_assert(CColourOptions::kMaxSupersample == 4);
+        constexpr MakeRowOf kMakeRowOf[] = {&CColourRows::MakeRow<1>, &CColourRows::MakeRow<2>,
+                                            &CColourRows::MakeRow<3>, &CColourRows::MakeRow<4>};
+        m_makeRowOf = kMakeRowOf[std::clamp(scale, 1, 4) - 1];
         m_nRowBytes = std::size_t(totalWidth) * 3;
         m_nBandRows = int(std::clamp<std::size_t>(kBandBytes / 2 / m_nRowBytes, 1,
                                                   std::size_t(16) * std::size_t(threads)));
@@ -127,8 +131,8 @@ private:
         const int last = std::min(first + m_nBandRows, m_nTotalHeight);
         const auto work = [&](int thread) {
             for (int y = first + thread; y < last; y += threads)
-                MakeRow(y, m_fills[std::size_t(thread)],
-                        band.data() + std::size_t(y - first) * m_nRowBytes);
+                (this->*m_makeRowOf)(y, m_fills[std::size_t(thread)],
+                                     band.data() + std::size_t(y - first) * m_nRowBytes);
         };
         std::vector<std::jthread> workers;
         for (int thread = 1; thread < threads; ++thread)
@@ -136,14 +140,16 @@ private:
         work(0);
     }
 
-    void MakeRow(int y, CDrawSurface& fillRow, std::uint8_t* rgb) const
+    // A row of the picture; the scale a constant, so that the mean of a pixel's samples is a
+    // multiplication.
+    template <int kScale> void MakeRow(int y, CDrawSurface& fillRow, std::uint8_t* rgb) const
     {
         CAttractorRenderer::FillExport(fillRow, m_settings.m_clrPaper, m_settings.m_clrBackground,
                                        m_settings.m_nExportWidth, m_settings.m_nExportHeight,
                                        m_settings.m_nMarginLeft, m_settings.m_nMarginTop,
                                        m_nTotalWidth, m_nTotalHeight, y);
         const std::uint32_t* fill = fillRow.Bits();
-        const int scale = m_nScale, samplesPerPixel = scale * scale;
+        constexpr int scale = kScale, samplesPerPixel = scale * scale;
         for (int x = 0; x < m_nTotalWidth; ++x) {
             const COLORREF base = ColorFromPixel(fill[x]);
             int sum[3] = {0, 0, 0};
@@ -182,12 +188,14 @@ private:
     const CColourSamples& m_samples;
     const CSettingsRecord& m_settings;
     const CColourOptions::Palette m_palette;
-    const int m_nScale, m_nTotalWidth, m_nTotalHeight;
+    const int m_nTotalWidth, m_nTotalHeight;
     const std::uint32_t m_nMaxCount;
     const double m_fGamma;
     std::vector<double> m_brightness;
     std::vector<CDrawSurface> m_fills;
     bool m_bValid = true;
+    using MakeRowOf = void (CColourRows::*)(int, CDrawSurface&, std::uint8_t*) const;
+    MakeRowOf m_makeRowOf = nullptr;
     std::size_t m_nRowBytes = 0;
     int m_nBandRows = 1;
     int m_nBandFirst = INT_MIN / 2; // no band yet
