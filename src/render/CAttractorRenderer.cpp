@@ -494,13 +494,13 @@ Affine Composed(const Affine& f, const Affine& g)
 class CColourWords
 {
 public:
-    // A word is split while its tile would hold more samples than this (64 KB, at home in the
-    // caches next to another) and it expects this many hits, at most this long, into at most
+    // A word is split while its tile would hold more samples than this (32 KB, at home in the
+    // nearest cache next to another) and it expects this many hits, at most this long, into at most
     // this many words.
     static constexpr std::uint64_t kTileSamples = CAttractorRenderer::kColourTileBytes / 2 / 8;
-    static constexpr double kSplitHits = 1 << 16;
+    static constexpr double kSplitHits = 1 << 12;
     static constexpr int kMaxLength = 40;
-    static constexpr std::size_t kMaxWords = 1 << 14;
+    static constexpr std::size_t kMaxWords = 1 << 16;
 
     // `box` (x0, y0, x1, y1) holds the chain's positions, `scale` and `origin` map a position
     // to samples as x' = origin + scale x, y' = origin - scale y; `shares` are the maps'.

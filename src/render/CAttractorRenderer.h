@@ -73,7 +73,7 @@ public:
     // in, so that the hits of one word land together; drawn on up to `threads` threads, all
     // into `samples`; `maxCount` is then the largest count. Each thread adds up its hits in
     // kColourTileBytes of its own.
-    static constexpr std::uint64_t kColourTileBytes = 2 * (std::uint64_t(1) << 13) * 8;
+    static constexpr std::uint64_t kColourTileBytes = 2 * (std::uint64_t(1) << 12) * 8;
     bool RenderExportColours(CColourSamples& samples, Random::State& state, long long points,
                              const std::uint8_t* mapOfValue, const std::uint16_t* mapColours,
                              int width, int height, int left, int top, double canvasZoom,

@@ -255,7 +255,7 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     const std::uint64_t sampleBytes =
         CColourSamples::BytesFor(totalWidth * scale, totalHeight * scale);
     const std::uint64_t needed =
-        sampleBytes + CColourRows::kBandBytes + 24 * std::uint64_t(totalWidth) + (4u << 20);
+        sampleBytes + CColourRows::kBandBytes + 24 * std::uint64_t(totalWidth) + (8u << 20);
     const std::uint64_t available = CImageExport::AvailableMemory();
     if (!CImageExport::CheckMemory(needed, available, totalWidth, totalHeight, error))
         return false;
