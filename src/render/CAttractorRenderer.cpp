@@ -654,13 +654,16 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
         return std::min(kExportChunkPoints, points - first);
     };
 
-    // The box of the chain's positions, from the first of them, a sixteenth of its size more
-    // on each side; a position outside it is still drawn, only without its word's tile.
+    // The box of 65,536 positions of the chain, a sixteenth of its size more on each side; a
+    // position outside it is still drawn, only without its word's tile.
     double box[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
     {
         constexpr int kBoxPoints = 1 << 16;
         ColourOrbit orbit;
         startChunk(0, orbit);
+        // Far enough for the orbit to have come from the origin to the attractor.
+        for (int i = 0; i < kChunkLeadSteps; ++i)
+            step(orbit);
         for (int i = 0; i < kBoxPoints; ++i) {
             step(orbit);
             box[0] = std::min(box[0], orbit.at[0]);
@@ -699,6 +702,20 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
                 std::atomic_ref<std::uint64_t>(sample).fetch_add(hits, std::memory_order_relaxed) +
                 hits;
             seen = std::max(seen, CColourSamples::Count(sum));
+        };
+        // A hit off the tiles is added kPendingHits such hits after its sample is asked for,
+        // so that the orbits seldom wait for the memory.
+        constexpr unsigned kPendingHits = 64;
+        std::uint64_t* pendingSample[kPendingHits] = {};
+        std::uint64_t pendingHit[kPendingHits] = {};
+        unsigned slot = 0;
+        const auto addLater = [&](std::uint64_t* sample, std::uint64_t hit) {
+            __builtin_prefetch(sample, 1);
+            if (pendingSample[slot])
+                addTo(*pendingSample[slot], pendingHit[slot]);
+            pendingSample[slot] = sample;
+            pendingHit[slot] = hit;
+            slot = (slot + 1) % kPendingHits;
         };
         // An orbit drawing the hits of one chunk, word by word.
         struct Cursor
@@ -758,7 +775,7 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
             if (tileX < now.width && tileY < now.height) [[likely]]
                 tile[std::size_t(tileY) * now.width + tileX] += hit;
             else if (x < samplesWidth && y < samplesHeight)
-                addTo(sampleWords[std::size_t(y) * rowSamples + x], hit);
+                addLater(sampleWords + std::size_t(y) * rowSamples + x, hit);
         };
         // `count` points of each of two orbits, or of one: the orbits and their words in
         // locals, which the tiles' stores cannot be taken to change.
@@ -815,6 +832,9 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
             progress.Add(a.end - 2 * pair * kExportChunkPoints +
                          std::max(b.end - (2 * pair + 1) * kExportChunkPoints, 0LL));
         }
+        for (unsigned i = 0; i < kPendingHits; ++i)
+            if (pendingSample[i])
+                addTo(*pendingSample[i], pendingHit[i]);
         mostOf[std::size_t(thread)] = seen;
     };
     {
