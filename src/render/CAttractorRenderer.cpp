@@ -495,8 +495,8 @@ class CColourWords
 {
 public:
     // A word is split while its tile would hold more samples than this (32 KB, at home in the
-    // nearest cache next to another) and it expects this many hits, at most this long, into at most
-    // this many words.
+    // nearest cache next to another) and it expects this many hits, at most this long, into at
+    // most this many words.
     static constexpr std::uint64_t kTileSamples = CAttractorRenderer::kColourTileBytes / 2 / 8;
     static constexpr double kSplitHits = 1 << 12;
     static constexpr int kMaxLength = 40;
