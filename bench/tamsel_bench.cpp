@@ -49,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -308,9 +309,72 @@ QString WriteIfsFile(const QTemporaryDir& dir, int lines)
     return path;
 }
 
+// Poster exports: an 8020 x 8020 PNG at density 4 (256M points) on all cores and on one, and
+// the peak memory of a 20020 x 20020 one beyond what the process held before it; then the same
+// for the coloured picture. `chain` is chain_ns_per_step, the reference of their ratios.
+void PrintPosterFigures(CTamselDoc& threeDoc, double chain)
+{
+    QTemporaryDir folder;
+    const QString poster = folder.filePath(QStringLiteral("poster.png"));
+    constexpr int kPosterInner = 8000;
+    constexpr float kPosterDensity = 4.0f;
+    constexpr int kPosterRepeats = 3;
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<double> allCores, oneCore;
+    double cpuNs = 0, unusedCpuNs = 0;
+    for (int i = 0; i < kPosterRepeats; ++i) {
+        allCores.push_back(
+            TimePosterExport(threeDoc, poster, kPosterInner, kPosterDensity, cores, cpuNs));
+        oneCore.push_back(
+            TimePosterExport(threeDoc, poster, kPosterInner, kPosterDensity, 1, unusedCpuNs));
+    }
+    const double posterPoints = double(kPosterInner) * kPosterInner * kPosterDensity;
+    const double posterNs = MedianOf(allCores);
+    constexpr int kLargeSide = 20020;
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak restarts from here
+    const double before = StatusBytes("VmRSS");
+    TimePosterExport(threeDoc, poster, kLargeSide - 20, 1.0f, cores, unusedCpuNs);
+    const double peak = StatusBytes("VmHWM");
+    const std::vector<std::pair<const char*, double>> exportFigures = {
+        {"export_8k_d4_s", posterNs / 1e9},
+        {"export_ns_per_point", posterNs / posterPoints},
+        {"export_ratio", posterNs / posterPoints / chain},
+        // The work of all cores per point, whatever else the machine is busy with.
+        {"export_cpu_ns_per_point", cpuNs / kPosterRepeats / posterPoints},
+        {"export_threads_speedup", MedianOf(oneCore) / posterNs},
+        {"export_bytes_per_pixel", (peak - before) / (double(kLargeSide) * kLargeSide)},
+    };
+    for (const auto& [name, value] : exportFigures)
+        std::printf("%s: %.3f\n", name, value);
+    std::fflush(stdout);
+
+    // The coloured picture of the same poster, with its default options, and its peak memory
+    // per sample beyond what the process held before it.
+    const CColourOptions colour;
+    std::vector<double> colourCores;
+    double colourCpuNs = 0;
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double colourBefore = StatusBytes("VmRSS");
+    for (int i = 0; i < kPosterRepeats; ++i)
+        colourCores.push_back(TimePosterExport(threeDoc, poster, kPosterInner, kPosterDensity,
+                                               cores, colourCpuNs, &colour));
+    const double colourPeak = StatusBytes("VmHWM");
+    const double posterSamples = double(kPosterInner + 20) * (kPosterInner + 20);
+    const double colourNs = MedianOf(colourCores);
+    const std::vector<std::pair<const char*, double>> colourFigures = {
+        {"colour_export_8k_d4_s", colourNs / 1e9},
+        {"colour_export_ns_per_point", colourNs / posterPoints},
+        {"colour_export_ratio", colourNs / posterPoints / chain},
+        {"colour_export_cpu_ns_per_point", colourCpuNs / kPosterRepeats / posterPoints},
+        {"colour_bytes_per_sample", (colourPeak - colourBefore) / posterSamples},
+    };
+    for (const auto& [name, value] : colourFigures)
+        std::printf("%s: %.3f\n", name, value);
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     Random::Seed(1);
     const std::vector<Map> sixteenMaps = SixteenMaps();
@@ -322,6 +386,17 @@ int main()
     std::vector<unsigned char> chainIndices(kChainSteps);
     for (unsigned char& k : chainIndices)
         k = static_cast<unsigned char>(Random::Next() % kThreeMaps.size());
+
+    // "--posters": only the poster exports and their reference, the bare chain.
+    if (argc > 1 && std::string_view(argv[1]) == "--posters") {
+        CBench chainOnly;
+        chainOnly.AddProbe("chain", [&] { RunChain(kThreeMaps, chainIndices); });
+        chainOnly.Run(kWarmUpRounds, kRounds);
+        const double chain = chainOnly.MedianNs("chain") / kChainSteps;
+        std::printf("chain_ns_per_step: %.3f\n", chain);
+        PrintPosterFigures(*threeDoc, chain);
+        return 0;
+    }
 
     CAttractorRenderer renderer;
     CDrawSurface layer = MakeSurface(kCanvasWidth, kCanvasHeight);
@@ -569,63 +644,6 @@ int main()
         std::printf("%s: %.3f\n", name, value);
     std::fflush(stdout);
 
-    // Poster exports: an 8020 x 8020 PNG at density 4 (256M points) on all cores and on one,
-    // and the peak memory of a 20020 x 20020 one beyond what the process held before it.
-    QTemporaryDir folder;
-    const QString poster = folder.filePath(QStringLiteral("poster.png"));
-    constexpr int kPosterInner = 8000;
-    constexpr float kPosterDensity = 4.0f;
-    constexpr int kPosterRepeats = 3;
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<double> allCores, oneCore;
-    double cpuNs = 0, unusedCpuNs = 0;
-    for (int i = 0; i < kPosterRepeats; ++i) {
-        allCores.push_back(
-            TimePosterExport(*threeDoc, poster, kPosterInner, kPosterDensity, cores, cpuNs));
-        oneCore.push_back(
-            TimePosterExport(*threeDoc, poster, kPosterInner, kPosterDensity, 1, unusedCpuNs));
-    }
-    const double posterPoints = double(kPosterInner) * kPosterInner * kPosterDensity;
-    const double posterNs = MedianOf(allCores);
-    constexpr int kLargeSide = 20020;
-    std::ofstream("/proc/self/clear_refs") << "5"; // the peak restarts from here
-    const double before = StatusBytes("VmRSS");
-    TimePosterExport(*threeDoc, poster, kLargeSide - 20, 1.0f, cores, unusedCpuNs);
-    const double peak = StatusBytes("VmHWM");
-    const std::vector<std::pair<const char*, double>> exportFigures = {
-        {"export_8k_d4_s", posterNs / 1e9},
-        {"export_ns_per_point", posterNs / posterPoints},
-        {"export_ratio", posterNs / posterPoints / chain},
-        // The work of all cores per point, whatever else the machine is busy with.
-        {"export_cpu_ns_per_point", cpuNs / kPosterRepeats / posterPoints},
-        {"export_threads_speedup", MedianOf(oneCore) / posterNs},
-        {"export_bytes_per_pixel", (peak - before) / (double(kLargeSide) * kLargeSide)},
-    };
-    for (const auto& [name, value] : exportFigures)
-        std::printf("%s: %.3f\n", name, value);
-    std::fflush(stdout);
-
-    // The coloured picture of the same poster, with its default options, and its peak memory
-    // per sample beyond what the process held before it.
-    const CColourOptions colour;
-    std::vector<double> colourCores;
-    double colourCpuNs = 0;
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const double colourBefore = StatusBytes("VmRSS");
-    for (int i = 0; i < kPosterRepeats; ++i)
-        colourCores.push_back(TimePosterExport(*threeDoc, poster, kPosterInner, kPosterDensity,
-                                               cores, colourCpuNs, &colour));
-    const double colourPeak = StatusBytes("VmHWM");
-    const double posterSamples = double(kPosterInner + 20) * (kPosterInner + 20);
-    const double colourNs = MedianOf(colourCores);
-    const std::vector<std::pair<const char*, double>> colourFigures = {
-        {"colour_export_8k_d4_s", colourNs / 1e9},
-        {"colour_export_ns_per_point", colourNs / posterPoints},
-        {"colour_export_ratio", colourNs / posterPoints / chain},
-        {"colour_export_cpu_ns_per_point", colourCpuNs / kPosterRepeats / posterPoints},
-        {"colour_bytes_per_sample", (colourPeak - colourBefore) / posterSamples},
-    };
-    for (const auto& [name, value] : colourFigures)
-        std::printf("%s: %.3f\n", name, value);
+    PrintPosterFigures(*threeDoc, chain);
     return 0;
 }

@@ -68,10 +68,12 @@ public:
     // the export's picture, each point a hit of its colour coordinate, which moves halfway to
     // the colour of each map that moves the point (CColourExport::Mix). The map of a generator
     // value is mapOfValue[value] (Random::kMax + 1 of them), the colour of map k mapColours[k]
-    // (0..65535, a hit's colour the top 8 bits). Drawn in the chunks of RenderExportMask on up
-    // to `threads` threads, all into `samples`; `maxCount` is then the largest count. Each
-    // thread holds about kColourLetterBytes of hits for the others.
-    static constexpr std::uint64_t kColourLetterBytes = 4 * kExportChunkPoints * 8;
+    // (0..65535, a hit's colour the top 8 bits). The positions are those of the chunks of
+    // RenderExportMask, each mapped by the word of maps whose share of the sequence it falls
+    // in, so that the hits of one word land together; drawn on up to `threads` threads, all
+    // into `samples`; `maxCount` is then the largest count. Each thread adds up its hits in
+    // kColourTileBytes of its own.
+    static constexpr std::uint64_t kColourTileBytes = 2 * (std::uint64_t(1) << 12) * 8;
     bool RenderExportColours(CColourSamples& samples, Random::State& state, long long points,
                              const std::uint8_t* mapOfValue, const std::uint16_t* mapColours,
                              int width, int height, int left, int top, double canvasZoom,

@@ -8,9 +8,9 @@
 #include "base/CAtomicFile.h"
 #include "base/CDrawSurface.h"
 #include "base/Random.h"
-#include "model/FileChoice.h"
 #include "model/CIfsPicture.h"
 #include "model/CTamselDoc.h"
+#include "model/FileChoice.h"
 
 #include <QDir>
 
@@ -65,27 +65,33 @@ std::array<std::uint8_t, Random::kMax + 1> MapsOfValues(const CAttractorRenderer
 
 // The rows of 8-bit red, green and blue of the picture: the fill of the plain export with the
 // samples laid over it, the mean of each pixel's scale x scale samples. Made a band of rows at
-// a time, the band's rows shared out among the threads.
+// a time, the band's rows shared out among the threads; on more than one thread the next band
+// is made on the others while the encoder takes the rows of this one.
 class CColourRows
 {
 public:
-    // At most this many bytes of rows at once.
+    // At most this many bytes of rows at once, in the two bands.
     static constexpr std::size_t kBandBytes = std::size_t(16) << 20;
 
     CColourRows(const CColourSamples& samples, const CSettingsRecord& settings,
                 const CColourOptions& options, int scale, std::uint32_t maxCount, int totalWidth,
                 int totalHeight, int threads)
-        : m_samples(samples), m_settings(settings), m_palette(options.Colours()), m_nScale(scale),
+        : m_samples(samples), m_settings(settings), m_palette(options.Colours()),
           m_nTotalWidth(totalWidth), m_nTotalHeight(totalHeight), m_nMaxCount(maxCount),
           m_fGamma(options.gamma)
     {
         m_brightness.resize(std::min<std::size_t>(std::size_t(maxCount) + 1, kTabled));
         for (std::size_t n = 0; n < m_brightness.size(); ++n)
             m_brightness[n] = CColourExport::Brightness(std::uint32_t(n), maxCount, options.gamma);
+        static_assert(CColourOptions::kMaxSupersample == 4);
+        constexpr MakeRowOf kMakeRowOf[] = {&CColourRows::MakeRow<1>, &CColourRows::MakeRow<2>,
+                                            &CColourRows::MakeRow<3>, &CColourRows::MakeRow<4>};
+        m_makeRowOf = kMakeRowOf[std::clamp(scale, 1, 4) - 1];
         m_nRowBytes = std::size_t(totalWidth) * 3;
-        m_nBandRows = int(std::clamp<std::size_t>(kBandBytes / m_nRowBytes, 1,
-                                                  std::size_t(32) * std::size_t(threads)));
-        m_band.resize(m_nRowBytes * std::size_t(m_nBandRows));
+        m_nBandRows = int(std::clamp<std::size_t>(kBandBytes / 2 / m_nRowBytes, 1,
+                                                  std::size_t(16) * std::size_t(threads)));
+        for (std::vector<std::uint8_t>& band : m_bands)
+            band.resize(m_nRowBytes * std::size_t(m_nBandRows));
         m_fills = std::vector<CDrawSurface>(std::size_t(std::min(threads, m_nBandRows)));
         for (CDrawSurface& fill : m_fills)
             if (!fill.Create(totalWidth, 1))
@@ -96,24 +102,37 @@ public:
 
     const std::uint8_t* Row(int y)
     {
-        if (y < m_nBandFirst || y >= m_nBandFirst + m_nBandRows)
-            MakeBand(y);
-        return m_band.data() + std::size_t(y - m_nBandFirst) * m_nRowBytes;
+        if (y < m_nBandFirst || y >= m_nBandFirst + m_nBandRows) {
+            const bool ahead = m_next.joinable() && y == m_nNextFirst;
+            if (m_next.joinable())
+                m_next.join();
+            m_nBand = 1 - m_nBand;
+            if (!ahead)
+                MakeBand(m_bands[m_nBand], y, int(m_fills.size()));
+            m_nBandFirst = y;
+            const int next = y + m_nBandRows;
+            if (m_fills.size() > 1 && next < m_nTotalHeight) {
+                m_nNextFirst = next;
+                m_next = std::jthread([this, next, &band = m_bands[1 - m_nBand]] {
+                    MakeBand(band, next, int(m_fills.size()) - 1);
+                });
+            }
+        }
+        return m_bands[m_nBand].data() + std::size_t(y - m_nBandFirst) * m_nRowBytes;
     }
 
 private:
     // Counts below this have their brightness looked up.
     static constexpr std::size_t kTabled = 1 << 16;
 
-    void MakeBand(int first)
+    // The band of rows from `first` on, on `threads` threads.
+    void MakeBand(std::vector<std::uint8_t>& band, int first, int threads)
     {
-        m_nBandFirst = first;
         const int last = std::min(first + m_nBandRows, m_nTotalHeight);
-        const int threads = int(m_fills.size());
         const auto work = [&](int thread) {
             for (int y = first + thread; y < last; y += threads)
-                MakeRow(y, m_fills[std::size_t(thread)],
-                        m_band.data() + std::size_t(y - first) * m_nRowBytes);
+                (this->*m_makeRowOf)(y, m_fills[std::size_t(thread)],
+                                     band.data() + std::size_t(y - first) * m_nRowBytes);
         };
         std::vector<std::jthread> workers;
         for (int thread = 1; thread < threads; ++thread)
@@ -121,14 +140,16 @@ private:
         work(0);
     }
 
-    void MakeRow(int y, CDrawSurface& fillRow, std::uint8_t* rgb) const
+    // A row of the picture; the scale a constant, so that the mean of a pixel's samples is a
+    // multiplication.
+    template <int kScale> void MakeRow(int y, CDrawSurface& fillRow, std::uint8_t* rgb) const
     {
         CAttractorRenderer::FillExport(fillRow, m_settings.m_clrPaper, m_settings.m_clrBackground,
                                        m_settings.m_nExportWidth, m_settings.m_nExportHeight,
                                        m_settings.m_nMarginLeft, m_settings.m_nMarginTop,
                                        m_nTotalWidth, m_nTotalHeight, y);
         const std::uint32_t* fill = fillRow.Bits();
-        const int scale = m_nScale, samplesPerPixel = scale * scale;
+        constexpr int scale = kScale, samplesPerPixel = scale * scale;
         for (int x = 0; x < m_nTotalWidth; ++x) {
             const COLORREF base = ColorFromPixel(fill[x]);
             int sum[3] = {0, 0, 0};
@@ -167,16 +188,22 @@ private:
     const CColourSamples& m_samples;
     const CSettingsRecord& m_settings;
     const CColourOptions::Palette m_palette;
-    const int m_nScale, m_nTotalWidth, m_nTotalHeight;
+    const int m_nTotalWidth, m_nTotalHeight;
     const std::uint32_t m_nMaxCount;
     const double m_fGamma;
     std::vector<double> m_brightness;
     std::vector<CDrawSurface> m_fills;
     bool m_bValid = true;
+    using MakeRowOf = void (CColourRows::*)(int, CDrawSurface&, std::uint8_t*) const;
+    MakeRowOf m_makeRowOf = nullptr;
     std::size_t m_nRowBytes = 0;
     int m_nBandRows = 1;
     int m_nBandFirst = INT_MIN / 2; // no band yet
-    std::vector<std::uint8_t> m_band;
+    int m_nBand = 0;
+    std::vector<std::uint8_t> m_bands[2];
+    // The band made ahead, from row m_nNextFirst on; last, to be joined before the rest goes.
+    int m_nNextFirst = 0;
+    std::jthread m_next;
 };
 
 } // namespace
@@ -224,11 +251,11 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     const long long totalWidth = plan.totalWidth, totalHeight = plan.totalHeight;
     const int scale = options.supersample;
     // The samples, a band of rows (at least one), the buffers of a row (its fill, the
-    // encoder's own) and the tables of the maps and the tone map.
+    // encoder's own) and the tables of the maps, their words and the tone map.
     const std::uint64_t sampleBytes =
         CColourSamples::BytesFor(totalWidth * scale, totalHeight * scale);
     const std::uint64_t needed =
-        sampleBytes + CColourRows::kBandBytes + 24 * std::uint64_t(totalWidth) + (2u << 20);
+        sampleBytes + CColourRows::kBandBytes + 24 * std::uint64_t(totalWidth) + (8u << 20);
     const std::uint64_t available = CImageExport::AvailableMemory();
     if (!CImageExport::CheckMemory(needed, available, totalWidth, totalHeight, error))
         return false;
@@ -237,9 +264,9 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     plan.points = scaledPoints >= 9.0e18 ? LLONG_MAX : plan.points * scale * scale;
     if (!CImageExport::CheckPoints(plan, error))
         return false;
-    // Each thread holds hits for the others: no more of them than fit.
+    // Each thread adds up hits in tiles of its own: no more of them than fit.
     threads = CImageExport::ThreadsThatFit(threads, available, needed,
-                                           CAttractorRenderer::kColourLetterBytes);
+                                           CAttractorRenderer::kColourTileBytes);
 
     // Everything the work reads is taken here, on the calling thread.
     const CSettingsRecord& settings = plan.settings;

@@ -6,6 +6,7 @@
 #include <QIODevice>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -149,9 +150,11 @@ bool CExportWriter::WritePngRgb(QIODevice& device, int width, int height,
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         // Shades change smoothly from pixel to pixel: the difference to the left neighbour
-        // compresses them well at little cost.
+        // compresses them well at little cost. Its runs of equal bytes are most of what deflate
+        // finds there: looking for runs alone is faster, and the files about as small.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
         png_set_compression_level(png, 1);
+        png_set_compression_strategy(png, Z_RLE);
     };
     const auto row = [&rgbRow](int y) { return const_cast<png_bytep>(rgbRow(y)); };
     return WritePngRows(device, {width, height, header, row}, progress, chunks);

@@ -214,13 +214,21 @@ private slots:
 
     void sameBytesOnAnyNumberOfThreads_data()
     {
+        QTest::addColumn<QByteArray>("ifs");
         QTest::addColumn<int>("supersample");
         QTest::addColumn<CColourOptions::Weights>("weights");
-        QTest::newRow("area") << 1 << CColourOptions::Weights::Area;
-        QTest::newRow("equal, 2x2 samples") << 2 << CColourOptions::Weights::Equal;
+        QTest::newRow("area") << kSierpinskiIfs << 1 << CColourOptions::Weights::Area;
+        QTest::newRow("equal, 2x2 samples")
+            << kSierpinskiIfs << 2 << CColourOptions::Weights::Equal;
+        // A quarter turn of the square onto itself shrinks nothing: the copies of the picture
+        // that contain it stay large, and their hits go straight to the samples from every
+        // thread.
+        QTest::newRow("a map that does not contract") << kSierpinskiIfs + "0,-1,1,0,1,0;\r\n"
+                                                      << 2 << CColourOptions::Weights::Area;
     }
     void sameBytesOnAnyNumberOfThreads()
     {
+        QFETCH(QByteArray, ifs);
         QFETCH(int, supersample);
         QFETCH(CColourOptions::Weights, weights);
         CColourOptions options;
@@ -229,17 +237,15 @@ private slots:
         // Several chunks of the point sequence.
         const QByteArray settings = "MiDu:10\nFangSuo:0.9\nKuan:300\nGao:300\n";
         QString error;
-        QVERIFY2(Export(kSierpinskiIfs, settings, options, u"serial.png"_s, 1, error),
-                 qPrintable(error));
+        QVERIFY2(Export(ifs, settings, options, u"serial.png"_s, 1, error), qPrintable(error));
         const QByteArray serial = ReadBytes(Path(u"serial.png"_s));
         QVERIFY(serial.size() > 1000);
         for (const int threads : {2, 5}) {
-            QVERIFY2(Export(kSierpinskiIfs, settings, options, u"t.png"_s, threads, error),
-                     qPrintable(error));
+            QVERIFY2(Export(ifs, settings, options, u"t.png"_s, threads, error), qPrintable(error));
             QVERIFY(ReadBytes(Path(u"t.png"_s)) == serial);
         }
         // Another seed, other points.
-        QVERIFY(WriteBytes(Path(u"in.txt"_s), kSierpinskiIfs));
+        QVERIFY(WriteBytes(Path(u"in.txt"_s), ifs));
         CTamselDoc doc;
         QVERIFY(doc.ImportIfs(Path(u"in.txt"_s), error));
         Random::Seed(6);
