@@ -307,7 +307,7 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
             written = file.Open() &&
                       CExportWriter::WritePngRgb(
                           file, int(totalWidth), int(totalHeight),
-                          [&rows](int y) { return rows.Row(y); }, progress, text) &&
+                          [&rows](int y) { return rows.Row(y); }, progress, text, threads) &&
                       !progress.IsCancelled() && file.Commit();
             writeError = file.ErrorString();
         },

@@ -27,10 +27,12 @@ public:
     static bool WritePng(QIODevice& device, CExportRows& rows, CExportProgress& progress,
                          const QList<std::pair<QByteArray, QByteArray>>& text = {});
     // A picture of 8-bit red, green and blue, row y given by rgbRow(y) (3 * width bytes, valid
-    // until the next call), with `text` as WritePng() writes it.
+    // until the next call), with `text` as WritePng() writes it, deflated on `threads` threads
+    // (the same bytes on any number).
     static bool WritePngRgb(QIODevice& device, int width, int height,
                             const std::function<const std::uint8_t*(int y)>& rgbRow,
                             CExportProgress& progress,
-                            const QList<std::pair<QByteArray, QByteArray>>& text = {});
+                            const QList<std::pair<QByteArray, QByteArray>>& text = {},
+                            int threads = 1);
     static bool WriteBmp(QIODevice& device, CExportRows& rows, CExportProgress& progress);
 };
