@@ -149,50 +149,39 @@ bool CExportWriter::WritePng(QIODevice& device, CExportRows& rows, CExportProgre
 namespace {
 
 // The pixels of the coloured picture as one zlib stream made of pieces of rows, each piece
-// deflated on its own (ended by a full flush, the last by the end of the stream), so that the
-// pieces are compressed on several threads at once. The pieces are fixed by the rows alone: the
-// same bytes on any number of threads.
+// made, filtered and deflated on a thread of its own (ended by a full flush, the last by the end
+// of the stream), while the pieces before it are written in order. The pieces are fixed by the
+// rows alone: the same bytes on any number of threads.
 class CPngPieces
 {
 public:
-    // The rows of a piece come to about this many bytes (at least one row).
-    static constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
-
     CPngPieces(QIODevice& device, int width, int height, int threads)
-        : m_device(device), m_nRowBytes(std::size_t(width) * 3 + 1), m_nHeight(height),
-          m_nPieceRows(int(std::clamp<std::size_t>(kPieceBytes / m_nRowBytes, 1,
+        : m_device(device), m_nWidth(width), m_nRowBytes(std::size_t(width) * 3 + 1),
+          m_nHeight(height),
+          m_nPieceRows(int(std::clamp<std::size_t>(CExportWriter::kRgbPieceBytes / m_nRowBytes, 1,
                                                    std::size_t(std::max(height, 1))))),
           m_slots(std::size_t(std::max(threads, 1)))
     {
     }
 
-    // The rows of the next piece from rgbRow(), each filtered by its left neighbour; the piece
-    // deflated on a thread of its own while the next ones are gathered.
-    bool Write(const std::function<const std::uint8_t*(int y)>& rgbRow, int width,
-               CExportProgress& progress)
+    bool Write(const CExportWriter::RgbRows& rgbRows, CExportProgress& progress)
     {
         // The zlib header: deflate with a 32 KB window, the fastest level.
         static constexpr std::uint8_t kZlibHeader[] = {0x78, 0x01};
         m_pending.assign(std::begin(kZlibHeader), std::end(kZlibHeader));
         for (int first = 0, piece = 0; first < m_nHeight; first += m_nPieceRows, ++piece) {
-            CSlot& slot = m_slots[std::size_t(piece) % m_slots.size()];
-            if (!Finish(slot))
+            const std::size_t worker = std::size_t(piece) % m_slots.size();
+            CSlot& slot = m_slots[worker];
+            if (!Finish(slot) || progress.IsCancelled())
                 return false;
             const int rows = std::min(m_nPieceRows, m_nHeight - first);
-            slot.input.resize(m_nRowBytes * std::size_t(rows));
-            for (int r = 0; r < rows; ++r) {
-                if (progress.IsCancelled())
-                    return false;
-                std::uint8_t* out = slot.input.data() + std::size_t(r) * m_nRowBytes;
-                out[0] = PNG_FILTER_VALUE_SUB;
-                std::copy_n(rgbRow(first + r), m_nRowBytes - 1, out + 1);
-                progress.Add(width);
-            }
-            const bool last = first + rows >= m_nHeight;
+            const auto work = [this, &slot, &rgbRows, &progress, first, rows, worker] {
+                Make(slot, rgbRows, progress, first, rows, int(worker));
+            };
             if (m_slots.size() == 1)
-                Deflate(slot, last);
+                work();
             else
-                slot.worker = std::jthread([this, &slot, last] { Deflate(slot, last); });
+                slot.worker = std::jthread(work);
             slot.busy = true;
         }
         for (std::size_t k = 0; k < m_slots.size(); ++k)
@@ -201,8 +190,8 @@ public:
         // The adler32 of all the pieces' rows ends the stream, in the last chunk.
         for (int shift = 24; shift >= 0; shift -= 8)
             m_pending.push_back(std::uint8_t(m_adler >> shift));
-        static constexpr std::uint8_t kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D',
-                                                0xAE, 0x42, 0x60, 0x82};
+        static constexpr std::uint8_t kEnd[] = {0,   0,   0,    0,    'I',  'E',
+                                                'N', 'D', 0xAE, 0x42, 0x60, 0x82};
         return WriteChunk() && WriteAll(m_device, kEnd, sizeof kEnd);
     }
 
@@ -215,15 +204,29 @@ private:
         std::jthread worker;
     };
 
-    // Filters the slot's rows by their left neighbours in place and deflates them.
-    void Deflate(CSlot& slot, bool last) const
+    // The rows of a piece, each filtered by its left neighbour, deflated.
+    void Make(CSlot& slot, const CExportWriter::RgbRows& rgbRows, CExportProgress& progress,
+              int first, int rows, int worker) const
     {
-        const std::size_t rows = slot.input.size() / m_nRowBytes;
-        for (std::size_t r = 0; r < rows; ++r) {
-            std::uint8_t* row = slot.input.data() + r * m_nRowBytes + 1;
+        slot.ok = false;
+        slot.input.resize(m_nRowBytes * std::size_t(rows));
+        for (int r = 0; r < rows; ++r) {
+            if (progress.IsCancelled())
+                return;
+            std::uint8_t* filtered = slot.input.data() + std::size_t(r) * m_nRowBytes;
+            filtered[0] = PNG_FILTER_VALUE_SUB;
+            std::uint8_t* row = filtered + 1;
+            rgbRows(first + r, row, worker);
             for (std::size_t i = m_nRowBytes - 2; i >= 3; --i)
                 row[i] = std::uint8_t(row[i] - row[i - 3]);
+            progress.Add(m_nWidth);
         }
+        Deflate(slot, first + rows >= m_nHeight);
+    }
+
+    // The slot's filtered rows as a piece of the stream, and their adler32.
+    void Deflate(CSlot& slot, bool last) const
+    {
         slot.adler = adler32(adler32(0, nullptr, 0), slot.input.data(), uInt(slot.input.size()));
         z_stream stream{};
         // Runs of equal bytes are most of what deflate finds in the filtered shades: looking
@@ -259,7 +262,7 @@ private:
         m_bFirst = false;
         m_pending.insert(m_pending.end(), slot.output.cbegin(), slot.output.cend());
         // The last piece's chunk waits for the adler32.
-        return m_pending.size() < kPieceBytes / 4 || WriteChunk();
+        return m_pending.size() < CExportWriter::kRgbPieceBytes / 4 || WriteChunk();
     }
 
     // The pending bytes as an IDAT chunk.
@@ -282,10 +285,11 @@ private:
     }
 
     QIODevice& m_device;
+    const int m_nWidth;
     const std::size_t m_nRowBytes;
     const int m_nHeight, m_nPieceRows;
     std::vector<CSlot> m_slots;
-    std::size_t m_nNextSlot = 0; // the slot of the oldest piece not yet written
+    std::size_t m_nNextSlot = 0;         // the slot of the oldest piece not yet written
     std::vector<std::uint8_t> m_pending; // compressed bytes of the next IDAT chunk
     uLong m_adler = 1;
     bool m_bFirst = true;
@@ -293,13 +297,12 @@ private:
 
 } // namespace
 
-bool CExportWriter::WritePngRgb(QIODevice& device, int width, int height,
-                                const std::function<const std::uint8_t*(int y)>& rgbRow,
+bool CExportWriter::WritePngRgb(QIODevice& device, int width, int height, const RgbRows& rgbRows,
                                 CExportProgress& progress,
                                 const QList<std::pair<QByteArray, QByteArray>>& text, int threads)
 {
     // libpng writes the signature, the header and the texts; the pixels follow as IDAT chunks
-    // of pieces deflated in parallel.
+    // of pieces made and deflated in parallel.
     std::vector<png_text> chunks = TextChunks(text);
     const auto header = [width, height](png_structp png, png_infop info) {
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
@@ -308,7 +311,7 @@ bool CExportWriter::WritePngRgb(QIODevice& device, int width, int height,
     if (!WritePngRows(device, {width, height, header, nullptr}, progress, chunks))
         return false;
     CPngPieces pieces(device, width, height, threads);
-    return pieces.Write(rgbRow, width, progress);
+    return pieces.Write(rgbRows, progress);
 }
 
 bool CExportWriter::WriteBmp(QIODevice& device, CExportRows& rows, CExportProgress& progress)

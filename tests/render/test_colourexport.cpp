@@ -267,21 +267,19 @@ private slots:
             return std::array<std::uint8_t, 3>{std::uint8_t(x / 8 + y), std::uint8_t(x ^ y),
                                                std::uint8_t(x * y >> 5)};
         };
-        std::vector<std::uint8_t> row(std::size_t(width) * 3);
-        const auto rgbRow = [&](int y) {
+        const auto rgbRow = [&pixel](int y, std::uint8_t* rgb, int) {
             for (int x = 0; x < width; ++x)
-                std::ranges::copy(pixel(x, y), row.begin() + 3 * x);
-            return static_cast<const std::uint8_t*>(row.data());
+                std::ranges::copy(pixel(x, y), rgb + 3 * x);
         };
-        const QList<std::pair<QByteArray, QByteArray>> text = {
-            {"Title", "plain"}, {"Comment", u"彩色"_s.toUtf8()}};
+        const QList<std::pair<QByteArray, QByteArray>> text = {{"Title", "plain"},
+                                                               {"Comment", u"彩色"_s.toUtf8()}};
         QByteArray first;
         for (const int threads : {1, 2, 3}) {
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
             CExportProgress progress;
-            QVERIFY(CExportWriter::WritePngRgb(buffer, width, height, rgbRow, progress, text,
-                                               threads));
+            QVERIFY(
+                CExportWriter::WritePngRgb(buffer, width, height, rgbRow, progress, text, threads));
             if (threads == 1)
                 first = buffer.data();
             else
