@@ -18,7 +18,6 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -64,15 +63,11 @@ std::array<std::uint8_t, Random::kMax + 1> MapsOfValues(const CAttractorRenderer
 }
 
 // The rows of 8-bit red, green and blue of the picture: the fill of the plain export with the
-// samples laid over it, the mean of each pixel's scale x scale samples. Made a band of rows at
-// a time, the band's rows shared out among the threads; on more than one thread the next band
-// is made on the others while the encoder takes the rows of this one.
+// samples laid over it, the mean of each pixel's scale x scale samples. Rows are made on several
+// threads at once, each worker with a fill row of its own.
 class CColourRows
 {
 public:
-    // At most this many bytes of rows at once, in the two bands.
-    static constexpr std::size_t kBandBytes = std::size_t(16) << 20;
-
     CColourRows(const CColourSamples& samples, const CSettingsRecord& settings,
                 const CColourOptions& options, int scale, std::uint32_t maxCount, int totalWidth,
                 int totalHeight, int threads)
@@ -87,12 +82,7 @@ public:
         constexpr MakeRowOf kMakeRowOf[] = {&CColourRows::MakeRow<1>, &CColourRows::MakeRow<2>,
                                             &CColourRows::MakeRow<3>, &CColourRows::MakeRow<4>};
         m_makeRowOf = kMakeRowOf[std::clamp(scale, 1, 4) - 1];
-        m_nRowBytes = std::size_t(totalWidth) * 3;
-        m_nBandRows = int(std::clamp<std::size_t>(kBandBytes / 2 / m_nRowBytes, 1,
-                                                  std::size_t(16) * std::size_t(threads)));
-        for (std::vector<std::uint8_t>& band : m_bands)
-            band.resize(m_nRowBytes * std::size_t(m_nBandRows));
-        m_fills = std::vector<CDrawSurface>(std::size_t(std::min(threads, m_nBandRows)));
+        m_fills = std::vector<CDrawSurface>(std::size_t(std::max(threads, 1)));
         for (CDrawSurface& fill : m_fills)
             if (!fill.Create(totalWidth, 1))
                 m_bValid = false;
@@ -100,45 +90,15 @@ public:
 
     bool IsValid() const { return m_bValid; }
 
-    const std::uint8_t* Row(int y)
+    // Row y into rgb, on the worker's fill row.
+    void Make(int y, std::uint8_t* rgb, int worker)
     {
-        if (y < m_nBandFirst || y >= m_nBandFirst + m_nBandRows) {
-            const bool ahead = m_next.joinable() && y == m_nNextFirst;
-            if (m_next.joinable())
-                m_next.join();
-            m_nBand = 1 - m_nBand;
-            if (!ahead)
-                MakeBand(m_bands[m_nBand], y, int(m_fills.size()));
-            m_nBandFirst = y;
-            const int next = y + m_nBandRows;
-            if (m_fills.size() > 1 && next < m_nTotalHeight) {
-                m_nNextFirst = next;
-                m_next = std::jthread([this, next, &band = m_bands[1 - m_nBand]] {
-                    MakeBand(band, next, int(m_fills.size()) - 1);
-                });
-            }
-        }
-        return m_bands[m_nBand].data() + std::size_t(y - m_nBandFirst) * m_nRowBytes;
+        (this->*m_makeRowOf)(y, m_fills[std::size_t(worker)], rgb);
     }
 
 private:
     // Counts below this have their brightness looked up.
     static constexpr std::size_t kTabled = 1 << 16;
-
-    // The band of rows from `first` on, on `threads` threads.
-    void MakeBand(std::vector<std::uint8_t>& band, int first, int threads)
-    {
-        const int last = std::min(first + m_nBandRows, m_nTotalHeight);
-        const auto work = [&](int thread) {
-            for (int y = first + thread; y < last; y += threads)
-                (this->*m_makeRowOf)(y, m_fills[std::size_t(thread)],
-                                     band.data() + std::size_t(y - first) * m_nRowBytes);
-        };
-        std::vector<std::jthread> workers;
-        for (int thread = 1; thread < threads; ++thread)
-            workers.emplace_back(work, thread);
-        work(0);
-    }
 
     // A row of the picture; the scale a constant, so that the mean of a pixel's samples is a
     // multiplication.
@@ -192,18 +152,10 @@ private:
     const std::uint32_t m_nMaxCount;
     const double m_fGamma;
     std::vector<double> m_brightness;
-    std::vector<CDrawSurface> m_fills;
+    std::vector<CDrawSurface> m_fills; // one for each worker
     bool m_bValid = true;
     using MakeRowOf = void (CColourRows::*)(int, CDrawSurface&, std::uint8_t*) const;
     MakeRowOf m_makeRowOf = nullptr;
-    std::size_t m_nRowBytes = 0;
-    int m_nBandRows = 1;
-    int m_nBandFirst = INT_MIN / 2; // no band yet
-    int m_nBand = 0;
-    std::vector<std::uint8_t> m_bands[2];
-    // The band made ahead, from row m_nNextFirst on; last, to be joined before the rest goes.
-    int m_nNextFirst = 0;
-    std::jthread m_next;
 };
 
 } // namespace
@@ -250,12 +202,14 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
         return false;
     const long long totalWidth = plan.totalWidth, totalHeight = plan.totalHeight;
     const int scale = options.supersample;
-    // The samples, a band of rows (at least one), the buffers of a row (its fill, the
-    // encoder's own) and the tables of the maps, their words and the tone map.
+    // The samples, a piece of rows (at least one) and its deflated bytes, a row's fill and the
+    // tables of the maps, their words and the tone map.
     const std::uint64_t sampleBytes =
         CColourSamples::BytesFor(totalWidth * scale, totalHeight * scale);
+    const std::uint64_t pieceBytes = 2 * std::max<std::uint64_t>(CExportWriter::kRgbPieceBytes,
+                                                                 3 * std::uint64_t(totalWidth) + 1);
     const std::uint64_t needed =
-        sampleBytes + CColourRows::kBandBytes + 24 * std::uint64_t(totalWidth) + (8u << 20);
+        sampleBytes + pieceBytes + 24 * std::uint64_t(totalWidth) + (8u << 20);
     const std::uint64_t available = CImageExport::AvailableMemory();
     if (!CImageExport::CheckMemory(needed, available, totalWidth, totalHeight, error))
         return false;
@@ -264,9 +218,11 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     plan.points = scaledPoints >= 9.0e18 ? LLONG_MAX : plan.points * scale * scale;
     if (!CImageExport::CheckPoints(plan, error))
         return false;
-    // Each thread adds up hits in tiles of its own: no more of them than fit.
-    threads = CImageExport::ThreadsThatFit(threads, available, needed,
-                                           CAttractorRenderer::kColourTileBytes);
+    // Each thread adds up hits in tiles of its own, and later makes and deflates pieces of rows
+    // of its own: no more of them than fit.
+    threads = CImageExport::ThreadsThatFit(
+        threads, available, needed,
+        std::max(CAttractorRenderer::kColourTileBytes, pieceBytes + 4 * std::uint64_t(totalWidth)));
 
     // Everything the work reads is taken here, on the calling thread.
     const CSettingsRecord& settings = plan.settings;
@@ -304,11 +260,13 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
             if (!(rowsMade = rows.IsValid()))
                 return;
             CAtomicFile file(path);
-            written = file.Open() &&
-                      CExportWriter::WritePngRgb(
-                          file, int(totalWidth), int(totalHeight),
-                          [&rows](int y) { return rows.Row(y); }, progress, text) &&
-                      !progress.IsCancelled() && file.Commit();
+            written =
+                file.Open() &&
+                CExportWriter::WritePngRgb(
+                    file, int(totalWidth), int(totalHeight),
+                    [&rows](int y, std::uint8_t* rgb, int worker) { rows.Make(y, rgb, worker); },
+                    progress, text, threads) &&
+                !progress.IsCancelled() && file.Commit();
             writeError = file.ErrorString();
         },
         progress);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,7 +52,8 @@ std::uint64_t CExportWriter::BmpFileSize(long long width, long long height)
 
 namespace {
 
-// What sets a picture's header (IHDR, PLTE) and gives its rows, with its size.
+// What sets a picture's header (IHDR, PLTE) and gives its rows (none: only the header and
+// the texts are written, the caller writes the rest), with its size.
 struct CPngPicture
 {
     int width;
@@ -82,6 +84,10 @@ bool WritePngRows(QIODevice& device, const CPngPicture& picture, CExportProgress
     if (!chunks.empty())
         png_set_text(png, info, chunks.data(), int(chunks.size()));
     png_write_info(png, info);
+    if (!picture.row) {
+        png_destroy_write_struct(&png, &info);
+        return true;
+    }
     bool cancelled = false;
     for (int y = 0; y < picture.height; ++y) {
         if (progress.IsCancelled()) {
@@ -140,24 +146,172 @@ bool CExportWriter::WritePng(QIODevice& device, CExportRows& rows, CExportProgre
     return WritePngRows(device, {rows.Width(), rows.Height(), header, row}, progress, chunks);
 }
 
-bool CExportWriter::WritePngRgb(QIODevice& device, int width, int height,
-                                const std::function<const std::uint8_t*(int y)>& rgbRow,
-                                CExportProgress& progress,
-                                const QList<std::pair<QByteArray, QByteArray>>& text)
+namespace {
+
+// The pixels of the coloured picture as one zlib stream made of pieces of rows, each piece
+// made, filtered and deflated on a thread of its own (ended by a full flush, the last by the end
+// of the stream), while the pieces before it are written in order. The pieces are fixed by the
+// rows alone: the same bytes on any number of threads.
+class CPngPieces
 {
+public:
+    CPngPieces(QIODevice& device, int width, int height, int threads)
+        : m_device(device), m_nWidth(width), m_nRowBytes(std::size_t(width) * 3 + 1),
+          m_nHeight(height),
+          m_nPieceRows(int(std::clamp<std::size_t>(CExportWriter::kRgbPieceBytes / m_nRowBytes, 1,
+                                                   std::size_t(std::max(height, 1))))),
+          m_slots(std::size_t(std::max(threads, 1)))
+    {
+    }
+
+    bool Write(const CExportWriter::RgbRows& rgbRows, CExportProgress& progress)
+    {
+        // The zlib header: deflate with a 32 KB window, the fastest level.
+        static constexpr std::uint8_t kZlibHeader[] = {0x78, 0x01};
+        m_pending.assign(std::begin(kZlibHeader), std::end(kZlibHeader));
+        for (int first = 0, piece = 0; first < m_nHeight; first += m_nPieceRows, ++piece) {
+            const std::size_t worker = std::size_t(piece) % m_slots.size();
+            CSlot& slot = m_slots[worker];
+            if (!Finish(slot) || progress.IsCancelled())
+                return false;
+            const int rows = std::min(m_nPieceRows, m_nHeight - first);
+            const auto work = [this, &slot, &rgbRows, &progress, first, rows, worker] {
+                Make(slot, rgbRows, progress, first, rows, int(worker));
+            };
+            if (m_slots.size() == 1)
+                work();
+            else
+                slot.worker = std::jthread(work);
+            slot.busy = true;
+        }
+        for (std::size_t k = 0; k < m_slots.size(); ++k)
+            if (!Finish(m_slots[m_nNextSlot]))
+                return false;
+        // The adler32 of all the pieces' rows ends the stream, in the last chunk.
+        for (int shift = 24; shift >= 0; shift -= 8)
+            m_pending.push_back(std::uint8_t(m_adler >> shift));
+        static constexpr std::uint8_t kEnd[] = {0,   0,   0,    0,    'I',  'E',
+                                                'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+        return WriteChunk() && WriteAll(m_device, kEnd, sizeof kEnd);
+    }
+
+private:
+    struct CSlot
+    {
+        std::vector<std::uint8_t> input, output;
+        uLong adler = 0;
+        bool busy = false, ok = false;
+        std::jthread worker;
+    };
+
+    // The rows of a piece, each filtered by its left neighbour, deflated.
+    void Make(CSlot& slot, const CExportWriter::RgbRows& rgbRows, CExportProgress& progress,
+              int first, int rows, int worker) const
+    {
+        slot.ok = false;
+        slot.input.resize(m_nRowBytes * std::size_t(rows));
+        for (int r = 0; r < rows; ++r) {
+            if (progress.IsCancelled())
+                return;
+            std::uint8_t* filtered = slot.input.data() + std::size_t(r) * m_nRowBytes;
+            filtered[0] = PNG_FILTER_VALUE_SUB;
+            std::uint8_t* row = filtered + 1;
+            rgbRows(first + r, row, worker);
+            for (std::size_t i = m_nRowBytes - 2; i >= 3; --i)
+                row[i] = std::uint8_t(row[i] - row[i - 3]);
+            progress.Add(m_nWidth);
+        }
+        Deflate(slot, first + rows >= m_nHeight);
+    }
+
+    // The slot's filtered rows as a piece of the stream, and their adler32.
+    void Deflate(CSlot& slot, bool last) const
+    {
+        slot.adler = adler32(adler32(0, nullptr, 0), slot.input.data(), uInt(slot.input.size()));
+        z_stream stream{};
+        // Runs of equal bytes are most of what deflate finds in the filtered shades: looking
+        // for runs alone is faster, and the files about as small.
+        slot.ok = deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
+        if (!slot.ok)
+            return;
+        slot.output.resize(deflateBound(&stream, uLong(slot.input.size())) + 64);
+        stream.next_in = slot.input.data();
+        stream.avail_in = uInt(slot.input.size());
+        stream.next_out = slot.output.data();
+        stream.avail_out = uInt(slot.output.size());
+        const int result = deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
+        slot.ok = (last ? result == Z_STREAM_END : result == Z_OK) && stream.avail_in == 0 &&
+                  stream.avail_out > 0;
+        slot.output.resize(stream.total_out);
+        deflateEnd(&stream);
+    }
+
+    // Waits for the slot's piece, if any, and writes it: the oldest piece not yet written.
+    bool Finish(CSlot& slot)
+    {
+        if (!slot.busy)
+            return true;
+        if (slot.worker.joinable())
+            slot.worker.join();
+        slot.busy = false;
+        m_nNextSlot = (m_nNextSlot + 1) % m_slots.size();
+        if (!slot.ok)
+            return false;
+        m_adler = m_bFirst ? slot.adler
+                           : adler32_combine(m_adler, slot.adler, z_off_t(slot.input.size()));
+        m_bFirst = false;
+        m_pending.insert(m_pending.end(), slot.output.cbegin(), slot.output.cend());
+        // The last piece's chunk waits for the adler32.
+        return m_pending.size() < CExportWriter::kRgbPieceBytes / 4 || WriteChunk();
+    }
+
+    // The pending bytes as an IDAT chunk.
+    bool WriteChunk()
+    {
+        std::uint8_t head[8] = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+        const std::uint32_t length = std::uint32_t(m_pending.size());
+        for (int i = 0; i < 4; ++i)
+            head[i] = std::uint8_t(length >> (24 - 8 * i));
+        uLong crc = crc32(crc32(0, nullptr, 0), head + 4, 4);
+        crc = crc32(crc, m_pending.data(), uInt(m_pending.size()));
+        std::uint8_t tail[4];
+        for (int i = 0; i < 4; ++i)
+            tail[i] = std::uint8_t(crc >> (24 - 8 * i));
+        const bool ok = WriteAll(m_device, head, sizeof head) &&
+                        WriteAll(m_device, m_pending.data(), m_pending.size()) &&
+                        WriteAll(m_device, tail, sizeof tail);
+        m_pending.clear();
+        return ok;
+    }
+
+    QIODevice& m_device;
+    const int m_nWidth;
+    const std::size_t m_nRowBytes;
+    const int m_nHeight, m_nPieceRows;
+    std::vector<CSlot> m_slots;
+    std::size_t m_nNextSlot = 0;         // the slot of the oldest piece not yet written
+    std::vector<std::uint8_t> m_pending; // compressed bytes of the next IDAT chunk
+    uLong m_adler = 1;
+    bool m_bFirst = true;
+};
+
+} // namespace
+
+bool CExportWriter::WritePngRgb(QIODevice& device, int width, int height, const RgbRows& rgbRows,
+                                CExportProgress& progress,
+                                const QList<std::pair<QByteArray, QByteArray>>& text, int threads)
+{
+    // libpng writes the signature, the header and the texts; the pixels follow as IDAT chunks
+    // of pieces made and deflated in parallel.
     std::vector<png_text> chunks = TextChunks(text);
     const auto header = [width, height](png_structp png, png_infop info) {
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        // Shades change smoothly from pixel to pixel: the difference to the left neighbour
-        // compresses them well at little cost. Its runs of equal bytes are most of what deflate
-        // finds there: looking for runs alone is faster, and the files about as small.
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-        png_set_compression_level(png, 1);
-        png_set_compression_strategy(png, Z_RLE);
     };
-    const auto row = [&rgbRow](int y) { return const_cast<png_bytep>(rgbRow(y)); };
-    return WritePngRows(device, {width, height, header, row}, progress, chunks);
+    if (!WritePngRows(device, {width, height, header, nullptr}, progress, chunks))
+        return false;
+    CPngPieces pieces(device, width, height, threads);
+    return pieces.Write(rgbRows, progress);
 }
 
 bool CExportWriter::WriteBmp(QIODevice& device, CExportRows& rows, CExportProgress& progress)

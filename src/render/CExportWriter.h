@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -26,11 +27,17 @@ public:
     // finds it without decoding the picture; text beyond Latin-1 goes into iTXt chunks.
     static bool WritePng(QIODevice& device, CExportRows& rows, CExportProgress& progress,
                          const QList<std::pair<QByteArray, QByteArray>>& text = {});
-    // A picture of 8-bit red, green and blue, row y given by rgbRow(y) (3 * width bytes, valid
-    // until the next call), with `text` as WritePng() writes it.
-    static bool WritePngRgb(QIODevice& device, int width, int height,
-                            const std::function<const std::uint8_t*(int y)>& rgbRow,
+    // The rows of the coloured picture are made and deflated in pieces of about this many
+    // bytes (at least one row), one piece on each thread.
+    static constexpr std::size_t kRgbPieceBytes = std::size_t(1) << 20;
+    // Writes row y of 8-bit red, green and blue (3 * width bytes) to `rgb`; called on several
+    // threads at once, `worker` below their number and never the same on two at a time.
+    using RgbRows = std::function<void(int y, std::uint8_t* rgb, int worker)>;
+    // A picture of 8-bit red, green and blue made by rgbRows on `threads` threads (the same
+    // bytes on any number), with `text` as WritePng() writes it.
+    static bool WritePngRgb(QIODevice& device, int width, int height, const RgbRows& rgbRows,
                             CExportProgress& progress,
-                            const QList<std::pair<QByteArray, QByteArray>>& text = {});
+                            const QList<std::pair<QByteArray, QByteArray>>& text = {},
+                            int threads = 1);
     static bool WriteBmp(QIODevice& device, CExportRows& rows, CExportProgress& progress);
 };

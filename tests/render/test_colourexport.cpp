@@ -7,12 +7,16 @@
 #include "render/CColourExport.h"
 #include "render/CColourOptions.h"
 #include "render/CExportProgress.h"
+#include "render/CExportWriter.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -251,6 +255,47 @@ private slots:
         Random::Seed(6);
         QVERIFY(CColourExport::Export(doc, options, Path(u"other.png"_s), 2, RunHere, error));
         QVERIFY(ReadBytes(Path(u"other.png"_s)) != serial);
+    }
+
+    // A picture of several pieces of rows deflated apart: it decodes to its rows and keeps its
+    // texts, with the same bytes on any number of threads.
+    void rgbPngOfManyPiecesDecodesToItsRows()
+    {
+        // 4,501 bytes a filtered row: 232 rows a piece, four pieces, the last of four rows.
+        const int width = 1500, height = 700;
+        const auto pixel = [](int x, int y) {
+            return std::array<std::uint8_t, 3>{std::uint8_t(x / 8 + y), std::uint8_t(x ^ y),
+                                               std::uint8_t(x * y >> 5)};
+        };
+        const auto rgbRow = [&pixel](int y, std::uint8_t* rgb, int) {
+            for (int x = 0; x < width; ++x)
+                std::ranges::copy(pixel(x, y), rgb + 3 * x);
+        };
+        const QList<std::pair<QByteArray, QByteArray>> text = {{"Title", "plain"},
+                                                               {"Comment", u"彩色"_s.toUtf8()}};
+        QByteArray first;
+        for (const int threads : {1, 2, 3}) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            CExportProgress progress;
+            QVERIFY(
+                CExportWriter::WritePngRgb(buffer, width, height, rgbRow, progress, text, threads));
+            if (threads == 1)
+                first = buffer.data();
+            else
+                QVERIFY(buffer.data() == first);
+        }
+        QImage image;
+        QVERIFY(image.loadFromData(first, "PNG"));
+        QCOMPARE(image.size(), QSize(width, height));
+        QCOMPARE(image.text(u"Title"_s), u"plain"_s);
+        QCOMPARE(image.text(u"Comment"_s), u"彩色"_s);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const auto [r, g, b] = pixel(x, y);
+                if (image.pixel(x, y) != qRgb(r, g, b))
+                    QFAIL(qPrintable(u"pixel %1, %2"_s.arg(x).arg(y)));
+            }
     }
 
     // Stopped through the progress while it draws: no reason, and the old file as it was.
