@@ -72,7 +72,7 @@ public:
     // RenderExportMask, each mapped by the word of maps whose share of the sequence it falls
     // in, so that the hits of one word land together; drawn on up to `threads` threads, all
     // into `samples`; `maxCount` is then the largest count. Each thread adds up its hits in
-    // kColourTileBytes of its own.
+    // kColourTileBytes of its own. Defined in ColourWords.cpp.
     static constexpr std::uint64_t kColourTileBytes = 2 * (std::uint64_t(1) << 12) * 8;
     bool RenderExportColours(CColourSamples& samples, Random::State& state, long long points,
                              const std::uint8_t* mapOfValue, const std::uint16_t* mapColours,

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "CAttractorRenderer.h"
+#include "CMapChooser.h"
+#include "PixelLanes.h"
+#include "base/Random.h"
+#include "model/CCopyPage.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// The steps of the chaos game that the plain and the coloured export share: orbits, the maps
+// laid out as columns, and two orbits stepped at once.
+namespace ChaosGame {
+
+using PixelLanes::JitteredPixel;
+using PixelLanes::Pair;
+
+// The generator state `draws` draws after `state`.
+inline Random::State Advance(Random::State state, long long draws)
+{
+    return Random::JumpOf(draws)(state);
+}
+
+using Maps = CCopyPage::Coefficients[CAttractorRenderer::kMaxMaps];
+
+inline constexpr Random::Jump kStep1 = Random::JumpOf(1);
+
+// One chaos-game orbit: its position and the generator state after its last draw.
+struct Orbit
+{
+    Random::State state = 0;
+    double x = 0;
+    double y = 0;
+};
+
+// Moves (x, y) by the map that the draw giving `drawnState` chooses.
+inline void Move(const Maps& maps, CMapChooser choose, Random::State drawnState, double& x,
+                 double& y)
+{
+    const double* m = maps[choose(std::uint32_t(Random::ValueOf(drawnState)))].data();
+    const double nx = m[0] * x + m[1] * y + m[4];
+    y = m[2] * x + m[3] * y + m[5];
+    x = nx;
+}
+
+// The chaos game from `orbit` on, leaving it after its last draw, so the generator runs on
+// exactly as if every draw were a Random::Next(): `leadSteps` undrawn steps, then `points`
+// positions each handed to plot(x, y, pixel). A jittered point draws four numbers (map, red,
+// green, blue); their states are all jumped to from the state before the point, so the four
+// draws do not wait for each other, nor the next point for them.
+template <bool kJittered, typename Plot>
+void Iterate(const Maps& maps, int mapCount, Orbit& orbit, int leadSteps, long long points,
+             Plot plot, std::uint32_t pen)
+{
+    constexpr Random::Jump kStep4 = Random::JumpOf(4);
+    const CMapChooser choose(mapCount);
+    // In locals, so that the position stays in registers whatever `plot` does.
+    Random::State state = orbit.state;
+    double x = orbit.x, y = orbit.y;
+    for (int i = 0; i < leadSteps; ++i) {
+        state = kStep1(state);
+        Move(maps, choose, state, x, y);
+    }
+    for (long long i = 0; i < points; ++i) {
+        const Random::State mapState = kStep1(state);
+        std::uint32_t pixel = pen;
+        if constexpr (kJittered) {
+            pixel = JitteredPixel(state);
+            state = kStep4(state);
+        } else {
+            state = mapState;
+        }
+        Move(maps, choose, mapState, x, y);
+        plot(x, y, pixel);
+    }
+    orbit = {state, x, y};
+}
+
+// The maps laid out for the export's steps: each map as its columns (a, c), (b, d), (e, f), so
+// that both coordinates move in one pair of lanes, each lane rounding exactly as its scalar
+// expression in Move(); and for every value of a draw the first column of the map it chooses,
+// one load in place of the chooser's arithmetic.
+struct ColumnMaps
+{
+    // With `mapOfValue`, the map of each value of a draw; else the chooser's, r % count.
+    ColumnMaps(const Maps& maps, int mapCount, const std::uint8_t* mapOfValue = nullptr)
+    {
+        for (int k = 0; k < mapCount; ++k) {
+            const double* m = maps[k].data();
+            columns[3 * k] = Pair{m[0], m[2]};
+            columns[3 * k + 1] = Pair{m[1], m[3]};
+            columns[3 * k + 2] = Pair{m[4], m[5]};
+        }
+        const CMapChooser choose(mapCount);
+        for (std::uint32_t value = 0; value <= Random::kMax; ++value)
+            firstColumn[value] = std::uint8_t(3 * (mapOfValue ? mapOfValue[value] : choose(value)));
+    }
+
+    unsigned FirstColumn(Random::State drawnState) const
+    {
+        return firstColumn[Random::ValueOf(drawnState)];
+    }
+    Pair MoveBy(unsigned first, Pair p) const
+    {
+        const Pair* m = columns + first;
+        return m[0] * Pair{p[0], p[0]} + m[1] * Pair{p[1], p[1]} + m[2];
+    }
+    Pair Move(Random::State drawnState, Pair p) const { return MoveBy(FirstColumn(drawnState), p); }
+
+    Pair columns[3 * CAttractorRenderer::kMaxMaps];
+    std::uint8_t firstColumn[Random::kMax + 1];
+};
+
+// Two orbits at once, a step of each in turn, `aPoints` and `bPoints` positions handed to
+// plot(x, y). Each step waits for the last one of its own orbit (the multiply-adds of an affine
+// map), so a single orbit leaves much of the processor waiting; two independent ones overlap.
+template <typename Plot>
+void IterateTwo(const Maps& maps, int mapCount, const ColumnMaps& columns, Orbit& a,
+                long long aPoints, Orbit& b, long long bPoints, Plot plot)
+{
+    Random::State aState = a.state, bState = b.state;
+    Pair aAt{a.x, a.y}, bAt{b.x, b.y};
+    const long long both = std::min(aPoints, bPoints);
+    for (long long i = 0; i < both; ++i) {
+        aState = kStep1(aState);
+        bState = kStep1(bState);
+        aAt = columns.Move(aState, aAt);
+        bAt = columns.Move(bState, bAt);
+        plot(aAt[0], aAt[1]);
+        plot(bAt[0], bAt[1]);
+    }
+    a = {aState, aAt[0], aAt[1]};
+    b = {bState, bAt[0], bAt[1]};
+    const auto plotOne = [&plot](double x, double y, std::uint32_t) { plot(x, y); };
+    Iterate<false>(maps, mapCount, a, 0, aPoints - both, plotOne, 0);
+    Iterate<false>(maps, mapCount, b, 0, bPoints - both, plotOne, 0);
+}
+} // namespace ChaosGame
