@@ -199,10 +199,8 @@ private slots:
         // colour before, 1/2 on average, and its map's.
         const double meanTwice = ((0.5 + 0.5) / 2 + (0.5 + 1.0) / 2) / 2;
         const double meanOnce = (0.5 + 0.0) / 2;
-        const CColourOptions::Palette mono = options.Colours();
-        const auto grey = [&mono](double colour) {
-            return GetRValue(mono[std::size_t(std::lround(colour * 255))]);
-        };
+        // "mono" runs evenly from grey 40 to grey 200.
+        const auto grey = [](double colour) { return 40 + 160 * colour; };
         const double points = 600.0 * 600.0;
         const double once =
             std::pow(std::log(1 + points / 3) / std::log(1 + 2 * points / 3), 1 / 2.2);
@@ -214,6 +212,44 @@ private slots:
         QVERIFY2(std::abs(onceHit - expectedOnce) <= 3,
                  qPrintable(u"%1 %2"_s.arg(onceHit).arg(expectedOnce)));
         QCOMPARE(qRed(image.pixel(100, 100)), 255);
+    }
+
+    // Four maps tile the square [-0.5, 0.5] x [0, 1] into a large corner tile of 3/4 x 3/4, two
+    // strips and a small corner tile of 1/4 x 1/4. Chosen by area, the points spread evenly
+    // over the square: at one point a pixel, 1 - e^-1 of the pixels are hit in every tile.
+    // Chosen equally, the small tile gets as many points as the large one on a ninth of its
+    // area.
+    void weightsDecideTheDensity()
+    {
+        const QByteArray tiles = "0.75,0,0,0.75,-0.125,0;\n0.25,0,0,0.75,0.375,0;\n"
+                                 "0.75,0,0,0.25,-0.125,0.75;\n0.25,0,0,0.25,0.375,0.75;\n";
+        const COLORREF paper = RGB(255, 228, 225);
+        // The shares of pixels hit inside the large and the small tile, away from their edges
+        // (the origin at (350, 650), 600 pixels a unit).
+        const auto hitShares = [&](CColourOptions::Weights weights) {
+            CColourOptions options;
+            options.weights = weights;
+            QString error;
+            if (!Export(tiles, "", options, u"w.png"_s, 2, error))
+                return std::pair{-1.0, -1.0};
+            const QImage image(Path(u"w.png"_s));
+            const auto share = [&](const QRect& area) {
+                int hit = 0;
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        hit += ColorAt(image, x, y) != paper;
+                return double(hit) / (area.width() * area.height());
+            };
+            return std::pair{share(QRect(QPoint(80, 230), QPoint(470, 620))),
+                             share(QRect(QPoint(512, 62), QPoint(638, 188)))};
+        };
+        const auto [largeByArea, smallByArea] = hitShares(CColourOptions::Weights::Area);
+        const double even = 1 - std::exp(-1.0);
+        QVERIFY2(std::abs(largeByArea - even) < 0.05, qPrintable(QString::number(largeByArea)));
+        QVERIFY2(std::abs(smallByArea - even) < 0.05, qPrintable(QString::number(smallByArea)));
+        const auto [largeEqually, smallEqually] = hitShares(CColourOptions::Weights::Equal);
+        QVERIFY2(largeEqually >= 0 && smallEqually > 2 * largeEqually,
+                 qPrintable(u"%1 %2"_s.arg(largeEqually).arg(smallEqually)));
     }
 
     void sameBytesOnAnyNumberOfThreads_data()
