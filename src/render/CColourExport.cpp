@@ -41,6 +41,9 @@ std::array<std::uint8_t, Random::kMax + 1> MapsOfValues(const CAttractorRenderer
         total += areas[std::size_t(k)];
     }
     std::array<std::uint8_t, Random::kMax + 1> mapOf{};
+    // Without points (no pages, or too few) no value chooses a map.
+    if (!renderer.DrawsPoints())
+        return mapOf;
     if (weights == CColourOptions::Weights::Equal || !(total > 0) || !std::isfinite(total)) {
         const CMapChooser choose(count);
         for (std::uint32_t value = 0; value <= Random::kMax; ++value)

@@ -252,6 +252,30 @@ private slots:
                  qPrintable(u"%1 %2"_s.arg(largeEqually).arg(smallEqually)));
     }
 
+    // No pages, or a single one, draw no points: the picture is the paper in its outline.
+    void pictureWithoutPointsIsPaper_data()
+    {
+        QTest::addColumn<QByteArray>("ifs");
+        QTest::newRow("no pages") << QByteArray();
+        QTest::newRow("one page") << QByteArray("0.5,0,0,0.5,0,0;\n");
+    }
+    void pictureWithoutPointsIsPaper()
+    {
+        QFETCH(QByteArray, ifs);
+        QVERIFY(WriteBytes(Path(u"in.txt"_s), ifs));
+        CTamselDoc doc;
+        QString error;
+        if (!ifs.isEmpty())
+            QVERIFY2(doc.ImportIfs(Path(u"in.txt"_s), error), qPrintable(error));
+        QVERIFY2(CColourExport::Export(doc, CColourOptions(), Path(u"p.png"_s), 2, RunHere, error),
+                 qPrintable(error));
+        const QImage image(Path(u"p.png"_s));
+        QCOMPARE(image.size(), QSize(700, 700));
+        for (int y = 1; y < 699; ++y)
+            for (int x = 1; x < 699; ++x)
+                QCOMPARE(ColorAt(image, x, y), RGB(255, 228, 225));
+    }
+
     void sameBytesOnAnyNumberOfThreads_data()
     {
         QTest::addColumn<QByteArray>("ifs");
