@@ -36,6 +36,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <time.h>
 
@@ -50,7 +51,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -319,7 +319,7 @@ void PrintPosterFigures(CTamselDoc& threeDoc, double chain)
     constexpr int kPosterInner = 8000;
     constexpr float kPosterDensity = 4.0f;
     constexpr int kPosterRepeats = 3;
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = QThread::idealThreadCount();
     std::vector<double> allCores, oneCore;
     double cpuNs = 0, unusedCpuNs = 0;
     for (int i = 0; i < kPosterRepeats; ++i) {
@@ -504,7 +504,7 @@ int main(int argc, char** argv)
     std::vector<double> boxDimensionNs;
     {
         const CIfsInfo info(threeDoc->GetPageHead());
-        const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        const int threads = QThread::idealThreadCount();
         for (int i = 0; i < 5; ++i) {
             CExportProgress progress;
             CBoxDimension::Result result;

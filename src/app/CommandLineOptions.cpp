@@ -3,10 +3,9 @@
 #include "CCommandLineInfo.h"
 
 #include <QCommandLineParser>
+#include <QThread>
 
-#include <algorithm>
 #include <cstdio>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +37,7 @@ bool Parse(QCommandLineParser& parser, int argc, char* argv[], int& status)
 
 bool ThreadCount(const QCommandLineParser& parser, const QCommandLineOption& threads, int& count)
 {
-    count = int(std::max(1u, std::thread::hardware_concurrency()));
+    count = QThread::idealThreadCount();
     if (!parser.isSet(threads))
         return true;
     bool ok = false;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -231,7 +232,7 @@ void CIfsInfoDlg::StartMeasurement()
     if (m_worker.joinable())
         m_worker.join();
     m_pMeasureProgress = std::make_shared<CExportProgress>();
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = QThread::idealThreadCount();
     m_worker = std::jthread([this, generation = m_nGeneration, maps = m_measuredMaps,
                              bounds = *m_measuredBounds, progress = m_pMeasureProgress, threads] {
         CBoxDimension::Result result;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -61,7 +62,7 @@ CImageExport::Runner ProgressRunner(QWidget* owner)
 
 int ExportThreads()
 {
-    return int(std::thread::hardware_concurrency());
+    return QThread::idealThreadCount();
 }
 
 bool ExportWithProgress(const CTamselDoc& doc, bool showEffect, const QString& path, QWidget* owner,

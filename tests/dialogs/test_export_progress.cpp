@@ -13,7 +13,42 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sched.h>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Keeps the calling thread, and the threads it starts, on the first of its processors while it
+// lives: an export then takes as long on a large machine as on a small one.
+class COneProcessor
+{
+public:
+    COneProcessor()
+    {
+        m_bPinned = sched_getaffinity(0, sizeof m_saved, &m_saved) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &m_saved)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        m_bPinned = m_bPinned && sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~COneProcessor()
+    {
+        if (m_bPinned)
+            sched_setaffinity(0, sizeof m_saved, &m_saved);
+    }
+    bool IsPinned() const { return m_bPinned; }
+
+private:
+    cpu_set_t m_saved{};
+    bool m_bPinned = false;
+};
+
+} // namespace
 
 // The export command's wait: a dialog only for a long export, and its 取消 stops it.
 class TestExportProgress : public QObject
@@ -46,6 +81,10 @@ private slots:
 
     void progressDialogCancelsALongExport()
     {
+        // 900 million points: seconds on one processor.
+        const COneProcessor oneProcessor;
+        QVERIFY(oneProcessor.IsPinned());
+        QCOMPARE(ExportThreads(), 1);
         QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:3000\nGao:3000\nMiDu:100\n"));
         CTamselDoc doc;
         Import(doc, m_dir.filePath(u"in.txt"_s));
