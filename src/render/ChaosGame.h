@@ -77,6 +77,12 @@ void Iterate(const Maps& maps, int mapCount, Orbit& orbit, int leadSteps, long l
     orbit = {state, x, y};
 }
 
+// An affine map laid out as its columns: m[0] x + m[1] y + m[2] for the position p = (x, y).
+inline Pair Mapped(const Pair* m, Pair p)
+{
+    return m[0] * Pair{p[0], p[0]} + m[1] * Pair{p[1], p[1]} + m[2];
+}
+
 // The maps laid out for the export's steps: each map as its columns (a, c), (b, d), (e, f), so
 // that both coordinates move in one pair of lanes, each lane rounding exactly as its scalar
 // expression in Move(); and for every value of a draw the first column of the map it chooses,
@@ -101,12 +107,10 @@ struct ColumnMaps
     {
         return firstColumn[Random::ValueOf(drawnState)];
     }
-    Pair MoveBy(unsigned first, Pair p) const
+    Pair Move(Random::State drawnState, Pair p) const
     {
-        const Pair* m = columns + first;
-        return m[0] * Pair{p[0], p[0]} + m[1] * Pair{p[1], p[1]} + m[2];
+        return Mapped(columns + FirstColumn(drawnState), p);
     }
-    Pair Move(Random::State drawnState, Pair p) const { return MoveBy(FirstColumn(drawnState), p); }
 
     Pair columns[3 * CAttractorRenderer::kMaxMaps];
     std::uint8_t firstColumn[Random::kMax + 1];

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -45,6 +46,63 @@ struct ColourWord
 
 // An affine map (a, b, c, d, e, f) of positions: x' = a x + b y + e, y' = c x + d y + f.
 using Affine = CCopyPage::Coefficients;
+
+// The chain of a word run in the word's own samples. The points of a word are p = S(q), S its
+// map into the samples and q the chain's positions; the chain's next position f_m(q) is the
+// sample S f_m S^-1 (p), an affine map of p as well. So while a word draws, its points follow one
+// affine step each instead of a step and the word's map. That needs S to be invertible, and so
+// little skewed that the rounding of the conjugated steps stays far below a sample: words
+// beyond that draw by a step and the word's map.
+class CWordChain
+{
+public:
+    // At most this ratio of the squared lengths of S's columns to its area, about S's condition
+    // number: how much more a step's rounding may move a point in one direction than another.
+    static constexpr double kMaxSkew = 1e3;
+
+    // Sets up the conjugated steps of `word`, if it can have them.
+    void Set(const ColourWord& word, const Maps& maps, int mapCount)
+    {
+        const Pair* s = word.columns;
+        const double det = s[0][0] * s[1][1] - s[1][0] * s[0][1];
+        const double squares =
+            s[0][0] * s[0][0] + s[0][1] * s[0][1] + s[1][0] * s[1][0] + s[1][1] * s[1][1];
+        m_bOn = std::isfinite(squares) && std::abs(det) > 0 && squares <= kMaxSkew * std::abs(det);
+        if (!m_bOn)
+            return;
+        // S^-1 (p) = inverse[0] p.x + inverse[1] p.y + inverse[2].
+        m_inverse[0] = Pair{s[1][1], -s[0][1]} / det;
+        m_inverse[1] = Pair{-s[1][0], s[0][0]} / det;
+        m_inverse[2] =
+            -(m_inverse[0] * Pair{s[2][0], s[2][0]} + m_inverse[1] * Pair{s[2][1], s[2][1]});
+        for (int k = 0; k < mapCount; ++k) {
+            const double* m = maps[k].data();
+            // G = S M S^-1 on the linear parts, and where it takes S's origin: S f_m (0).
+            const Pair sm0 = s[0] * Pair{m[0], m[0]} + s[1] * Pair{m[2], m[2]};
+            const Pair sm1 = s[0] * Pair{m[1], m[1]} + s[1] * Pair{m[3], m[3]};
+            Pair* g = m_steps + 3 * k;
+            for (int column = 0; column < 2; ++column) {
+                const Pair inverse = m_inverse[column];
+                g[column] = sm0 * Pair{inverse[0], inverse[0]} + sm1 * Pair{inverse[1], inverse[1]};
+            }
+            g[2] = Mapped(s, Pair{m[4], m[5]}) -
+                   (g[0] * Pair{s[2][0], s[2][0]} + g[1] * Pair{s[2][1], s[2][1]});
+            for (int column = 0; column < 3; ++column)
+                m_bOn = m_bOn && std::isfinite(g[column][0]) && std::isfinite(g[column][1]);
+        }
+    }
+
+    bool IsOn() const { return m_bOn; }
+    // The map's steps by its first column, as ColumnMaps numbers them.
+    const Pair* Steps() const { return m_steps; }
+    // The chain's position of a sample.
+    Pair ToChain(Pair p) const { return Mapped(m_inverse, p); }
+
+private:
+    bool m_bOn = false;
+    Pair m_inverse[3];
+    Pair m_steps[3 * CAttractorRenderer::kMaxMaps];
+};
 
 // f o g.
 Affine Composed(const Affine& f, const Affine& g)
@@ -201,12 +259,17 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
         Pair at = {0, 0};
         std::uint32_t colour = 0;
     };
-    const auto step = [&columns, &colourOfColumn](ColourOrbit& orbit) {
+    // A step of the chain by the maps' columns `steps`: the chain's own, or a word's conjugated
+    // ones (CWordChain). The tables in locals of their own, which the hits' stores cannot be
+    // taken to change.
+    const auto stepBy = [firstColumn = &columns->firstColumn[0],
+                         colourOf = &colourOfColumn[0]](ColourOrbit& orbit, const Pair* steps) {
         orbit.state = kStep1(orbit.state);
-        const unsigned first = columns->FirstColumn(orbit.state);
-        orbit.at = columns->MoveBy(first, orbit.at);
-        orbit.colour = CColourExport::Mix(orbit.colour, colourOfColumn[first]);
+        const unsigned first = firstColumn[Random::ValueOf(orbit.state)];
+        orbit.at = Mapped(steps + first, orbit.at);
+        orbit.colour = CColourExport::Mix(orbit.colour, colourOf[first]);
     };
+    const auto step = [&](ColourOrbit& orbit) { stepBy(orbit, columns->columns); };
     // As in RenderExportMask; the colour settles within its lead as the position does.
     const auto startChunk = [&](long long chunk, ColourOrbit& orbit) {
         if (chunk >= chunks)
@@ -291,6 +354,8 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
             std::size_t word = 0;
             long long wordEnd = 0;
             ColourWord now;
+            // While it is on, the orbit's position is a sample of the word.
+            CWordChain chain;
             std::vector<std::uint64_t> tile =
                 std::vector<std::uint64_t>(CColourWords::kTileSamples);
         };
@@ -310,6 +375,9 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
             cursor.word = word;
             cursor.now = words.Word(word);
             cursor.wordEnd = std::min(words.First(word + 1), cursor.end);
+            cursor.chain.Set(cursor.now, m_maps, m_nMaps);
+            if (cursor.chain.IsOn())
+                cursor.orbit.at = Mapped(cursor.now.columns, cursor.orbit.at);
         };
         const auto begin = [&](Cursor& cursor, long long chunk) {
             const long long count = startChunk(chunk, cursor.orbit);
@@ -321,18 +389,19 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
         // After the last point of its word: the next word with points.
         const auto advance = [&](Cursor& cursor) {
             flush(cursor);
+            if (cursor.chain.IsOn())
+                cursor.orbit.at = cursor.chain.ToChain(cursor.orbit.at);
             std::size_t word = cursor.word + 1;
             while (words.First(word + 1) <= cursor.next)
                 ++word;
             enter(cursor, word);
         };
-        // A hit of `orbit` by the word `now`, into its tile or else straight into the samples.
-        const auto plot = [&](const ColourWord& now, std::uint64_t* tile,
-                              const ColourOrbit& orbit) {
-            const Pair at = orbit.at;
+        // A hit of `orbit` by the word `now`, into its tile or else straight into the samples;
+        // `inWord` when the orbit runs in the word's samples.
+        const auto plot = [&](const ColourWord& now, std::uint64_t* tile, const ColourOrbit& orbit,
+                              auto inWord) {
             const std::uint64_t sample =
-                TruncatePair(now.columns[0] * Pair{at[0], at[0]} +
-                             now.columns[1] * Pair{at[1], at[1]} + now.columns[2]);
+                TruncatePair(decltype(inWord)::value ? orbit.at : Mapped(now.columns, orbit.at));
             const std::uint64_t hit =
                 CColourSamples::Hit(std::uint32_t((orbit.colour + now.colours) >> now.shift));
             const unsigned x = std::uint32_t(sample), y = std::uint32_t(sample >> 32);
@@ -344,29 +413,51 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
         };
         // `count` points of each of two orbits, or of one: the orbits and their words in
         // locals, which the tiles' stores cannot be taken to change.
-        const auto drawTwo = [&](Cursor& a, Cursor& b, long long count) {
+        const auto stepsOf = [&columns](const Cursor& cursor, auto inWord) {
+            return decltype(inWord)::value ? cursor.chain.Steps() : columns->columns;
+        };
+        const auto drawTwoIn = [&](Cursor& a, Cursor& b, long long count, auto aInWord,
+                                   auto bInWord) {
             ColourOrbit aOrbit = a.orbit, bOrbit = b.orbit;
             const ColourWord aWord = a.now, bWord = b.now;
+            const Pair* const aSteps = stepsOf(a, aInWord);
+            const Pair* const bSteps = stepsOf(b, bInWord);
             std::uint64_t* const aTile = a.tile.data();
             std::uint64_t* const bTile = b.tile.data();
             for (long long i = 0; i < count; ++i) {
-                step(aOrbit);
-                step(bOrbit);
-                plot(aWord, aTile, aOrbit);
-                plot(bWord, bTile, bOrbit);
+                stepBy(aOrbit, aSteps);
+                stepBy(bOrbit, bSteps);
+                plot(aWord, aTile, aOrbit, aInWord);
+                plot(bWord, bTile, bOrbit, bInWord);
             }
             a.orbit = aOrbit;
             b.orbit = bOrbit;
         };
-        const auto drawOne = [&](Cursor& cursor, long long count) {
+        const auto drawOneIn = [&](Cursor& cursor, long long count, auto inWord) {
             ColourOrbit orbit = cursor.orbit;
             const ColourWord word = cursor.now;
+            const Pair* const steps = stepsOf(cursor, inWord);
             std::uint64_t* const tile = cursor.tile.data();
             for (long long i = 0; i < count; ++i) {
-                step(orbit);
-                plot(word, tile, orbit);
+                stepBy(orbit, steps);
+                plot(word, tile, orbit, inWord);
             }
             cursor.orbit = orbit;
+        };
+        // The loops above made for where each orbit runs.
+        constexpr std::true_type kInWord;
+        constexpr std::false_type kInChain;
+        const auto drawTwo = [&](Cursor& a, Cursor& b, long long count) {
+            if (a.chain.IsOn())
+                b.chain.IsOn() ? drawTwoIn(a, b, count, kInWord, kInWord)
+                               : drawTwoIn(a, b, count, kInWord, kInChain);
+            else
+                b.chain.IsOn() ? drawTwoIn(a, b, count, kInChain, kInWord)
+                               : drawTwoIn(a, b, count, kInChain, kInChain);
+        };
+        const auto drawOne = [&](Cursor& cursor, long long count) {
+            cursor.chain.IsOn() ? drawOneIn(cursor, count, kInWord)
+                                : drawOneIn(cursor, count, kInChain);
         };
         Cursor a, b;
         // One orbit to the end of its chunk alone.

@@ -8,6 +8,7 @@
 #include "render/CColourOptions.h"
 #include "render/CExportProgress.h"
 #include "render/CExportWriter.h"
+#include "render/CImageExport.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -250,6 +251,80 @@ private slots:
         const auto [largeEqually, smallEqually] = hitShares(CColourOptions::Weights::Equal);
         QVERIFY2(largeEqually >= 0 && smallEqually > 2 * largeEqually,
                  qPrintable(u"%1 %2"_s.arg(largeEqually).arg(smallEqually)));
+    }
+
+    // The hits are drawn by words of maps, most of them stepped in a frame of their own, yet
+    // they fall where the points of the plain picture fall, which another renderer draws from
+    // the chain's points themselves: with the same chances and seed, blocks of 10 x 10 pixels
+    // hold about as many lit pixels in both, and hardly a pixel is lit in a block that the plain
+    // picture leaves dark (a stray hit: some, where the attractor is sparse).
+    void litWhereThePlainPictureIs_data()
+    {
+        QTest::addColumn<QByteArray>("ifs");
+        QTest::addColumn<int>("supersample");
+        QTest::addColumn<double>("maxDifference");
+        QTest::addColumn<double>("maxStray");
+        // Eight copies of a third of the square: every word's frame is a square.
+        const QByteArray carpet = "0.333333,0,0,0.333333,-0.5,0;\n"
+                                  "0.333333,0,0,0.333333,-0.166667,0;\n"
+                                  "0.333333,0,0,0.333333,0.166667,0;\n"
+                                  "0.333333,0,0,0.333333,-0.5,0.333333;\n"
+                                  "0.333333,0,0,0.333333,0.166667,0.333333;\n"
+                                  "0.333333,0,0,0.333333,-0.5,0.666667;\n"
+                                  "0.333333,0,0,0.333333,-0.166667,0.666667;\n"
+                                  "0.333333,0,0,0.333333,0.166667,0.666667;\n";
+        QTest::newRow("similar maps") << carpet << 1 << 0.01 << 0.0005;
+        // Four times the points on four samples a pixel, which light it when one is hit.
+        QTest::newRow("similar maps, 2 x 2 samples") << carpet << 2 << 0.01 << 0.002;
+        // The fern's stem: a map without an inverse, so the words that hold it have no frame.
+        QTest::newRow("a map without area")
+            << QByteArray("-0.15,0.28,0.26,0.24,0,0.044;\n0.2,-0.26,0.23,0.22,0,0.16;\n"
+                          "0.85,0.04,-0.04,0.85,0,0.16;\n0,0,0,0.16,0,0;\n")
+            << 1 << 0.1 << 0.005;
+        // The Heighway dragon's turns and a line: a map so squashed that the frames of its words
+        // would turn the rounding of a position into a wild step.
+        QTest::newRow("a squashed map")
+            << QByteArray("0.5,-0.5,0.5,0.5,-0.01,0.24;\n-0.5,-0.5,0.5,-0.5,0.34,0.47;\n"
+                          "0.9,0,0,1e-12,-0.2,0.8;\n")
+            << 1 << 0.03 << 0.0005;
+    }
+    void litWhereThePlainPictureIs()
+    {
+        QFETCH(QByteArray, ifs);
+        QFETCH(int, supersample);
+        QFETCH(double, maxDifference);
+        QFETCH(double, maxStray);
+        const QByteArray settings = "DiSe:0,0,0\nZhiSe:0,0,0\nHuaBi:255,255,255\nMiDu:100\n";
+        CColourOptions options;
+        options.weights = CColourOptions::Weights::Equal;
+        options.supersample = supersample;
+        QString error;
+        QVERIFY2(Export(ifs, settings, options, u"colour.png"_s, 2, error), qPrintable(error));
+        CTamselDoc doc;
+        QVERIFY2(doc.ImportIfs(Path(u"in.txt"_s), error), qPrintable(error));
+        Random::Seed(5);
+        QVERIFY2(CImageExport::Export(doc, true, Path(u"plain.png"_s), 2, RunHere, error),
+                 qPrintable(error));
+        const QImage colour(Path(u"colour.png"_s)), plain(Path(u"plain.png"_s));
+        QCOMPARE(colour.size(), plain.size());
+        constexpr int kBlock = 10;
+        long long lit = 0, difference = 0, stray = 0;
+        for (int top = 0; top < plain.height(); top += kBlock)
+            for (int left = 0; left < plain.width(); left += kBlock) {
+                int inColour = 0, inPlain = 0;
+                for (int y = top; y < std::min(top + kBlock, plain.height()); ++y)
+                    for (int x = left; x < std::min(left + kBlock, plain.width()); ++x) {
+                        inColour += ColorAt(colour, x, y) != RGB(0, 0, 0);
+                        inPlain += ColorAt(plain, x, y) == RGB(255, 255, 255);
+                    }
+                lit += inPlain;
+                difference += std::abs(inColour - inPlain);
+                stray += inPlain == 0 ? inColour : 0;
+            }
+        QVERIFY(lit > 10000);
+        QVERIFY2(double(difference) / double(lit) < maxDifference,
+                 qPrintable(QString::number(double(difference) / double(lit))));
+        QVERIFY2(double(stray) / double(lit) < maxStray, qPrintable(QString::number(stray)));
     }
 
     // No pages, or a single one, draw no points: the picture is the paper in its outline.
