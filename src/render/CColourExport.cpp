@@ -103,8 +103,7 @@ private:
     // Counts below this have their brightness looked up.
     static constexpr std::size_t kTabled = 1 << 16;
 
-    // A row of the picture; the scale a constant, so that the mean of a pixel's samples is a
-    // multiplication.
+    // A row of the picture, kScale x kScale samples a pixel.
     template <int kScale> void MakeRow(int y, CDrawSurface& fillRow, std::uint8_t* rgb) const
     {
         CAttractorRenderer::FillExport(fillRow, m_settings.m_clrPaper, m_settings.m_clrBackground,
@@ -112,15 +111,44 @@ private:
                                        m_settings.m_nMarginLeft, m_settings.m_nMarginTop,
                                        m_nTotalWidth, m_nTotalHeight, y);
         const std::uint32_t* fill = fillRow.Bits();
+        constexpr int scale = kScale;
+        for (int x = 0; x < m_nTotalWidth;) {
+            // The pixels from x on whose samples lie on the same pages of memory, and whether
+            // one of those has a hit: pages without are the fill's colours.
+            int end = m_nTotalWidth;
+            bool hit = false;
+            for (int sy = 0; sy < scale; ++sy) {
+                bool pageHit = false;
+                end = std::min(end, m_samples.PageEnd(x * scale, y * scale + sy, pageHit) / scale);
+                hit = hit || pageHit;
+            }
+            if (!hit && end > x) {
+                for (; x < end; ++x) {
+                    const COLORREF base = ColorFromPixel(fill[x]);
+                    rgb[std::size_t(x) * 3] = GetRValue(base);
+                    rgb[std::size_t(x) * 3 + 1] = GetGValue(base);
+                    rgb[std::size_t(x) * 3 + 2] = GetBValue(base);
+                }
+                continue;
+            }
+            MakePixels<kScale>(y, fill, x, std::max(end, x + 1), rgb);
+            x = std::max(end, x + 1);
+        }
+    }
+
+    // Pixels first .. end - 1 of row y from their samples; the scale a constant, so that their
+    // mean is a multiplication.
+    template <int kScale>
+    void MakePixels(int y, const std::uint32_t* fill, int first, int end, std::uint8_t* rgb) const
+    {
         constexpr int scale = kScale, samplesPerPixel = scale * scale;
-        for (int x = 0; x < m_nTotalWidth; ++x) {
+        for (int x = first; x < end; ++x) {
             const COLORREF base = ColorFromPixel(fill[x]);
             int sum[3] = {0, 0, 0};
             for (int sy = 0; sy < scale; ++sy) {
-                const std::uint64_t* samples =
-                    m_samples.Row(y * scale + sy) + std::size_t(x) * std::size_t(scale);
                 for (int sx = 0; sx < scale; ++sx) {
-                    const COLORREF colour = SampleColour(base, samples[sx]);
+                    const COLORREF colour =
+                        SampleColour(base, m_samples.Sample(x * scale + sx, y * scale + sy));
                     sum[0] += GetRValue(colour);
                     sum[1] += GetGValue(colour);
                     sum[2] += GetBValue(colour);

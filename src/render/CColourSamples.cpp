@@ -1,10 +1,13 @@
 #include "CColourSamples.h"
 
+#include <new>
+
 std::uint64_t CColourSamples::BytesFor(long long width, long long height)
 {
     if (width <= 0 || height <= 0)
         return 0;
-    return std::uint64_t(width) * std::uint64_t(height) * 8;
+    const std::uint64_t samples = std::uint64_t(width) * std::uint64_t(height);
+    return samples * 8 + samples / kPageSamples + 1;
 }
 
 bool CColourSamples::Create(int width, int height)
@@ -12,8 +15,17 @@ bool CColourSamples::Create(int width, int height)
     Release();
     if (width <= 0 || height <= 0 || std::size_t(height) > SIZE_MAX / 8 / std::size_t(width))
         return false;
-    if (!m_pages.Allocate(std::size_t(width) * std::size_t(height) * 8))
+    const std::size_t samples = std::size_t(width) * std::size_t(height);
+    // The hits land together in tiles, which few pages hold; a sparse attractor leaves most
+    // pages unwritten, and then without memory.
+    if (!m_pages.Allocate(samples * 8, CZeroPages::Pages::Small))
         return false;
+    try {
+        m_hitPages.assign((samples - 1) / kPageSamples + 1, 0);
+    } catch (const std::bad_alloc&) {
+        Release();
+        return false;
+    }
     m_nWidth = width;
     m_nHeight = height;
     return true;
@@ -22,5 +34,6 @@ bool CColourSamples::Create(int width, int height)
 void CColourSamples::Release()
 {
     m_pages.Release();
+    m_hitPages = {};
     m_nWidth = m_nHeight = 0;
 }

@@ -2,8 +2,11 @@
 
 #include "CZeroPages.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The samples of a coloured picture, one 64-bit word each: the number of points that landed on
 // it in the low 32 bits and the sum of their colour coordinates (0..kColourMax each) in the
@@ -24,23 +27,49 @@ public:
     {
         return std::uint32_t(sample >> 32);
     }
-    // The bytes of samples of this size.
+    // The bytes of samples of this size, with the notes of their pages hit.
     static std::uint64_t BytesFor(long long width, long long height);
 
     // Width x height samples without hits; false (and none) when the memory is not there.
     bool Create(int width, int height);
     void Release();
 
+    // Notes that sample `index` (y * Width() + x) has hits; safe from several threads.
+    void NoteHit(std::size_t index)
+    {
+        std::atomic_ref<std::uint8_t>(m_hitPages[index / kPageSamples])
+            .store(1, std::memory_order_relaxed);
+    }
+
+    // Where the samples of row y from x on leave the page of memory that holds (x, y), and
+    // false when no hit was noted there: every sample up to that end is 0.
+    int PageEnd(int x, int y, bool& hit) const
+    {
+        const std::size_t index = std::size_t(y) * std::size_t(m_nWidth) + std::size_t(x);
+        hit = m_hitPages[index / kPageSamples] != 0;
+        const std::size_t left = kPageSamples - index % kPageSamples;
+        return int(std::min<std::size_t>(std::size_t(x) + left, std::size_t(m_nWidth)));
+    }
+
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
     std::uint64_t* Samples() { return static_cast<std::uint64_t*>(m_pages.Data()); }
-    const std::uint64_t* Row(int y) const
+    // The sample at (x, y). A page of samples without a hit noted is not read: untouched, it
+    // has no memory of its own yet, and reading it would map it.
+    std::uint64_t Sample(int x, int y) const
     {
-        return static_cast<const std::uint64_t*>(m_pages.Data()) + std::size_t(y) * m_nWidth;
+        const std::size_t index = std::size_t(y) * std::size_t(m_nWidth) + std::size_t(x);
+        return m_hitPages[index / kPageSamples] != 0
+                   ? static_cast<const std::uint64_t*>(m_pages.Data())[index]
+                   : 0;
     }
 
 private:
+    // The samples of a small page of memory.
+    static constexpr std::size_t kPageSamples = 4096 / 8;
+
     CZeroPages m_pages;
+    std::vector<std::uint8_t> m_hitPages; // one flag for each page of samples
     int m_nWidth = 0;
     int m_nHeight = 0;
 };

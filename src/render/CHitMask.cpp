@@ -15,7 +15,7 @@ bool CHitMask::Create(int width, int height)
     const std::size_t wordsPerRow = (std::size_t(width) + 63) / 64;
     if (std::size_t(height) > SIZE_MAX / 8 / wordsPerRow)
         return false;
-    if (!m_pages.Allocate(wordsPerRow * std::size_t(height) * 8))
+    if (!m_pages.Allocate(wordsPerRow * std::size_t(height) * 8, CZeroPages::Pages::Large))
         return false;
     m_nWidth = width;
     m_nHeight = height;

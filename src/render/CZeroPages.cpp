@@ -18,7 +18,7 @@ std::size_t RoundedToPages(std::size_t bytes)
 
 } // namespace
 
-bool CZeroPages::Allocate(std::size_t bytes)
+bool CZeroPages::Allocate(std::size_t bytes, Pages pages)
 {
     Release();
     if (bytes == 0 || bytes > SIZE_MAX / 2)
@@ -36,9 +36,8 @@ bool CZeroPages::Allocate(std::size_t bytes)
         munmap(mapped, first - start);
     if (start + mappedBytes > end)
         munmap(reinterpret_cast<void*>(end), start + mappedBytes - end);
-    // The hits of a render land all over the picture: with small pages nearly every one would
-    // miss the processor's cache of address translations, with large ones hardly any.
-    madvise(reinterpret_cast<void*>(first), bytes, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(first), bytes,
+            pages == Pages::Large ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     m_pData = std::unique_ptr<void, Unmap>(reinterpret_cast<void*>(first), Unmap{bytes});
     return true;
 }

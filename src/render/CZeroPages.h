@@ -8,8 +8,18 @@
 class CZeroPages
 {
 public:
+    // Large pages for a block that is written all over, where small ones would make nearly every
+    // write miss the processor's cache of address translations; small ones for a block of which
+    // a sparse picture writes a part, as only the pages written take memory (and their first
+    // write its time: on a virtual machine that can be much).
+    enum class Pages
+    {
+        Small,
+        Large
+    };
+
     // False (and no block) when the memory is not there.
-    bool Allocate(std::size_t bytes);
+    bool Allocate(std::size_t bytes, Pages pages);
     void Release() { m_pData.reset(); }
     void* Data() const { return m_pData.get(); }
 

@@ -325,7 +325,9 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
     // caches hold, and the same sums in any order.
     const auto work = [&](int thread) {
         std::uint32_t seen = 0;
-        const auto addTo = [&seen](std::uint64_t& sample, std::uint64_t hits) {
+        const auto addTo = [&seen, &samples, sampleWords](std::uint64_t& sample,
+                                                          std::uint64_t hits) {
+            samples.NoteHit(std::size_t(&sample - sampleWords));
             const std::uint64_t sum =
                 std::atomic_ref<std::uint64_t>(sample).fetch_add(hits, std::memory_order_relaxed) +
                 hits;
