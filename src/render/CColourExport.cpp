@@ -233,8 +233,8 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
         return false;
     const long long totalWidth = plan.totalWidth, totalHeight = plan.totalHeight;
     const int scale = options.supersample;
-    // The samples, a piece of rows (at least one) and its deflated bytes, a row's fill and the
-    // tables of the maps, their words and the tone map.
+    // The samples, a piece of rows (at least one) and its deflated bytes, a row's fill and
+    // colours, and the tables of the maps, their words and the tone map.
     const std::uint64_t sampleBytes =
         CColourSamples::BytesFor(totalWidth * scale, totalHeight * scale);
     const std::uint64_t pieceBytes = 2 * std::max<std::uint64_t>(CExportWriter::kRgbPieceBytes,
@@ -253,7 +253,7 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     // of its own: no more of them than fit.
     threads = CImageExport::ThreadsThatFit(
         threads, available, needed,
-        std::max(CAttractorRenderer::kColourTileBytes, pieceBytes + 4 * std::uint64_t(totalWidth)));
+        std::max(CAttractorRenderer::kColourTileBytes, pieceBytes + 7 * std::uint64_t(totalWidth)));
 
     // Everything the work reads is taken here, on the calling thread.
     const CSettingsRecord& settings = plan.settings;

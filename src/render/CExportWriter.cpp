@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,24 @@ constexpr std::uint64_t kBmpHeaderBytes = 14 + 40 + 4 * CExportRows::kColours;
 std::uint64_t BmpRowBytes(long long width)
 {
     return (std::uint64_t(width) * 4 + 31) / 32 * 4;
+}
+
+// PNG's Sub filter of a row of `bytes` bytes of 8-bit RGB: each byte less the same byte of the
+// pixel to its left, sixteen at a time.
+void SubFilter(const std::uint8_t* row, std::size_t bytes, std::uint8_t* filtered)
+{
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    std::size_t i = std::min<std::size_t>(3, bytes);
+    std::copy(row, row + i, filtered);
+    for (; i + sizeof(Bytes) <= bytes; i += sizeof(Bytes)) {
+        Bytes here, left;
+        std::memcpy(&here, row + i, sizeof here);
+        std::memcpy(&left, row + i - 3, sizeof left);
+        here -= left;
+        std::memcpy(filtered + i, &here, sizeof here);
+    }
+    for (; i < bytes; ++i)
+        filtered[i] = std::uint8_t(row[i] - row[i - 3]);
 }
 
 bool WriteAll(QIODevice& device, const void* data, std::size_t size)
@@ -198,7 +217,7 @@ public:
 private:
     struct CSlot
     {
-        std::vector<std::uint8_t> input, output;
+        std::vector<std::uint8_t> row, input, output; // a row, the piece's filtered rows, deflated
         uLong adler = 0;
         bool busy = false, ok = false;
         std::jthread worker;
@@ -210,15 +229,14 @@ private:
     {
         slot.ok = false;
         slot.input.resize(m_nRowBytes * std::size_t(rows));
+        slot.row.resize(m_nRowBytes - 1);
         for (int r = 0; r < rows; ++r) {
             if (progress.IsCancelled())
                 return;
             std::uint8_t* filtered = slot.input.data() + std::size_t(r) * m_nRowBytes;
             filtered[0] = PNG_FILTER_VALUE_SUB;
-            std::uint8_t* row = filtered + 1;
-            rgbRows(first + r, row, worker);
-            for (std::size_t i = m_nRowBytes - 2; i >= 3; --i)
-                row[i] = std::uint8_t(row[i] - row[i - 3]);
+            rgbRows(first + r, slot.row.data(), worker);
+            SubFilter(slot.row.data(), slot.row.size(), filtered + 1);
             progress.Add(m_nWidth);
         }
         Deflate(slot, first + rows >= m_nHeight);
