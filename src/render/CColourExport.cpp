@@ -200,8 +200,13 @@ double CColourExport::Brightness(std::uint32_t count, std::uint32_t maxCount, do
 
 COLORREF CColourExport::Blend(COLORREF base, COLORREF colour, double brightness)
 {
+    // Rounded as std::lround rounds, half away from zero, without a call for each channel of
+    // every sample: the part after the point, v - trunc(v), is exact.
     const auto channel = [brightness](int from, int to) {
-        return int(std::lround(from + (to - from) * brightness));
+        const double v = from + (to - from) * brightness;
+        const long truncated = long(v);
+        const double rest = v - double(truncated);
+        return int(truncated + (rest >= 0.5) - (rest <= -0.5));
     };
     return RGB(channel(GetRValue(base), GetRValue(colour)),
                channel(GetGValue(base), GetGValue(colour)),

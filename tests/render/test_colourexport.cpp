@@ -124,6 +124,9 @@ private slots:
                               << RGB(255, 228, 225);
         QTest::newRow("full") << RGB(255, 228, 225) << RGB(40, 60, 200) << 1.0 << RGB(40, 60, 200);
         QTest::newRow("half, rounded") << RGB(0, 0, 0) << RGB(255, 1, 3) << 0.5 << RGB(128, 1, 2);
+        QTest::newRow("half, falling") << RGB(3, 255, 1) << RGB(0, 0, 0) << 0.5 << RGB(2, 128, 1);
+        QTest::newRow("just below half") << RGB(0, 0, 0) << RGB(1, 3, 255) << 0.4999999
+                                         << RGB(0, 1, 127);
         QTest::newRow("quarter") << RGB(100, 0, 200) << RGB(200, 100, 0) << 0.25
                                  << RGB(125, 25, 150);
     }
