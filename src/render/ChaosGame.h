@@ -77,10 +77,16 @@ void Iterate(const Maps& maps, int mapCount, Orbit& orbit, int leadSteps, long l
     orbit = {state, x, y};
 }
 
+// The linear part of a map laid out as its columns: m[0] x + m[1] y for p = (x, y).
+inline Pair Linear(const Pair* m, Pair p)
+{
+    return m[0] * Pair{p[0], p[0]} + m[1] * Pair{p[1], p[1]};
+}
+
 // An affine map laid out as its columns: m[0] x + m[1] y + m[2] for the position p = (x, y).
 inline Pair Mapped(const Pair* m, Pair p)
 {
-    return m[0] * Pair{p[0], p[0]} + m[1] * Pair{p[1], p[1]} + m[2];
+    return Linear(m, p) + m[2];
 }
 
 // The maps laid out for the export's steps: each map as its columns (a, c), (b, d), (e, f), so

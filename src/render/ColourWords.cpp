@@ -73,20 +73,15 @@ public:
         // S^-1 (p) = inverse[0] p.x + inverse[1] p.y + inverse[2].
         m_inverse[0] = Pair{s[1][1], -s[0][1]} / det;
         m_inverse[1] = Pair{-s[1][0], s[0][0]} / det;
-        m_inverse[2] =
-            -(m_inverse[0] * Pair{s[2][0], s[2][0]} + m_inverse[1] * Pair{s[2][1], s[2][1]});
+        m_inverse[2] = -Linear(m_inverse, s[2]);
         for (int k = 0; k < mapCount; ++k) {
             const double* m = maps[k].data();
             // G = S M S^-1 on the linear parts, and where it takes S's origin: S f_m (0).
-            const Pair sm0 = s[0] * Pair{m[0], m[0]} + s[1] * Pair{m[2], m[2]};
-            const Pair sm1 = s[0] * Pair{m[1], m[1]} + s[1] * Pair{m[3], m[3]};
+            const Pair sm[2] = {Linear(s, Pair{m[0], m[2]}), Linear(s, Pair{m[1], m[3]})};
             Pair* g = m_steps + 3 * k;
-            for (int column = 0; column < 2; ++column) {
-                const Pair inverse = m_inverse[column];
-                g[column] = sm0 * Pair{inverse[0], inverse[0]} + sm1 * Pair{inverse[1], inverse[1]};
-            }
-            g[2] = Mapped(s, Pair{m[4], m[5]}) -
-                   (g[0] * Pair{s[2][0], s[2][0]} + g[1] * Pair{s[2][1], s[2][1]});
+            g[0] = Linear(sm, m_inverse[0]);
+            g[1] = Linear(sm, m_inverse[1]);
+            g[2] = Mapped(s, Pair{m[4], m[5]}) - Linear(g, s[2]);
             for (int column = 0; column < 3; ++column)
                 m_bOn = m_bOn && std::isfinite(g[column][0]) && std::isfinite(g[column][1]);
         }
