@@ -4,7 +4,7 @@
 #include "CColourSamples.h"
 #include "CExportProgress.h"
 #include "CExportWriter.h"
-#include "CMapChooser.h"
+#include "CMapTable.h"
 #include "base/CAtomicFile.h"
 #include "base/CDrawSurface.h"
 #include "base/Random.h"
@@ -24,45 +24,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A map that keeps no area (a projection onto a line) would never be drawn in proportion to
-// its area: it gets this share of the whole area instead.
-constexpr double kAreaFloor = 0.01;
-
 // The map of every value of a draw: r % count for equal weights, else by the areas' shares.
-std::array<std::uint8_t, Random::kMax + 1> MapsOfValues(const CAttractorRenderer& renderer,
-                                                        CColourOptions::Weights weights)
+CMapTable MapsOfValues(const CAttractorRenderer& renderer, CColourOptions::Weights weights)
 {
-    const int count = renderer.m_nMaps;
-    std::vector<double> areas(static_cast<std::size_t>(count));
-    double total = 0;
-    for (int k = 0; k < count; ++k) {
-        const auto& m = renderer.m_maps[k];
-        areas[std::size_t(k)] = std::abs(m[0] * m[3] - m[1] * m[2]);
-        total += areas[std::size_t(k)];
-    }
-    std::array<std::uint8_t, Random::kMax + 1> mapOf{};
     // Without points (no pages, or too few) no value chooses a map.
     if (!renderer.DrawsPoints())
-        return mapOf;
-    if (weights == CColourOptions::Weights::Equal || !(total > 0) || !std::isfinite(total)) {
-        const CMapChooser choose(count);
-        for (std::uint32_t value = 0; value <= Random::kMax; ++value)
-            mapOf[value] = std::uint8_t(choose(value));
-        return mapOf;
-    }
-    std::vector<double> upTo(static_cast<std::size_t>(count) + 1, 0.0);
-    for (int k = 0; k < count; ++k)
-        upTo[std::size_t(k) + 1] =
-            upTo[std::size_t(k)] + std::max(areas[std::size_t(k)], kAreaFloor * total);
-    // Value r stands for the middle of its 1/32768 of the whole.
-    int k = 0;
-    for (std::uint32_t value = 0; value <= Random::kMax; ++value) {
-        const double at = (value + 0.5) / (Random::kMax + 1) * upTo.back();
-        while (k + 1 < count && at >= upTo[std::size_t(k) + 1])
-            ++k;
-        mapOf[value] = std::uint8_t(k);
-    }
-    return mapOf;
+        return {};
+    return weights == CColourOptions::Weights::Equal
+               ? CMapTable::Equal(renderer.m_nMaps)
+               : CMapTable::ByArea(renderer.m_maps, renderer.m_nMaps);
 }
 
 // The rows of 8-bit red, green and blue of the picture: the fill of the plain export with the
@@ -287,7 +257,7 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
             std::uint32_t maxCount = 0;
             if (renderer.DrawsPoints() &&
                 !renderer.RenderExportColours(
-                    samples, state, points, mapOf.data(), mapColours, settings.m_nExportWidth,
+                    samples, state, points, mapOf.Data(), mapColours, settings.m_nExportWidth,
                     settings.m_nExportHeight, settings.m_nMarginLeft, settings.m_nMarginTop,
                     canvasZoom, imageZoom, scale, threads, progress, maxCount))
                 return;
