@@ -1,6 +1,7 @@
 #include "CRepaintProbe.h"
 
 #include "canvas/CTamselView.h"
+#include "dialogs/CIfsInfoDlg.h"
 #include "model/CCopyPage.h"
 #include "model/CDocumentHost.h"
 #include "model/CPageEditor.h"
@@ -101,4 +102,16 @@ void CRepaintProbe::SendMove(QPoint& point, int& step, int left, Qt::MouseButton
 void CRepaintProbe::RunQueued()
 {
     QCoreApplication::processEvents();
+}
+
+void CRepaintProbe::OpenInfoWindow()
+{
+    m_pInfo = std::make_unique<CIfsInfoDlg>(*m_pDoc, nullptr);
+    m_pInfo->show();
+    QCoreApplication::processEvents();
+}
+
+void CRepaintProbe::CloseInfoWindow()
+{
+    m_pInfo.reset();
 }

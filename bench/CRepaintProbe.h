@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class CIfsInfoDlg;
 class CTamselDoc;
 class CTamselView;
 class QApplication;
@@ -44,6 +45,10 @@ public:
     void DragStep(bool showEffect);
     // Runs what the last events left queued: the page editor's repaint after a drag step.
     void RunQueued();
+    // An IFS 信息 window on the document, following every change as in the program, and its
+    // end, which stops the figures it computes in the background.
+    void OpenInfoWindow();
+    void CloseInfoWindow();
 
 private:
     // The next movement of `point` by `step` within [left, left + 100], with `buttons` held.
@@ -54,6 +59,7 @@ private:
     CDialogEditors m_editors;
     std::unique_ptr<CTamselDoc> m_pDoc;
     std::unique_ptr<CTamselView> m_pView;
+    std::unique_ptr<CIfsInfoDlg> m_pInfo;
     QPoint m_ptDrag;
     int m_nDragStep = 2;
     QPoint m_ptMove{300, 300};

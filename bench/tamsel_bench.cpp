@@ -22,6 +22,7 @@
 #include "dialogs/CDialogEditors.h"
 #include "dialogs/CPageEditorDlg.h"
 #include "dialogs/CTSCtrl.h"
+#include "model/CAttractorBox.h"
 #include "model/CCopyPage.h"
 #include "model/CDocumentHost.h"
 #include "model/CIfsInfo.h"
@@ -478,8 +479,8 @@ int main(int argc, char** argv)
     view.AddProbe("repaint", [&] { repaint.Repaint(false); });
     view.AddProbe("repaint_3", [&] { repaint3.Repaint(false); });
     view.AddProbe("move_3", [&] { repaint3.Move(); });
-    // What the IFS 信息 window computes at every update notice: the rows of 16 pages, the
-    // verdict, the similarity dimension and the bounding box.
+    // What the IFS 信息 window computes on the window's thread at every update notice: the
+    // rows of 16 pages, the verdict and the similarity dimension (its worker makes the box).
     double infoSink = 0;
     view.AddProbe("info_update_16", [&] {
         const CIfsInfo info(sixteenDoc->GetPageHead());
@@ -493,7 +494,17 @@ int main(int argc, char** argv)
     view.AddProbe("drag_queued", [&] { repaint.RunQueued(); });
     view.AddProbe("drag_step_effect", [&] { repaint.DragStep(true); });
     view.AddProbe("drag_queued_effect", [&] { repaint.RunQueued(); });
+    // The same drag with IFS 信息 open on the document: its figures made at every step, and
+    // whatever it starts on the window's thread; the figures it is sent back run with the
+    // queued events.
+    CRepaintProbe withInfo(sixteenMaps);
+    withInfo.OpenInfoWindow();
+    view.AddProbe("drag_with_info", [&] { withInfo.DragStep(false); });
+    view.AddProbe("drag_with_info_queued", [&] { withInfo.RunQueued(); });
     view.Run(kWarmUpRounds, kDragEvents);
+    // Its box count would start once the pages are still, and share the processors with the
+    // probes below.
+    withInfo.CloseInfoWindow();
     const double repaintNs = view.MedianNs("repaint");
     const double repaintEffectNs = view.MedianNs("repaint_effect");
     if (infoSink < 0)
@@ -503,14 +514,14 @@ int main(int argc, char** argv)
     // measures it in the background.
     std::vector<double> boxDimensionNs;
     {
-        const CIfsInfo info(threeDoc->GetPageHead());
+        const std::vector<Map> maps = CIfsInfo(threeDoc->GetPageHead()).FiniteDrawnMaps();
+        const CAttractorBox box(maps);
         const int threads = QThread::idealThreadCount();
         for (int i = 0; i < 5; ++i) {
             CExportProgress progress;
             CBoxDimension::Result result;
             const auto start = std::chrono::steady_clock::now();
-            CBoxDimension::Measure(info.DrawnMaps(), *info.BoundingBox(), threads, progress,
-                                   result);
+            CBoxDimension::Measure(maps, box.Outer(), threads, progress, result);
             boxDimensionNs.push_back(double(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                 std::chrono::steady_clock::now() - start)
                                                 .count()));
@@ -623,6 +634,8 @@ int main(int argc, char** argv)
         {"repaint_effect_ratio", repaintEffectNs / referenceRepaintEffect},
         {"drag_step_ms", view.MedianNs("drag_step") / 1e6},
         {"drag_step_effect_ms", view.MedianNs("drag_step_effect") / 1e6},
+        // The same step with IFS 信息 open on the document, next to drag_step_ms.
+        {"drag_with_info_ms", view.MedianNs("drag_with_info") / 1e6},
         // A drag step is a repaint and a page change: it divides by the repaint's reference.
         {"drag_ratio", view.MedianNs("drag_step") / referenceRepaint},
         {"drag_effect_ratio", view.MedianNs("drag_step_effect") / referenceRepaintEffect},

@@ -2,22 +2,24 @@
 
 #include "CommandLineOptions.h"
 
-#include "render/CBoxDimension.h"
-#include "render/CExportProgress.h"
+#include "base/NumberFormat.h"
+#include "base/SystemError.h"
+#include "model/CAttractorBox.h"
 #include "model/CDocumentFile.h"
 #include "model/CIfsInfo.h"
 #include "model/CTamselDoc.h"
-#include "base/NumberFormat.h"
+#include "render/CBoxDimension.h"
+#include "render/CExportProgress.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -26,9 +28,11 @@ namespace {
 using CommandLineOptions::Fail;
 using CommandLineOptions::kUsageError;
 
-QString Exact(double value)
+// Every figure in its shortest exact form, the wider type's beyond the double range too: the
+// determinant of a map of 1e300 x is written near 1e+600, not as inf.
+QString Exact(long double value)
 {
-    return NumberFormat::Shortest(value);
+    return NumberFormat::ShortestWide(value);
 }
 
 const char16_t* ContractionName(CIfsInfo::Contraction contraction)
@@ -46,27 +50,86 @@ const char16_t* ContractionName(CIfsInfo::Contraction contraction)
     return u"";
 }
 
-QJsonObject PageObject(const CIfsInfo::Map& map)
+const char16_t* VerdictName(CAttractorBox::Verdict verdict)
 {
-    QJsonObject page{
-        {u"page"_s, map.nId},
-        {u"coefficients"_s, QJsonArray{map.k[0], map.k[1], map.k[2], map.k[3], map.k[4], map.k[5]}},
-        {u"determinant"_s, map.determinant},
-        {u"ratio"_s, map.ratio},
-        {u"contracts"_s, map.Contracts()},
-        {u"similarity"_s, map.similarity},
-        {u"drawn"_s, map.drawn}};
-    if (map.similarity) {
-        page.insert(u"reflection"_s, map.reflection);
-        page.insert(u"rotation_degrees"_s, map.rotation);
+    switch (verdict) {
+    case CAttractorBox::Verdict::Bounded:
+        return u"bounded";
+    case CAttractorBox::Verdict::NoMaps:
+        return u"no-maps";
+    case CAttractorBox::Verdict::Unbounded:
+        return u"unbounded";
+    case CAttractorBox::Verdict::Undecided:
+        return u"undecided";
+    case CAttractorBox::Verdict::OutOfRange:
+        return u"out-of-range";
     }
-    page.insert(u"fixed_point"_s,
-                map.fixedPoint ? QJsonValue(QJsonArray{(*map.fixedPoint)[0], (*map.fixedPoint)[1]})
-                               : QJsonValue());
-    return page;
+    return u"";
 }
 
-QString PageLine(const CIfsInfo::Map& map)
+// What the lines before the pages are about: the system of the drawn pages.
+struct SystemFigures
+{
+    int pages = 0;
+    const CIfsInfo& info;
+    const CAttractorBox& box;
+    const CBoxDimension::Result& measured; // no valid fit when nothing was measured
+
+    int BoxPixels(int i) const { return measured.counts[std::size_t(i)].boxPixels; }
+    // A mean of logarithms needs at least one finite drawn map.
+    bool HasMeanLogRatio() const { return info.DrawnCount() > int(info.NonFinitePages().size()); }
+};
+
+QString PageNumbers(const std::vector<int>& numbers)
+{
+    QStringList texts;
+    for (int number : numbers)
+        texts << QString::number(number);
+    return texts.isEmpty() ? u"none"_s : texts.join(u' ');
+}
+
+QString BoxDimensionText(const SystemFigures& figures)
+{
+    const CBoxDimension::Fit& fit = figures.measured.fit;
+    if (!fit.IsValid())
+        return u"none"_s;
+    return u"%1 boxes=%2-%3px picture=%4px residual=%5 straight=%6 weights=%7"_s
+        .arg(Exact(fit.dimension))
+        .arg(figures.BoxPixels(fit.first))
+        .arg(figures.BoxPixels(fit.last))
+        .arg(CBoxDimension::kMaskSide)
+        .arg(Exact(fit.residual), fit.straight ? u"yes"_s : u"no"_s,
+             QString::fromLatin1(CBoxDimension::kWeights));
+}
+
+// The system's "key: value" lines.
+QString SystemText(const SystemFigures& figures)
+{
+    const CIfsInfo& info = figures.info;
+    const CAttractorBox& box = figures.box;
+    const auto dimension = info.SimilarityDimension();
+    QStringList lines{
+        u"pages: %1"_s.arg(figures.pages), u"drawn_pages: %1"_s.arg(info.DrawnCount()),
+        u"non_finite_pages: %1"_s.arg(PageNumbers(info.NonFinitePages())),
+        u"contraction: %1"_s.arg(QString::fromUtf16(ContractionName(info.GetContraction())))};
+    if (figures.HasMeanLogRatio())
+        lines << u"mean_log_ratio: %1"_s.arg(Exact(info.MeanLogRatio()));
+    lines << u"similarity_dimension: %1"_s.arg(dimension ? Exact(*dimension) : u"none"_s)
+          << u"attractor: %1"_s.arg(QString::fromUtf16(VerdictName(box.GetVerdict())))
+          << u"box_dimension: %1"_s.arg(BoxDimensionText(figures));
+    if (box.IsBounded()) {
+        const CAttractorBox::Bounds& inner = box.Inner();
+        lines << u"bounding_box: %1 %2 %3 %4"_s.arg(Exact(inner.xMin), Exact(inner.yMin),
+                                                    Exact(inner.xMax), Exact(inner.yMax))
+              << u"bounding_box_error: %1"_s.arg(Exact(box.Error()))
+              << u"contracting_steps: %1"_s.arg(box.ContractingSteps());
+    } else {
+        lines << u"bounding_box: none"_s;
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+QString PageText(const CIfsInfo::Map& map)
 {
     QString line =
         u"page: %1 determinant=%2 ratio=%3 contracts=%4 similarity=%5"_s.arg(map.nId).arg(
@@ -76,24 +139,171 @@ QString PageLine(const CIfsInfo::Map& map)
                              : u"rotation"_s);
     if (map.similarity)
         line += u" rotation_degrees=%1"_s.arg(Exact(map.rotation));
-    line += u" fixed_point=%1 drawn=%2"_s.arg(map.fixedPoint ? Exact((*map.fixedPoint)[0]) + u',' +
-                                                                   Exact((*map.fixedPoint)[1])
-                                                             : u"none"_s,
-                                              map.drawn ? u"yes"_s : u"no"_s);
+    const QString fixedPoint =
+        map.fixedPoint ? Exact((*map.fixedPoint)[0]) + u',' + Exact((*map.fixedPoint)[1])
+                       : u"none"_s;
+    line += u" fixed_point=%1 drawn=%2\n"_s.arg(fixedPoint, map.drawn ? u"yes"_s : u"no"_s);
     return line;
 }
 
+// The JSON is written a piece at a time, so that no page waits in memory for the others: a key
+// and its value as JSON text.
+using Member = std::pair<const char16_t*, QString>;
+
+// null where JSON has no number (nan, inf), as QJsonValue writes them; a figure beyond the
+// double range as the number it is, which QJsonValue would make inf and so null.
+QString JsonNumber(long double value)
+{
+    return std::isfinite(value) ? Exact(value) : u"null"_s;
+}
+
+QString JsonBool(bool value)
+{
+    return value ? u"true"_s : u"false"_s;
+}
+
+// Only our own ASCII names are written as strings: nothing to escape.
+QString JsonName(const char16_t* name)
+{
+    return u'"' + QString::fromUtf16(name) + u'"';
+}
+
+QString JsonArray(const QStringList& values)
+{
+    return u'[' + values.join(u',') + u']';
+}
+
+QString JsonObject(const QList<Member>& members)
+{
+    QStringList texts;
+    for (const auto& [key, value] : members)
+        texts << JsonName(key) + u':' + value;
+    return u'{' + texts.join(u',') + u'}';
+}
+
+QString BoxDimensionJson(const SystemFigures& figures)
+{
+    const CBoxDimension::Fit& fit = figures.measured.fit;
+    if (!fit.IsValid())
+        return u"null"_s;
+    return JsonObject({{u"dimension", JsonNumber(fit.dimension)},
+                       {u"smallest_box_pixels", QString::number(figures.BoxPixels(fit.first))},
+                       {u"largest_box_pixels", QString::number(figures.BoxPixels(fit.last))},
+                       {u"picture_pixels", QString::number(CBoxDimension::kMaskSide)},
+                       {u"residual", JsonNumber(fit.residual)},
+                       {u"straight", JsonBool(fit.straight)},
+                       {u"weights", u'"' + QString::fromLatin1(CBoxDimension::kWeights) + u'"'}});
+}
+
+QString BoundingBoxJson(const CAttractorBox& box)
+{
+    if (!box.IsBounded())
+        return u"null"_s;
+    const CAttractorBox::Bounds& inner = box.Inner();
+    return JsonObject({{u"x_min", JsonNumber(inner.xMin)},
+                       {u"y_min", JsonNumber(inner.yMin)},
+                       {u"x_max", JsonNumber(inner.xMax)},
+                       {u"y_max", JsonNumber(inner.yMax)},
+                       {u"error", JsonNumber(box.Error())}});
+}
+
+// The opening of the object up to the first page of "page_list".
+QString SystemJson(const SystemFigures& figures)
+{
+    const CIfsInfo& info = figures.info;
+    const CAttractorBox& box = figures.box;
+    const auto dimension = info.SimilarityDimension();
+    QStringList nonFinite;
+    for (int number : info.NonFinitePages())
+        nonFinite << QString::number(number);
+    const QList<Member> members{
+        {u"pages", QString::number(figures.pages)},
+        {u"drawn_pages", QString::number(info.DrawnCount())},
+        {u"non_finite_pages", JsonArray(nonFinite)},
+        {u"contraction", JsonName(ContractionName(info.GetContraction()))},
+        {u"mean_log_ratio",
+         figures.HasMeanLogRatio() ? JsonNumber(info.MeanLogRatio()) : u"null"_s},
+        {u"similarity_dimension", dimension ? JsonNumber(*dimension) : u"null"_s},
+        {u"attractor", JsonName(VerdictName(box.GetVerdict()))},
+        {u"contracting_steps",
+         box.IsBounded() ? QString::number(box.ContractingSteps()) : u"null"_s},
+        {u"box_dimension", BoxDimensionJson(figures)},
+        {u"bounding_box", BoundingBoxJson(box)}};
+    QString text = u"{\n"_s;
+    for (const auto& [key, value] : members)
+        text += u"    "_s + JsonName(key) + u": "_s + value + u",\n"_s;
+    return text + u"    \"page_list\": ["_s;
+}
+
+QString PageJson(const CIfsInfo::Map& map)
+{
+    QStringList coefficients;
+    for (double value : map.k)
+        coefficients << JsonNumber(value);
+    QList<Member> members{{u"page", QString::number(map.nId)},
+                          {u"coefficients", JsonArray(coefficients)},
+                          {u"determinant", JsonNumber(map.determinant)},
+                          {u"ratio", JsonNumber(map.ratio)},
+                          {u"contracts", JsonBool(map.Contracts())},
+                          {u"similarity", JsonBool(map.similarity)},
+                          {u"drawn", JsonBool(map.drawn)}};
+    if (map.similarity)
+        members << Member{u"reflection", JsonBool(map.reflection)}
+                << Member{u"rotation_degrees", JsonNumber(map.rotation)};
+    members << Member{u"fixed_point", map.fixedPoint ? JsonArray({JsonNumber((*map.fixedPoint)[0]),
+                                                                  JsonNumber((*map.fixedPoint)[1])})
+                                                     : u"null"_s};
+    return JsonObject(members);
+}
+
+// False once a write to stdout has failed; the stream keeps its error flag, so one check after
+// each piece is enough to stop early.
+bool Write(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) ==
+               std::size_t(bytes.size()) &&
+           !std::ferror(stdout);
+}
+
+// The system first, then each page as it is analysed: memory does not grow with the pages
+// beyond the document's own.
+bool WriteFigures(const SystemFigures& figures, const CCopyPage* head, bool json)
+{
+    if (!Write(json ? SystemJson(figures) : SystemText(figures)))
+        return false;
+    int index = 0;
+    for (const CCopyPage* page = head; page; page = page->m_pNext, ++index) {
+        CIfsInfo::Map map = CIfsInfo::AnalyseMap(*page);
+        map.drawn = index < figures.info.DrawnCount();
+        if (!Write(json ? (index ? u",\n        "_s : u"\n        "_s) + PageJson(map)
+                        : PageText(map)))
+            return false;
+    }
+    if (json && !Write(index ? u"\n    ]\n}\n"_s : u"]\n}\n"_s))
+        return false;
+    return std::fflush(stdout) == 0;
+}
+
 // The pages of `path` as the window would show them: a document file opened, anything else
-// imported as an IFS text file.
-bool LoadPages(CTamselDoc& doc, const QString& path, QString& error)
+// imported as an IFS text file, a picture of the program or the `entry` of an IFS library.
+bool LoadPages(CTamselDoc& doc, const QString& path, const QString& entry, QString& error)
 {
     if (QFileInfo(path).suffix().compare(u"ifst"_s, Qt::CaseInsensitive) != 0)
-        return doc.ImportIfs(path, error);
+        return doc.ImportIfs(path, error, entry);
     // Read here for its error text; the document shows its errors in a message box.
     QList<CDocumentFile::Coefficients> pages;
     if (!CDocumentFile::Read(path, pages, error))
         return false;
     return doc.OnOpenDocument(path);
+}
+
+int CountPages(const CCopyPage* head)
+{
+    int count = 0;
+    for (const CCopyPage* page = head; page; page = page->m_pNext)
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -113,7 +323,8 @@ int CInfoCommand::Run(int argc, char* argv[])
     const QCommandLineOption info(u"info"_s);
     const QCommandLineOption json(u"json"_s);
     const QCommandLineOption threads(u"threads"_s, QString(), u"N"_s);
-    parser.addOptions({info, json, threads});
+    const QCommandLineOption entry(u"entry"_s, QString(), u"NAME"_s);
+    parser.addOptions({info, json, threads, entry});
     if (int status = 0; !CommandLineOptions::Parse(parser, argc, argv, status))
         return status;
     QString error;
@@ -126,73 +337,20 @@ int CInfoCommand::Run(int argc, char* argv[])
         return kUsageError;
 
     CTamselDoc doc;
-    if (!LoadPages(doc, files[0], error))
+    if (!LoadPages(doc, files[0], parser.value(entry), error))
         return Fail(error);
-    const CIfsInfo figures(doc.GetPageHead());
-    const auto dimension = figures.SimilarityDimension();
-    const auto bounds = figures.BoundingBox();
+    const CIfsInfo figures(doc.GetPageHead(), CIfsInfo::Extent::DrawnPages);
+    const std::vector<CCopyPage::Coefficients> maps = figures.FiniteDrawnMaps();
+    const CAttractorBox box(maps);
     CBoxDimension::Result measured;
-    if (bounds) {
+    if (box.IsBounded()) {
         CExportProgress progress;
-        CBoxDimension::Measure(figures.DrawnMaps(), *bounds, threadCount, progress, measured);
+        CBoxDimension::Measure(maps, box.Outer(), threadCount, progress, measured);
     }
-    const CBoxDimension::Fit& fit = measured.fit;
-    const auto boxPixels = [&](int i) { return measured.counts[std::size_t(i)].boxPixels; };
-
-    if (parser.isSet(json)) {
-        QJsonObject object{
-            {u"pages"_s, int(figures.Maps().size())},
-            {u"drawn_pages"_s, figures.DrawnCount()},
-            {u"contraction"_s, QString::fromUtf16(ContractionName(figures.GetContraction()))},
-            {u"mean_log_ratio"_s,
-             figures.DrawnCount() ? QJsonValue(figures.MeanLogRatio()) : QJsonValue()},
-            {u"similarity_dimension"_s, dimension ? QJsonValue(*dimension) : QJsonValue()},
-        };
-        object.insert(u"box_dimension"_s,
-                      fit.IsValid()
-                          ? QJsonValue(QJsonObject{{u"dimension"_s, fit.dimension},
-                                                   {u"smallest_box_pixels"_s, boxPixels(fit.first)},
-                                                   {u"largest_box_pixels"_s, boxPixels(fit.last)},
-                                                   {u"picture_pixels"_s, CBoxDimension::kMaskSide},
-                                                   {u"residual"_s, fit.residual},
-                                                   {u"straight"_s, fit.straight}})
-                          : QJsonValue());
-        object.insert(u"bounding_box"_s, bounds
-                                             ? QJsonValue(QJsonObject{{u"x_min"_s, bounds->xMin},
-                                                                      {u"y_min"_s, bounds->yMin},
-                                                                      {u"x_max"_s, bounds->xMax},
-                                                                      {u"y_max"_s, bounds->yMax}})
-                                             : QJsonValue());
-        QJsonArray pages;
-        for (const CIfsInfo::Map& map : figures.Maps())
-            pages.append(PageObject(map));
-        object.insert(u"page_list"_s, pages);
-        std::fputs(QJsonDocument(object).toJson(QJsonDocument::Indented).constData(), stdout);
-        return 0;
+    if (!WriteFigures({CountPages(doc.GetPageHead()), figures, box, measured}, doc.GetPageHead(),
+                      parser.isSet(json))) {
+        const int reason = errno ? errno : EIO;
+        return Fail(u"无法写入标准输出：%1。"_s.arg(SystemError::Text(reason)));
     }
-
-    QStringList lines;
-    lines << u"pages: %1"_s.arg(figures.Maps().size())
-          << u"drawn_pages: %1"_s.arg(figures.DrawnCount())
-          << u"contraction: %1"_s.arg(
-                 QString::fromUtf16(ContractionName(figures.GetContraction())));
-    if (figures.DrawnCount())
-        lines << u"mean_log_ratio: %1"_s.arg(Exact(figures.MeanLogRatio()));
-    lines << u"similarity_dimension: %1"_s.arg(dimension ? Exact(*dimension) : u"none"_s);
-    lines << u"box_dimension: %1"_s.arg(
-        fit.IsValid()
-            ? u"%1 boxes=%2-%3px picture=%4px residual=%5 straight=%6"_s.arg(Exact(fit.dimension))
-                  .arg(boxPixels(fit.first))
-                  .arg(boxPixels(fit.last))
-                  .arg(CBoxDimension::kMaskSide)
-                  .arg(Exact(fit.residual), fit.straight ? u"yes"_s : u"no"_s)
-            : u"none"_s);
-    lines << u"bounding_box: %1"_s.arg(
-        bounds ? u"%1 %2 %3 %4"_s.arg(Exact(bounds->xMin), Exact(bounds->yMin), Exact(bounds->xMax),
-                                      Exact(bounds->yMax))
-               : u"none"_s);
-    for (const CIfsInfo::Map& map : figures.Maps())
-        lines << PageLine(map);
-    std::fputs((lines.join(u'\n') + u'\n').toUtf8().constData(), stdout);
     return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// tamsel --info FILE [--json] [--threads N]: the figures of the IFS 信息 window for an IFS text
-// file or a document, printed as "key: value" lines (or one JSON object), without a window and
-// without a display.
+// tamsel --info FILE [--json] [--threads N] [--entry NAME]: the figures of the IFS 信息 window
+// for an IFS text file, an entry of an IFS library or a document, printed as "key: value" lines
+// (or one JSON object), without a window and without a display. The system's figures come
+// first, then each page's as it is analysed, so that a long page list is never held twice.
 class CInfoCommand
 {
 public:

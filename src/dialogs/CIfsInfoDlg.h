@@ -1,14 +1,17 @@
 #pragma once
 
-#include "render/CBoxDimension.h"
+#include "CIfsInfoWorker.h"
+#include "model/CAttractorBox.h"
 #include "model/CIfsInfo.h"
+#include "render/CBoxDimension.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 
 #include <memory>
-#include <thread>
+#include <optional>
+#include <vector>
 
 class CExportProgress;
 class CTamselDoc;
@@ -17,9 +20,9 @@ class QProgressBar;
 class QTableWidget;
 
 // "IFS 信息": the numbers behind the picture of one document, kept up to date as its pages
-// change (every update notice and every step of a drag). The box-counting dimension is measured
-// on a thread of its own and measured anew, the old measurement cancelled, when the drawn maps
-// change.
+// change (every update notice and every step of a drag). The figures of the maps are made at
+// once; the attractor's box and its box-counting dimension take longer and come from a worker
+// thread, for the newest pages only, so that the window never holds up the canvas.
 class CIfsInfoDlg : public QDialog
 {
     Q_OBJECT
@@ -36,35 +39,44 @@ public:
         ColNote,
         ColCount,
     };
-    // The measurement starts once the pages have been still this long: a drag does not start
-    // one render per movement.
+    // The box count starts once the pages have been still this long: a drag does not start
+    // one count per movement, nor share the processors with one.
     static constexpr int kMeasureDelayMs = 300;
 
     CIfsInfoDlg(CTamselDoc& doc, QWidget* owner);
     ~CIfsInfoDlg() override;
 
-    // Shows the figures of the document's pages as they are now.
+    // Shows the figures of the document's pages as they are now and starts the slow ones.
     void Refresh();
 
     // Texts as shown, for the window's readers.
     QTableWidget* PageTable() const { return m_pTable; }
+    QString PagesText() const;
     QString ContractionText() const;
     QString SimilarityDimensionText() const;
     QString BoxDimensionText() const;
     QString BoundsText() const;
-    // True while a box-counting measurement is waiting or running.
-    bool IsMeasuring() const;
+    // True while the box-counting dimension of the present pages is still to come.
+    bool IsMeasuring() const { return m_bMeasuring; }
 
 signals:
+    // The bounding box was shown (or found not to exist) for the present pages.
+    void boundsShown();
     // The box-counting dimension was measured (or found not measurable) for the present pages.
     void boxDimensionShown();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void OnDocumentChanged();
     void ShowPages(const CIfsInfo& info);
     void ShowSystem(const CIfsInfo& info);
-    void StartMeasurement();
-    void CancelMeasurement();
-    void ShowMeasurement(int generation, bool finished, const CBoxDimension::Result& result);
+    void StartSlowFigures(const CIfsInfo& info);
+    void ShowSlowFiguresUnavailable(const QString& text);
+    void ShowBox(int generation, const CAttractorBox& box);
+    void ShowMeasurement(int generation, const CBoxDimension::Result& result);
     void ShowProgress();
 
     QPointer<CTamselDoc> m_pDocument;
@@ -75,14 +87,13 @@ private:
     QLabel* m_pBoxDimension = nullptr;
     QLabel* m_pBounds = nullptr;
     QProgressBar* m_pProgress = nullptr;
-    QTimer m_startTimer;
     QTimer m_progressTimer;
 
-    // The maps and box the last measurement was started for.
-    std::vector<CCopyPage::Coefficients> m_measuredMaps;
-    std::optional<CIfsInfo::Bounds> m_measuredBounds;
-    std::shared_ptr<CExportProgress> m_pMeasureProgress;
-    std::jthread m_worker;
+    // The maps the slow figures were last asked for; none after the window was hidden.
+    std::optional<std::vector<CCopyPage::Coefficients>> m_startedMaps;
+    std::shared_ptr<CExportProgress> m_pJobProgress;
     int m_nGeneration = 0;
     bool m_bMeasuring = false;
+    // Declared last, so joined first: its thread posts to this window until then.
+    std::unique_ptr<CIfsInfoWorker> m_pWorker;
 };

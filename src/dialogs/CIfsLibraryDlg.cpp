@@ -1,6 +1,7 @@
 #include "CIfsLibraryDlg.h"
 
 #include "base/NumberFormat.h"
+#include "model/CAttractorBox.h"
 #include "model/CIfsInfo.h"
 #include "model/CanvasMapping.h"
 #include "render/CAttractorRenderer.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -46,13 +46,18 @@ QImage CIfsLibraryDlg::Picture(const QList<CIfsLibrary::Coefficients>& rows, int
         return image;
     // Where the attractor lies, so that it can be moved into the picture: the renderer puts the
     // origin at the middle of the bottom edge.
-    const std::optional<CIfsInfo::Bounds> bounds = CIfsInfo::AttractorBounds(
-        std::vector<CCopyPage::Coefficients>(renderer.m_maps, renderer.m_maps + renderer.m_nMaps));
-    if (!bounds)
+    const std::vector<CCopyPage::Coefficients> maps(renderer.m_maps,
+                                                    renderer.m_maps + renderer.m_nMaps);
+    // The box is of finite maps only; a coefficient read as inf or nan leaves no picture.
+    if (!CIfsInfo(maps).NonFinitePages().empty())
         return image;
-    const double left = bounds->xMin, right = bounds->xMax;
-    const double bottom = bounds->yMin, top = bounds->yMax;
-    const double extent = std::max(bounds->Width(), bounds->Height());
+    const CAttractorBox box(maps);
+    if (!box.IsBounded())
+        return image;
+    const CAttractorBox::Bounds bounds = box.Outer();
+    const double left = bounds.xMin, right = bounds.xMax;
+    const double bottom = bounds.yMin, top = bounds.yMax;
+    const double extent = std::max(bounds.Width(), bounds.Height());
     if (!std::isfinite(extent))
         return image;
     // Conjugated by p -> k p + u, the maps draw the same shape, k times as large and centred.

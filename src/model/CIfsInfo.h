@@ -2,14 +2,19 @@
 
 #include "CCopyPage.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
 // What the mathematics of the page maps says about the picture: per map its determinant, its
 // contraction ratio (the largest singular value of the 2 x 2 matrix), whether it is a
-// similarity and its fixed point; for the maps the picture draws whether they contract, their
-// similarity dimension and the attractor's bounding box in canvas units. Plain numbers, no
-// widgets: the info window and `tamsel --info` show the same object.
+// similarity and its fixed point; for the maps the picture draws whether they contract and
+// their similarity dimension. Plain numbers, no widgets: the info window and `tamsel --info`
+// show the same object. Drawn pages whose coefficients are not all finite are named and left
+// out of the figures of the system, which they would turn into nan.
+//
+// The attractor's box (CAttractorBox) takes longer: callers compute it apart, off the window's
+// thread, from FiniteDrawnMaps().
 class CIfsInfo
 {
 public:
@@ -25,15 +30,21 @@ public:
     {
         int nId = 0;
         CCopyPage::Coefficients k{};
-        double determinant = 0;
-        double ratio = 0;    // largest singular value
-        double minRatio = 0; // smallest singular value
+        bool finite = true; // every coefficient a finite number
+        // In the wider type, where the product of two finite coefficients always fits: a map
+        // of 1e300 x has the determinant 1e600, not inf.
+        long double determinant = 0;
+        long double ratio = 0;    // largest singular value
+        long double minRatio = 0; // smallest singular value
         bool similarity = false;
         bool reflection = false; // a similarity that mirrors (negative determinant)
         // Direction of the image of the x axis, degrees in [0, 360), as the page editor's
         // "X旋转" shows it.
         double rotation = 0;
-        std::optional<std::array<double, 2>> fixedPoint; // none when I - A is singular
+        // None when I - A is singular, or when the point lies beyond the range of a double
+        // (fixedPointOutOfRange).
+        std::optional<std::array<double, 2>> fixedPoint;
+        bool fixedPointOutOfRange = false;
         bool drawn = false; // one of the pages the picture is drawn from
 
         bool Contracts() const { return ratio < 1; }
@@ -47,45 +58,47 @@ public:
         NotContracting,
     };
 
-    struct Bounds
+    enum class Extent
     {
-        double xMin, yMin, xMax, yMax;
-        double Width() const { return xMax - xMin; }
-        double Height() const { return yMax - yMin; }
+        AllPages,   // Maps() holds every page
+        DrawnPages, // Maps() holds the pages a picture is drawn from, for callers that go
+                    // through the others themselves (AnalyseMap)
     };
 
     // The figures of the maps of the page list `head` (head first).
-    explicit CIfsInfo(const CCopyPage* head);
+    explicit CIfsInfo(const CCopyPage* head, Extent extent = Extent::AllPages);
     // The same from coefficient rows, numbered 1, 2, ... in that order.
     explicit CIfsInfo(const std::vector<CCopyPage::Coefficients>& rows);
 
     static Map AnalyseMap(const CCopyPage& page);
+    // The fixed point of x -> A x + t; none when I - A is singular or the point lies beyond
+    // the range of a double.
+    static std::optional<std::array<double, 2>> FixedPoint(const CCopyPage::Coefficients& k);
 
     const std::vector<Map>& Maps() const { return m_maps; }
     int DrawnCount() const { return m_nDrawn; }
+    // The numbers of the drawn pages left out of the figures: a coefficient nan or infinite.
+    const std::vector<int>& NonFinitePages() const { return m_nonFinitePages; }
     Contraction GetContraction() const { return m_contraction; }
-    // The mean of ln(ratio) over the drawn maps (the chaos game picks each equally often).
+    // The mean of ln(ratio) over the finite drawn maps (the chaos game picks each equally
+    // often); -inf when one of them maps onto a point.
     double MeanLogRatio() const { return m_dMeanLogRatio; }
-    // D with sum r_i^D = 1, when every drawn map is a contracting similarity.
+    // D with sum r_i^D = 1, when every finite drawn map is a contracting similarity.
     std::optional<double> SimilarityDimension() const { return m_similarityDimension; }
-    // The attractor's bounding box, when the drawn maps have a bounded attractor.
-    std::optional<Bounds> BoundingBox() const { return m_bounds; }
-    // The coefficients of the drawn maps, in drawing order.
-    std::vector<CCopyPage::Coefficients> DrawnMaps() const;
+    // The coefficients of the drawn maps that are all finite, in drawing order: the maps the
+    // figures of the system are of.
+    std::vector<CCopyPage::Coefficients> FiniteDrawnMaps() const;
 
     // Solves sum r_i^D = 1 for ratios in [0, 1); nothing when a ratio is 1 or more.
     static std::optional<double> SolveSimilarityDimension(const std::vector<double>& ratios);
-    // The bounding box of the attractor of `maps`, from the convex hulls of the images of the
-    // maps' fixed points, grown until it stops growing; nothing when it grows without bound.
-    static std::optional<Bounds> AttractorBounds(const std::vector<CCopyPage::Coefficients>& maps);
 
 private:
     void Summarise();
 
     std::vector<Map> m_maps;
+    std::vector<int> m_nonFinitePages;
     int m_nDrawn = 0;
     Contraction m_contraction = Contraction::NoPicture;
     double m_dMeanLogRatio = 0;
     std::optional<double> m_similarityDimension;
-    std::optional<Bounds> m_bounds;
 };

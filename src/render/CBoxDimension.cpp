@@ -1,16 +1,25 @@
 #include "CBoxDimension.h"
 
-#include "CAttractorRenderer.h"
 #include "CExportProgress.h"
 #include "CHitMask.h"
-#include "model/CanvasMapping.h"
+#include "CMapTable.h"
+#include "base/Random.h"
+#include "model/CIfsInfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 
 namespace {
+
+struct Point
+{
+    double x, y;
+};
 
 // A square of bits, row by row in whole 64-bit words, as the hit mask keeps them.
 struct BitGrid
@@ -61,30 +70,86 @@ BitGrid Halved(const BitGrid& grid)
 
 } // namespace
 
+CMapTable CBoxDimension::ChoiceOfMaps(const std::vector<CCopyPage::Coefficients>& maps)
+{
+    std::vector<double> ratios;
+    for (const CCopyPage::Coefficients& k : maps)
+        ratios.push_back(double(CIfsInfo::AnalyseMap(CCopyPage(0, k)).ratio));
+    const double power = CIfsInfo::SolveSimilarityDimension(ratios).value_or(2.0);
+    std::vector<double> weights;
+    for (double ratio : ratios)
+        weights.push_back(std::pow(ratio, power));
+    return CMapTable::ByWeights(weights, kWeightFloor);
+}
+
 bool CBoxDimension::Measure(const std::vector<CCopyPage::Coefficients>& maps,
-                            const CIfsInfo::Bounds& bounds, int threads, CExportProgress& progress,
-                            Result& result)
+                            const CAttractorBox::Bounds& bounds, int threads,
+                            CExportProgress& progress, Result& result, long long points)
 {
     result = {};
-    CAttractorRenderer renderer;
-    renderer.m_nMaps = int(std::min<std::size_t>(maps.size(), CAttractorRenderer::kMaxMaps));
-    std::copy_n(maps.begin(), renderer.m_nMaps, renderer.m_maps);
     CHitMask mask;
-    if (!mask.Create(kMaskSide, kMaskSide))
+    if (maps.empty() || maps.size() > CMapTable::kMaxMaps || !mask.Create(kMaskSide, kMaskSide))
         return !progress.IsCancelled();
-    // The box fitted in with a pixel to spare on each side; the world origin lands on a whole
-    // pixel, as the export mapping puts it there. A box of no size is drawn at one pixel per
-    // unit: all its points fall on one pixel.
-    const double extent = std::max(bounds.Width(), bounds.Height());
-    const double scale = extent > 0 ? (kMaskSide - 4) / extent : 1.0;
-    const double originX = std::floor(-bounds.xMin * scale) + 1;
-    const double originY = std::floor(bounds.yMax * scale) + 1;
-    const int left = int(originX) - kMaskSide / 2;
-    const int top = int(originY) - kMaskSide;
-    Random::State state = kSeed;
-    progress.SetTotal(kPoints);
-    if (!renderer.RenderExportMask(mask, state, kPoints, kMaskSide, kMaskSide, left, top, 1.0,
-                                   scale / CanvasMapping::kUnit, threads, progress))
+    const CMapTable mapOf = ChoiceOfMaps(maps);
+    // The box fitted in with a pixel to spare on each side. Halves of the coordinates, so that
+    // no difference overflows for a box reaching across the whole range of a double; and the
+    // difference taken before scaling, so that a tiny box far from the origin keeps its digits.
+    // A box of no size puts every point on one pixel.
+    const double halfExtent =
+        std::max(bounds.xMax / 2 - bounds.xMin / 2, bounds.yMax / 2 - bounds.yMin / 2);
+    double pixelsPerHalf = halfExtent > 0 ? (kMaskSide - 4) / halfExtent : 0;
+    if (!std::isfinite(pixelsPerHalf))
+        pixelsPerHalf = 0;
+    const double xMin = bounds.xMin / 2, yMax = bounds.yMax / 2;
+    const Point start{bounds.xMin / 2 + bounds.xMax / 2, bounds.yMin / 2 + bounds.yMax / 2};
+
+    std::uint64_t* const words = mask.Words();
+    const std::size_t wordsPerRow = mask.WordsPerRow();
+    const long long chunks = (std::max(points, 0LL) + kChunkPoints - 1) / kChunkPoints;
+    progress.SetTotal(points);
+    std::atomic<long long> nextChunk{0};
+    const auto work = [&] {
+        for (long long chunk; !progress.IsCancelled() && (chunk = nextChunk++) < chunks;) {
+            // Each chunk its own stretch of the generator's sequence, its orbit from the middle
+            // of the box brought onto the attractor by the warm-up.
+            Random::State state = Random::JumpOf(chunk * (kChunkPoints + kWarmUpSteps))(kSeed);
+            double x = start.x, y = start.y;
+            const long long count = std::min(kChunkPoints, points - chunk * kChunkPoints);
+            for (long long i = -kWarmUpSteps; i < count; ++i) {
+                state = state * Random::kMultiplier + Random::kIncrement;
+                const double* m = maps[mapOf[std::uint32_t(Random::ValueOf(state))]].data();
+                const double nx = m[0] * x + m[1] * y + m[4];
+                y = m[2] * x + m[3] * y + m[5];
+                x = nx;
+                const double px = (x / 2 - xMin) * pixelsPerHalf + 1;
+                const double py = (yMax - y / 2) * pixelsPerHalf + 1;
+                if (i < 0 || !(px >= 0 && px < kMaskSide && py >= 0 && py < kMaskSide))
+                    continue;
+                const unsigned column = unsigned(px);
+                std::atomic_ref<std::uint64_t> word(
+                    words[std::size_t(py) * wordsPerRow + column / 64]);
+                const std::uint64_t bit = std::uint64_t(1) << (column % 64);
+                // Most hits land on pixels already hit: looking first keeps the cache lines
+                // shared between the threads.
+                if (!(word.load(std::memory_order_relaxed) & bit))
+                    word.fetch_or(bit, std::memory_order_relaxed);
+            }
+            progress.Add(count);
+        }
+    };
+    {
+        // The helpers that can be started; the work is the same on any number of them.
+        std::vector<std::jthread> helpers;
+        for (long long i = 1; i < std::min<long long>(threads, chunks); ++i) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        work();
+    }
+    if (progress.IsCancelled())
         return false;
     result.counts = CountBoxes(mask);
     result.fit = FitStraight(result.counts);

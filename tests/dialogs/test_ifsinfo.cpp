@@ -1,110 +1,77 @@
 #include "AppStart.h"
+#include "CPaintCounter.h"
 #include "CScriptedUiServices.h"
 #include "FrameCommands.h"
+#include "KnownAttractors.h"
 #include "MouseMove.h"
-#include "ProgramRun.h"
 #include "base/CommandIds.h"
 #include "canvas/CTamselView.h"
 #include "dialogs/CIfsInfoDlg.h"
-#include "model/CIfsInfo.h"
+#include "model/CAttractorBox.h"
 #include "model/CTamselDoc.h"
-#include "render/CBoxDimension.h"
-#include "render/CExportProgress.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
-#include <numbers>
-#include <vector>
+#include <limits>
+#include <optional>
+#include <random>
 
 using namespace Qt::StringLiterals;
+using namespace KnownAttractors;
 
 namespace {
 
-using Coefficients = CCopyPage::Coefficients;
-using Maps = std::vector<Coefficients>;
+const QString kComputing = u"计算中…"_s;
 
-// A similarity of ratio r turning by `degrees`, then moved by (e, f).
-Coefficients Similarity(double r, double degrees, double e, double f)
+struct Box
 {
-    const double t = degrees * std::numbers::pi / 180;
-    return {r * std::cos(t), -r * std::sin(t), r * std::sin(t), r * std::cos(t), e, f};
+    double xMin, xMax, yMin, yMax, error;
+};
+
+// The figures of the bounds text, or nothing when it is not a box.
+std::optional<Box> ParseBounds(const QString& text)
+{
+    static const QRegularExpression pattern(
+        u"^x 从 (%1) 到 (%1)，y 从 (%1) 到 (%1)（宽 (%1)，高 (%1)，画布单位(?:，误差不超过 (%1))?）$"_s
+            .arg(u"[-+.0-9e]+"_s));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto at = [&](int i) { return match.captured(i).toDouble(); };
+    return Box{at(1), at(2), at(3), at(4), match.captured(7).isEmpty() ? 0 : at(7)};
 }
 
-Maps Triangle()
+// Where a million points of the chaos game of `maps` fall, every map as often: the attractor's
+// box seen from inside, found without the window's way of finding it.
+Box CloudOf(const Maps& maps)
 {
-    return {Similarity(0.5, 0, 0, 0), Similarity(0.5, 0, 0.5, 0), Similarity(0.5, 0, 0.25, 0.5)};
-}
-
-// The maps of ratio r onto the cells (i, j) of a grid of 1/r cells a side.
-Maps GridCells(double r, const std::vector<std::pair<int, int>>& cells)
-{
-    Maps maps;
-    for (const auto& [i, j] : cells)
-        maps.push_back(Similarity(r, 0, i * r, j * r));
-    return maps;
-}
-
-Maps Carpet()
-{
-    return GridCells(1.0 / 3, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}});
-}
-
-Maps Vicsek()
-{
-    return GridCells(1.0 / 3, {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}});
-}
-
-Maps CantorDust()
-{
-    return GridCells(1.0 / 3, {{0, 0}, {2, 0}, {0, 2}, {2, 2}});
-}
-
-// The Koch curve from (0, 0) to (1, 0): four thirds, the middle two turned by 60 degrees.
-Maps Koch()
-{
-    const double third = 1.0 / 3;
-    return {Similarity(third, 0, 0, 0), Similarity(third, 60, third, 0),
-            Similarity(third, -60, 0.5, std::sqrt(3.0) / 6), Similarity(third, 0, 2 * third, 0)};
-}
-
-// The Sierpinski pentagon: five copies of ratio (3 - sqrt 5) / 2 towards the corners of a
-// regular pentagon.
-Maps Pentagon()
-{
-    const double r = (3 - std::sqrt(5.0)) / 2;
-    Maps maps;
-    for (int k = 0; k < 5; ++k) {
-        const double angle = std::numbers::pi / 2 + 2 * std::numbers::pi * k / 5;
-        maps.push_back(Similarity(r, 0, (1 - r) * std::cos(angle), (1 - r) * std::sin(angle)));
+    std::mt19937 random(7);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Box box{inf, -inf, inf, -inf, 0};
+    double x = 0, y = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const Coefficients& m = maps[random() % maps.size()];
+        const double nx = m[0] * x + m[1] * y + m[4];
+        y = m[2] * x + m[3] * y + m[5];
+        x = nx;
+        if (i < 100) // on its way to the attractor
+            continue;
+        box = {std::min(box.xMin, x), std::max(box.xMax, x), std::min(box.yMin, y),
+               std::max(box.yMax, y), 0};
     }
-    return maps;
-}
-
-double Measured(const Maps& maps)
-{
-    const CIfsInfo info(maps);
-    const auto bounds = info.BoundingBox();
-    CExportProgress progress;
-    CBoxDimension::Result result;
-    if (!bounds || !CBoxDimension::Measure(maps, *bounds, 2, progress, result) ||
-        !result.fit.IsValid())
-        return std::nan("");
-    return result.fit.dimension;
+    return box;
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(Maps)
-Q_DECLARE_METATYPE(CIfsInfo::Contraction)
 
 class TestIfsInfo : public QObject
 {
@@ -113,7 +80,7 @@ class TestIfsInfo : public QObject
 private:
     std::unique_ptr<CScriptedUiServices> m_ui;
     std::unique_ptr<CTamselApp> m_app;
-    QTemporaryDir m_dir;
+    std::vector<const CCopyPage*> m_pages; // as OpenInfoOn added them
 
     CMainFrame* Main() const { return m_app->GetMainWnd(); }
     CTamselDoc* Doc() const { return Main()->GetActiveDocument(); }
@@ -138,20 +105,30 @@ private:
                 return row;
         return -1;
     }
-    static QString Run(const QStringList& arguments, int& status)
+    // True once the bounds have come from the window's worker.
+    static bool BoundsArrive(CIfsInfoDlg* window)
     {
-        const ProgramRun run = RunProgram(QStringLiteral(TAMSEL_BINARY), arguments,
-                                          ProgramOptions().WithDisplay().Timeout(60000));
-        status = run.exitCode;
-        return QString::fromUtf8(run.out);
+        QSignalSpy shown(window, &CIfsInfoDlg::boundsShown);
+        return window->BoundsText() != kComputing || shown.wait(20000);
+    }
+    // Pages of `maps` added in that order, in the window from the View menu.
+    CIfsInfoDlg* OpenInfoOn(const Maps& maps)
+    {
+        StartApp(m_app);
+        m_pages.clear();
+        for (const Coefficients& k : maps)
+            m_pages.push_back(Doc()->AddPageWith(k));
+        Doc()->UpdateAllViews();
+        return OpenInfo();
+    }
+    // The table row of the page of maps[i].
+    int RowOfMap(const CIfsInfoDlg* window, int i) const
+    {
+        return RowOf(window, m_pages[std::size_t(i)]->m_nId);
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
         QSettings(u"应用程序向导生成的本地应用程序"_s, u"Tamsel"_s).clear();
@@ -162,192 +139,6 @@ private slots:
     {
         m_app.reset();
         m_ui.reset();
-    }
-
-    // Published dimensions: log N / log(1 / r) for N pieces of ratio r.
-    void similarityDimensionOfKnownFractals_data()
-    {
-        QTest::addColumn<Maps>("maps");
-        QTest::addColumn<double>("expected");
-        QTest::newRow("Sierpinski triangle") << Triangle() << std::log(3.0) / std::log(2.0);
-        QTest::newRow("Sierpinski carpet") << Carpet() << std::log(8.0) / std::log(3.0);
-        QTest::newRow("Koch curve") << Koch() << std::log(4.0) / std::log(3.0);
-        QTest::newRow("Sierpinski pentagon")
-            << Pentagon() << std::log(5.0) / std::log((3 + std::sqrt(5.0)) / 2);
-        QTest::newRow("Vicsek fractal") << Vicsek() << std::log(5.0) / std::log(3.0);
-        QTest::newRow("Cantor dust") << CantorDust() << std::log(4.0) / std::log(3.0);
-        // Unequal ratios: 1/2 and 1/4 give D with x + x^2 = 1 for x = 2^-D, the golden ratio.
-        QTest::newRow("ratios 1/2 and 1/4")
-            << Maps{Similarity(0.5, 0, 0, 0), Similarity(0.25, 0, 0.5, 0)}
-            << std::log((1 + std::sqrt(5.0)) / 2) / std::log(2.0);
-    }
-    void similarityDimensionOfKnownFractals()
-    {
-        QFETCH(Maps, maps);
-        QFETCH(double, expected);
-        const CIfsInfo info(maps);
-        QCOMPARE(info.GetContraction(), CIfsInfo::Contraction::Contracting);
-        for (const CIfsInfo::Map& map : info.Maps())
-            QVERIFY(map.similarity);
-        QVERIFY(info.SimilarityDimension().has_value());
-        QVERIFY2(std::abs(*info.SimilarityDimension() - expected) < 1e-9,
-                 qPrintable(QString::number(*info.SimilarityDimension(), 'g', 17)));
-    }
-
-    void boxCountingMatchesTheory_data()
-    {
-        QTest::addColumn<Maps>("maps");
-        QTest::addColumn<double>("expected");
-        QTest::newRow("Sierpinski triangle") << Triangle() << std::log(3.0) / std::log(2.0);
-        QTest::newRow("Sierpinski carpet") << Carpet() << std::log(8.0) / std::log(3.0);
-        QTest::newRow("Koch curve") << Koch() << std::log(4.0) / std::log(3.0);
-        // A square filled by four quarters: dimension 2.
-        QTest::newRow("square") << GridCells(0.5, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}) << 2.0;
-    }
-    void boxCountingMatchesTheory()
-    {
-        QFETCH(Maps, maps);
-        QFETCH(double, expected);
-        const double measured = Measured(maps);
-        QVERIFY2(std::abs(measured - expected) < 0.03,
-                 qPrintable(u"%1 against %2"_s.arg(measured).arg(expected)));
-    }
-
-    void boxCountingIsCancelled()
-    {
-        const Maps maps = Carpet();
-        CExportProgress progress;
-        progress.Cancel();
-        CBoxDimension::Result result;
-        QVERIFY(!CBoxDimension::Measure(maps, *CIfsInfo(maps).BoundingBox(), 2, progress, result));
-        QVERIFY(!result.fit.IsValid());
-    }
-
-    // The straight part of a curve that bends at both ends: undersampled small boxes count too
-    // few, and the largest boxes all count one.
-    void fitTakesTheStraightPart()
-    {
-        std::vector<CBoxDimension::Count> counts;
-        for (int k = 0; k <= 12; ++k) {
-            const int box = 1 << k;
-            // N = (4096 / box)^1.5 between 8 and 256 pixels, flattened outside.
-            const double exact = std::pow(4096.0 / box, 1.5);
-            const double n = k < 3   ? exact * 0.5 * (1 + k / 3.0)
-                             : k > 8 ? std::max(1.0, exact / 3)
-                                     : exact;
-            counts.push_back({box, static_cast<long long>(std::llround(n))});
-        }
-        const CBoxDimension::Fit fit = CBoxDimension::FitStraight(counts);
-        QVERIFY(fit.straight);
-        QCOMPARE(counts[std::size_t(fit.first)].boxPixels, 8);
-        QCOMPARE(counts[std::size_t(fit.last)].boxPixels, 256);
-        QVERIFY(std::abs(fit.dimension - 1.5) < 1e-4);
-        QVERIFY(fit.residual < 1e-3);
-    }
-
-    void mapFigures()
-    {
-        // [[1, 2], [3, 4]]: determinant -2, largest singular value the root of the larger
-        // eigenvalue of A^T A, (30 + sqrt(884)) / 2.
-        const CIfsInfo general(Maps{{1, 2, 3, 4, 1, 1}});
-        const CIfsInfo::Map& map = general.Maps()[0];
-        QCOMPARE(map.determinant, -2.0);
-        QVERIFY(std::abs(map.ratio - std::sqrt((30 + std::sqrt(884.0)) / 2)) < 1e-12);
-        QVERIFY(!map.similarity);
-        QVERIFY(!map.Contracts());
-        // (I - A) x = t: [[0, -2], [-3, -3]] x = (1, 1) gives x = (1/6, -1/2).
-        QVERIFY(map.fixedPoint);
-        QVERIFY(std::abs((*map.fixedPoint)[0] - 1.0 / 6) < 1e-15);
-        QVERIFY(std::abs((*map.fixedPoint)[1] + 0.5) < 1e-15);
-
-        // A quarter turn at half the size about the point (0.2, 0.4): t = p - A p.
-        const CIfsInfo turn(Maps{{0, -0.5, 0.5, 0, 0.4, 0.3}});
-        QVERIFY(turn.Maps()[0].similarity);
-        QVERIFY(!turn.Maps()[0].reflection);
-        QCOMPARE(turn.Maps()[0].ratio, 0.5);
-        QCOMPARE(turn.Maps()[0].rotation, 90.0);
-        QVERIFY(std::abs((*turn.Maps()[0].fixedPoint)[0] - 0.2) < 1e-15);
-        QVERIFY(std::abs((*turn.Maps()[0].fixedPoint)[1] - 0.4) < 1e-15);
-
-        // A mirror in the x axis at a third of the size.
-        const CIfsInfo mirror(Maps{{1.0 / 3, 0, 0, -1.0 / 3, 0, 0}});
-        QVERIFY(mirror.Maps()[0].similarity);
-        QVERIFY(mirror.Maps()[0].reflection);
-
-        // A shift and a shear have no fixed point: I - A is singular.
-        const CIfsInfo shifts(Maps{{1, 0, 0, 1, 0.5, 0}, {1, 1, 0, 1, 0, 0.5}});
-        QVERIFY(!shifts.Maps()[0].fixedPoint);
-        QVERIFY(!shifts.Maps()[1].fixedPoint);
-    }
-
-    void contractionVerdicts_data()
-    {
-        QTest::addColumn<Maps>("maps");
-        QTest::addColumn<CIfsInfo::Contraction>("verdict");
-        QTest::addColumn<bool>("bounded");
-        QTest::newRow("triangle") << Triangle() << CIfsInfo::Contraction::Contracting << true;
-        // ln 1.2 + ln 0.5 < 0: the chaos game still settles. A map of ratio 1.2 whose square
-        // is 0.36 I keeps the attractor bounded; one that enlarges by 1.2 in every direction
-        // carries points ever further out.
-        QTest::newRow("ratio 1.2 contracting in two steps")
-            << Maps{{0, 1.2, 0.3, 0, 0, 0}, Similarity(0.5, 0, 0.5, 0)}
-            << CIfsInfo::Contraction::OnAverage << true;
-        QTest::newRow("ratio 1.2 enlarging")
-            << Maps{Similarity(1.2, 0, 0, 0), Similarity(0.5, 0, 0.5, 0)}
-            << CIfsInfo::Contraction::OnAverage << false;
-        // On average, yet the doublings carry points ever further out.
-        QTest::newRow("ratio 2 with 0.1") << Maps{Similarity(2, 0, 0, 0), Similarity(0.1, 0, 1, 0)}
-                                          << CIfsInfo::Contraction::OnAverage << false;
-        QTest::newRow("ratio 1.2 twice")
-            << Maps{Similarity(1.2, 0, 0, 0), Similarity(1.2, 0, 0.5, 0)}
-            << CIfsInfo::Contraction::NotContracting << false;
-        QTest::newRow("one page") << Maps{Similarity(0.5, 0, 0, 0)}
-                                  << CIfsInfo::Contraction::NoPicture << false;
-    }
-    void contractionVerdicts()
-    {
-        QFETCH(Maps, maps);
-        QFETCH(CIfsInfo::Contraction, verdict);
-        QFETCH(bool, bounded);
-        const CIfsInfo info(maps);
-        QCOMPARE(info.GetContraction(), verdict);
-        QCOMPARE(info.BoundingBox().has_value(), bounded);
-        if (verdict != CIfsInfo::Contraction::Contracting)
-            QVERIFY(!info.SimilarityDimension());
-    }
-
-    void nonSimilarityHasNoSimilarityDimension()
-    {
-        const CIfsInfo info(Maps{{0.5, 0, 0, 0.3, 0, 0}, Similarity(0.5, 0, 0.5, 0)});
-        QCOMPARE(info.GetContraction(), CIfsInfo::Contraction::Contracting);
-        QVERIFY(!info.Maps()[0].similarity);
-        QVERIFY(!info.SimilarityDimension());
-    }
-
-    void boundingBoxOfKnownAttractors_data()
-    {
-        QTest::addColumn<Maps>("maps");
-        QTest::addColumn<QRectF>("expected"); // x, y, width, height
-        QTest::newRow("triangle") << Triangle() << QRectF(0, 0, 1, 1);
-        QTest::newRow("Koch curve") << Koch() << QRectF(0, 0, 1, std::sqrt(3.0) / 6);
-        // The hull is the pentagon of the fixed points, corners at 90 + 72 k degrees on the
-        // unit circle.
-        QTest::newRow("pentagon") << Pentagon()
-                                  << QRectF(-std::cos(std::numbers::pi / 10),
-                                            -std::cos(std::numbers::pi / 5),
-                                            2 * std::cos(std::numbers::pi / 10),
-                                            1 + std::cos(std::numbers::pi / 5));
-    }
-    void boundingBoxOfKnownAttractors()
-    {
-        QFETCH(Maps, maps);
-        QFETCH(QRectF, expected);
-        const auto bounds = CIfsInfo(maps).BoundingBox();
-        QVERIFY(bounds);
-        QVERIFY(std::abs(bounds->xMin - expected.left()) < 1e-9);
-        QVERIFY(std::abs(bounds->yMin - expected.top()) < 1e-9);
-        QVERIFY(std::abs(bounds->xMax - expected.right()) < 1e-9);
-        QVERIFY(std::abs(bounds->yMax - expected.bottom()) < 1e-9);
     }
 
     // The window from the View menu follows the pages: added ones, a drag while it goes on.
@@ -370,6 +161,7 @@ private slots:
         QCOMPARE(window->PageTable()->rowCount(), 3);
         QVERIFY(window->ContractionText().startsWith(u"压缩"_s));
         QVERIFY(window->SimilarityDimensionText().startsWith(u"1.584962501"_s));
+        QVERIFY(BoundsArrive(window));
         QCOMPARE(window->BoundsText(), u"x 从 0 到 1，y 从 0 到 1（宽 1，高 1，画布单位）"_s);
 
         // The box-counting dimension arrives from its thread.
@@ -379,6 +171,7 @@ private slots:
         const double box = window->BoxDimensionText().section(u'（', 0, 0).toDouble();
         QVERIFY2(std::abs(box - std::log(3.0) / std::log(2.0)) < 0.03,
                  qPrintable(window->BoxDimensionText()));
+        QVERIFY(window->BoxDimensionText().contains(u"选择映射"_s));
         QVERIFY(window->BoxDimensionText().contains(u"拟合残差"_s));
 
         // The first page (e = f = 0) covers canvas x 550..850, y 350..650; (620, 420) is
@@ -395,7 +188,9 @@ private slots:
         SendMouseMove(view, QPoint(680, 420), Qt::LeftButton, Qt::NoModifier);
         QCOMPARE(Cell(window, row, CIfsInfoDlg::ColFixedPoint), u"(0.2, 0)"_s);
         QVERIFY(window->IsMeasuring());
+        QCOMPARE(window->BoundsText(), kComputing);
         QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(680, 420));
+        QVERIFY(BoundsArrive(window));
         QCOMPARE(window->BoundsText(), u"x 从 0.2 到 1，y 从 0 到 1（宽 0.8，高 1，画布单位）"_s);
 
         // A page added from the console bar is a row more; a blown-up page is marked.
@@ -417,49 +212,139 @@ private slots:
         QCOMPARE(OpenInfo(), window);
     }
 
-    void commandLinePrintsTheFigures()
+    // Every step of a drag on the maple leaf is answered before the next event: the canvas
+    // repainted, the moved page's figures shown; the box follows from the worker.
+    void dragStepsAreAnsweredAtOnce()
     {
-        const QString ifs = WriteTestFile(m_dir, u"triangle.ifs"_s,
-                                          "0.5,0,0,0.5,0,0;\r\n0.5,0,0,0.5,0.5,0;\r\n"
-                                          "0.5,0,0,0.5,0.25,0.5;\r\n1.2,0,0,1.2,0,0;\r\n");
-        int status = -1;
-        const QString text = Run({u"--info"_s, ifs}, status);
-        QCOMPARE(status, 0);
-        const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
-        QVERIFY(lines.contains(u"pages: 4"_s));
-        QVERIFY(lines.contains(u"contraction: on-average"_s));
-        QVERIFY(lines.contains(u"similarity_dimension: none"_s));
-        QCOMPARE(lines.filter(u"page: "_s).size(), 4);
-        // The file's last line is the head of the page list, page 4.
-        QVERIFY(lines.filter(u"page: 4 "_s).value(0).contains(u"ratio=1.2 contracts=no"_s));
+        CIfsInfoDlg* window = OpenInfoOn(MapleLeaf());
+        QVERIFY(window);
+        QVERIFY(BoundsArrive(window));
+        const std::optional<Box> before = ParseBounds(window->BoundsText());
+        QVERIFY2(before, qPrintable(window->BoundsText()));
 
-        const QString doc = WriteTestFile(m_dir, u"carpet.ifst"_s, [] {
-            QByteArray bytes;
-            for (const Coefficients& k : Carpet())
-                bytes +=
-                    QByteArray::number(k[0], 'g', 17) + ',' + QByteArray::number(k[1], 'g', 17) +
-                    ',' + QByteArray::number(k[2], 'g', 17) + ',' +
-                    QByteArray::number(k[3], 'g', 17) + ',' + QByteArray::number(k[4], 'g', 17) +
-                    ',' + QByteArray::number(k[5], 'g', 17) + '\n';
-            return bytes;
-        }());
-        const QString json = Run({u"--info"_s, doc, u"--json"_s}, status);
-        QCOMPARE(status, 0);
-        const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
-        QCOMPARE(object.value(u"pages"_s).toInt(), 8);
-        QCOMPARE(object.value(u"contraction"_s).toString(), u"contracting"_s);
-        QVERIFY(std::abs(object.value(u"similarity_dimension"_s).toDouble() -
-                         std::log(8.0) / std::log(3.0)) < 1e-9);
-        const double box =
-            object.value(u"box_dimension"_s).toObject().value(u"dimension"_s).toDouble();
-        QVERIFY(std::abs(box - std::log(8.0) / std::log(3.0)) < 0.03);
-        QCOMPARE(object.value(u"page_list"_s).toArray().size(), 8);
+        // Page 2's frame, the image of [-0.5, 0.5] x [0, 1], holds the image of (0.25, 0.75),
+        // world (-0.36, 0.7725), pixel (484, 186), away from its handles and the other frames.
+        // Each step moves it by 30 pixels, 0.05 to the right: e = -0.75 + 0.05 k, its fixed point
+        // (I - A)^-1 (e, 0.51) = ((0.5 e + 0.2652) / 0.734, (0.51 - 0.45 e) / 0.734).
+        const int row = RowOfMap(window, 1);
+        QCOMPARE(Cell(window, row, CIfsInfoDlg::ColFixedPoint), u"(-0.149591, 1.15463)"_s);
+        const QString fixedPoints[] = {u"(-0.115531, 1.12398)"_s, u"(-0.0814714, 1.09332)"_s,
+                                       u"(-0.0474114, 1.06267)"_s};
+        CTamselView* view = Main()->GetActiveView();
+        CPaintCounter paints;
+        view->installEventFilter(&paints);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(484, 186));
+        QCOMPARE(view->GetDragHit(), int(HIT_INSIDE));
+        for (int step = 1; step <= 3; ++step) {
+            const int painted = paints.count;
+            SendMouseMove(view, QPoint(484 + 30 * step, 186), Qt::LeftButton, Qt::NoModifier);
+            QVERIFY(paints.count > painted);
+            QCOMPARE(Cell(window, row, CIfsInfoDlg::ColFixedPoint), fixedPoints[step - 1]);
+            QCOMPARE(window->BoundsText(), kComputing);
+            QCOMPARE(window->BoxDimensionText(), kComputing);
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(574, 186));
 
-        Run({u"--info"_s, m_dir.filePath(u"missing.ifs"_s)}, status);
-        QCOMPARE(status, 1);
-        Run({u"--info"_s}, status);
-        QCOMPARE(status, 2);
-        QVERIFY(Run({u"--help"_s}, status).contains(u"--info"_s));
+        // The box of the pages as they are now: around every point the chaos game reaches, and
+        // close to the furthest ones.
+        QVERIFY(BoundsArrive(window));
+        const std::optional<Box> after = ParseBounds(window->BoundsText());
+        QVERIFY2(after, qPrintable(window->BoundsText()));
+        Maps moved = MapleLeaf();
+        moved[1] = m_pages[1]->GetCoefficients();
+        QVERIFY(std::abs(moved[1][4] - -0.6) < 1e-12);
+        const Box cloud = CloudOf(moved);
+        const double size = std::max(after->xMax - after->xMin, after->yMax - after->yMin);
+        const double slack = after->error + 1e-6 * size; // the six digits shown
+        const double near = 0.01 * size;
+        QVERIFY(after->xMin - slack <= cloud.xMin && cloud.xMin <= after->xMin + near);
+        QVERIFY(after->yMin - slack <= cloud.yMin && cloud.yMin <= after->yMin + near);
+        QVERIFY(cloud.xMax <= after->xMax + slack && after->xMax - near <= cloud.xMax);
+        QVERIFY(cloud.yMax <= after->yMax + slack && after->yMax - near <= cloud.yMax);
+        QVERIFY(after->xMin != before->xMin || after->yMax != before->yMax);
+    }
+
+    // A page with a coefficient nan is named and left out; the other pages keep their figures.
+    void nonFinitePageIsLeftOut()
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        CIfsInfoDlg* window =
+            OpenInfoOn({{0.5, 0, 0, 0.5, 0, 0}, {1.5, 0, 0, 1.5, 0.5, 0}, {nan, 0, 0, 0.5, 0, 0}});
+        QVERIFY(window);
+        QCOMPARE(window->PagesText(),
+                 u"3 页；第 %1 页的系数不是有限数，不计入各项数字"_s.arg(m_pages[2]->m_nId));
+        QCOMPARE(Cell(window, RowOfMap(window, 2), CIfsInfoDlg::ColNote),
+                 u"系数不是有限数，不计入各项数字"_s);
+        const int first = RowOfMap(window, 0), second = RowOfMap(window, 1);
+        QCOMPARE(Cell(window, first, CIfsInfoDlg::ColDeterminant), u"0.25"_s);
+        QCOMPARE(Cell(window, first, CIfsInfoDlg::ColFixedPoint), u"(0, 0)"_s);
+        QVERIFY(Cell(window, first, CIfsInfoDlg::ColNote).isEmpty());
+        // (1 - 1.5) x = 0.5: x = -1.
+        QCOMPARE(Cell(window, second, CIfsInfoDlg::ColFixedPoint), u"(-1, 0)"_s);
+        QVERIFY(Cell(window, second, CIfsInfoDlg::ColNote).startsWith(u"不压缩：压缩比 1.5 ≥ 1"_s));
+        // (ln 0.5 + ln 1.5) / 2 = ln 0.75 / 2.
+        QCOMPARE(
+            window->ContractionText(),
+            u"平均压缩：有的页不压缩，但压缩比对数的平均值 -0.143841 小于 0，混沌游戏仍会收拢"_s);
+        QVERIFY(BoundsArrive(window));
+        QCOMPARE(window->BoundsText(), u"无：吸引子无界"_s);
+        QCOMPARE(window->BoxDimensionText(), u"无：吸引子无界"_s);
+    }
+
+    // Figures at the edges of the number range are shown as numbers: no "-0", no "inf" for a
+    // finite figure, "−∞" for an infinite one.
+    void extremeFiguresAsShown_data()
+    {
+        QTest::addColumn<Maps>("maps");
+        QTest::addColumn<int>("column"); // of the first page
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("contraction");
+        QTest::addColumn<QString>("bounds");
+        const QString contracting = u"压缩：每一页的压缩比都小于 1"_s;
+        QTest::newRow("negative zeros")
+            << Maps{{0.5, -0.0, -0.0, 0.5, -0.0, -0.0},
+                    {0.5, 0, 0, 0.5, 0.5, 0},
+                    {0.5, 0, 0, 0.5, 0.25, 0.5}}
+            << int(CIfsInfoDlg::ColFixedPoint) << u"(0, 0)"_s << contracting
+            << u"x 从 0 到 1，y 从 0 到 1（宽 1，高 1，画布单位）"_s;
+        QTest::newRow("onto a point")
+            << Maps{{0, 0, 0, 0, 0.3, 0.3}, {1.5, 0, 0, 1.5, 0, 0}}
+            << int(CIfsInfoDlg::ColDeterminant) << u"0"_s
+            << u"平均压缩：有的页不压缩，但压缩比对数的平均值 −∞ 小于 0，混沌游戏仍会收拢"_s
+            << u"无：吸引子无界"_s;
+        // 1e300 squared, beyond a double; (ln 1e300 + ln 0.5) / 2 = 345.041.
+        QTest::newRow("determinant 1e600")
+            << Maps{{1e300, 0, 0, 1e300, 0, 0}, {0.5, 0, 0, 0.5, 0, 0}}
+            << int(CIfsInfoDlg::ColDeterminant) << u"1e+600"_s
+            << u"不压缩：压缩比对数的平均值 345.041 不小于 0，图形会发散成一团或消失"_s
+            << u"无：吸引子无界"_s;
+        // Its n-th power is 0.5^n [[1, 2e6 n], [0, 1]]; (ln 1e6 + ln 0.5) / 2 = 6.56118.
+        QTest::newRow("a shear of 1e6")
+            << Maps{{0.5, 1e6, 0, 0.5, 0, 0}, {0.5, 0, 0, 0.5, 1, 0}} << int(CIfsInfoDlg::ColRatio)
+            << u"1e+06"_s
+            << u"不压缩：压缩比对数的平均值 6.56118 不小于 0，图形会发散成一团或消失"_s
+            << u"无：在 %1 个映射的乘积之内找不到压缩"_s.arg(CAttractorBox::kMaxProducts);
+        // Fixed points at -3e308 and 3e308.
+        QTest::newRow("beyond the doubles")
+            << Maps{{0.5, 0, 0, 0.5, -1.5e308, 0}, {0.5, 0, 0, 0.5, 1.5e308, 0}}
+            << int(CIfsInfoDlg::ColFixedPoint) << u"无（超出浮点数的范围）"_s << contracting
+            << u"无：吸引子超出浮点数的范围"_s;
+    }
+    void extremeFiguresAsShown()
+    {
+        QFETCH(Maps, maps);
+        QFETCH(int, column);
+        QFETCH(QString, cell);
+        QFETCH(QString, contraction);
+        QFETCH(QString, bounds);
+        CIfsInfoDlg* window = OpenInfoOn(maps);
+        QVERIFY(window);
+        QCOMPARE(Cell(window, RowOfMap(window, 0), column), cell);
+        QCOMPARE(window->ContractionText(), contraction);
+        QVERIFY(BoundsArrive(window));
+        QCOMPARE(window->BoundsText(), bounds);
+        if (!ParseBounds(bounds))
+            QCOMPARE(window->BoxDimensionText(), bounds);
     }
 };
 
