@@ -9,7 +9,7 @@ build=build-fuzz
 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
 mkdir -p "$build/artifacts"
-for target in fuzz_textfile fuzz_ifsline fuzz_settings fuzz_document; do
+for target in fuzz_textfile fuzz_ifsline fuzz_settings fuzz_document fuzz_info; do
     mapfile -t regressions < <(find "tests/fuzz/regressions/$target" -type f 2>/dev/null | sort)
     if ((${#regressions[@]})); then
         "$build/$target" "${regressions[@]}"
