@@ -528,6 +528,26 @@ int main(int argc, char** argv)
         }
     }
 
+    // The box of the maple leaf whose hull once grew to millions of corners (10 s, 2.4 GB), as
+    // the info window's worker computes it before the box count.
+    std::vector<double> mapleBoxNs;
+    {
+        const std::vector<Map> maple = {{0.07, 0.01, 0, 0.01, 0, 0.51},
+                                        {0, 0.52, -0.45, 0.5, -0.75, 0.51},
+                                        {0.45, -0.49, 0.47, 0.47, -1, -0.74},
+                                        {0.49, 0, 0, 0, 1.51, 0.02}};
+        double errorSink = 0;
+        for (int i = 0; i < 9; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            errorSink += CAttractorBox(maple).Error();
+            mapleBoxNs.push_back(double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count()));
+        }
+        if (errorSink < 0)
+            std::printf("%f\n", errorSink);
+    }
+
     // Large documents, a few rounds each: an import of 1,000 lines into an empty document with
     // its view on screen and one repaint of the result after an update notice; opening the page
     // editor of a document of 1,000,000 pages.
@@ -646,6 +666,7 @@ int main(int argc, char** argv)
         {"move_3_ms", view.MedianNs("move_3") / 1e6},
         {"info_update_16_ms", view.MedianNs("info_update_16") / 1e6},
         {"box_dimension_ms", MedianOf(boxDimensionNs) / 1e6},
+        {"attractor_box_maple_ms", MedianOf(mapleBoxNs) / 1e6},
         {"move_10k_ms", view.MedianNs("move_10k") / 1e6},
         {"drag_step_10k_ms", view.MedianNs("drag_step_10k") / 1e6},
         {"editor_open_1m_ms", heavy.MedianNs("editor_open_1m") / 1e6},
