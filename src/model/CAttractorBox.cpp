@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <queue>
 
 namespace {
@@ -289,6 +290,84 @@ Reach Refine(const std::vector<Coefficients>& maps, const std::vector<Point>& hu
     return {best, std::max({open, droppedUpper, best}) - best};
 }
 
+struct GrownHull
+{
+    std::vector<Point> corners; // counter-clockwise, points of the attractor
+    double size;                // the larger side of their box
+};
+
+// Every word of maps contracts, so each map's fixed point exists and lies on the attractor, and
+// so does every image of a point of it: the hull of the images grows towards the attractor's
+// hull from inside. Its corners are capped at the furthest in kHullCorners directions, whose
+// reach never shrinks from round to round. Nothing when a point is beyond the range of a double.
+std::optional<GrownHull> GrowHull(const std::vector<Coefficients>& maps)
+{
+    std::vector<Point> hull;
+    for (const Coefficients& k : maps)
+        if (const auto fixed = CIfsInfo::FixedPoint(k))
+            hull.push_back({(*fixed)[0], (*fixed)[1]});
+    if (hull.empty())
+        return std::nullopt;
+    hull = ConvexHull(std::move(hull));
+    const std::vector<Point> directions = HullDirections();
+    constexpr std::size_t kQuarter = CAttractorBox::kHullCorners / 4;
+    std::vector<double> reach(directions.size(), -kInfinity);
+    double size = 0;
+    for (int round = 0, calmRounds = 0; round < CAttractorBox::kMaxHullRounds && calmRounds < 3;
+         ++round) {
+        std::vector<Point> candidates = Images(maps, hull);
+        candidates.insert(candidates.end(), hull.begin(), hull.end());
+        if (!AllFinite(candidates))
+            return std::nullopt;
+        const std::vector<Point> grown = ConvexHull(std::move(candidates));
+        const std::vector<std::size_t> furthest = FurthestCorners(grown, directions);
+        double growth = 0;
+        for (std::size_t j = 0; j < directions.size(); ++j) {
+            const double now = Dot(directions[j], grown[furthest[j]]);
+            growth = std::max(growth, now - reach[j]);
+            reach[j] = now;
+        }
+        if (grown.size() <= directions.size()) {
+            hull = grown;
+        } else {
+            hull.clear();
+            for (std::size_t corner : furthest)
+                if (hull.empty() || !(grown[corner] == hull.back()))
+                    hull.push_back(grown[corner]);
+            if (hull.size() > 1 && hull.front() == hull.back())
+                hull.pop_back();
+        }
+        size = std::max(reach[0] + reach[2 * kQuarter], reach[kQuarter] + reach[3 * kQuarter]);
+        calmRounds = growth <= 1e-3 * CAttractorBox::kBoxAccuracy * size ? calmRounds + 1 : 0;
+    }
+    return GrownHull{std::move(hull), size};
+}
+
+// How far the attractor can reach beyond the hull C: with Phi(C) the hull of C's images,
+// d(C, attractor) <= d(C, Phi^n(C)) / (1 - rho_n) for words of n maps contracting by rho_n, and
+// d(C, Phi^n(C)) <= d(C, Phi(C)) (1 + r + ... + r^(n-1)) for maps enlarging by r at most. Plus
+// the rounding of the points, a few units in the last place of their size.
+std::optional<double> ReachBeyond(const std::vector<Coefficients>& maps,
+                                  const std::vector<Point>& hull,
+                                  const ContractionFound& contraction)
+{
+    const std::vector<Point> stepped = Images(maps, hull);
+    if (!AllFinite(stepped))
+        return std::nullopt;
+    double largestRatio = 0;
+    for (const Coefficients& k : maps)
+        largestRatio = std::max(largestRatio, LinearPart(k).Norm());
+    double steps = 0;
+    for (int n = 0; n < contraction.steps; ++n)
+        steps += std::pow(largestRatio, n);
+    double magnitude = 0;
+    for (const Point& p : hull)
+        magnitude = std::max({magnitude, std::abs(p.x), std::abs(p.y)});
+    return (HausdorffDistance(hull, ConvexHull(stepped)) * steps +
+            64 * std::numeric_limits<double>::epsilon() * magnitude) /
+           (1 - contraction.factor);
+}
+
 } // namespace
 
 CAttractorBox::CAttractorBox(const std::vector<CCopyPage::Coefficients>& maps)
@@ -301,75 +380,18 @@ CAttractorBox::CAttractorBox(const std::vector<CCopyPage::Coefficients>& maps)
         return;
     m_nContractingSteps = contraction.steps;
     m_verdict = Verdict::OutOfRange;
-
-    // Every word of maps contracts, so each map's fixed point exists and lies on the
-    // attractor, and so does every image of a point of it: the hull of the images grows
-    // towards the attractor's hull from inside. Its corners are capped at the furthest in
-    // kHullCorners directions, whose reach never shrinks from round to round.
-    std::vector<Point> hull;
-    for (const Coefficients& k : maps)
-        if (const auto fixed = CIfsInfo::FixedPoint(k))
-            hull.push_back({(*fixed)[0], (*fixed)[1]});
-    if (hull.empty())
+    const std::optional<GrownHull> grown = GrowHull(maps);
+    if (!grown)
         return;
-    hull = ConvexHull(std::move(hull));
-    const std::vector<Point> directions = HullDirections();
-    std::vector<double> reach(directions.size(), -kInfinity);
-    for (int round = 0, calmRounds = 0; round < kMaxHullRounds && calmRounds < 3; ++round) {
-        std::vector<Point> candidates = Images(maps, hull);
-        candidates.insert(candidates.end(), hull.begin(), hull.end());
-        if (!AllFinite(candidates))
-            return;
-        const std::vector<Point> grown = ConvexHull(std::move(candidates));
-        const std::vector<std::size_t> furthest = FurthestCorners(grown, directions);
-        double growth = 0;
-        for (std::size_t j = 0; j < directions.size(); ++j) {
-            const double now = Dot(directions[j], grown[furthest[j]]);
-            growth = std::max(growth, now - reach[j]);
-            reach[j] = now;
-        }
-        if (grown.size() <= std::size_t(kHullCorners)) {
-            hull = grown;
-        } else {
-            hull.clear();
-            for (std::size_t corner : furthest)
-                if (hull.empty() || !(grown[corner] == hull.back()))
-                    hull.push_back(grown[corner]);
-            if (hull.size() > 1 && hull.front() == hull.back())
-                hull.pop_back();
-        }
-        const double size = std::max(reach[0] + reach[kHullCorners / 2],
-                                     reach[kHullCorners / 4] + reach[3 * kHullCorners / 4]);
-        calmRounds = growth <= 1e-3 * kBoxAccuracy * size ? calmRounds + 1 : 0;
-    }
-
-    // How far the attractor can reach beyond the hull C: with Phi(C) the hull of C's images,
-    // d(C, attractor) <= d(C, Phi^n(C)) / (1 - rho_n) for words of n maps contracting by rho_n,
-    // and d(C, Phi^n(C)) <= d(C, Phi(C)) (1 + r + ... + r^(n-1)) for maps enlarging by r at most.
-    // Plus the rounding of the points, a few units in the last place of their size.
-    const std::vector<Point> stepped = Images(maps, hull);
-    if (!AllFinite(stepped))
+    const std::optional<double> error = ReachBeyond(maps, grown->corners, contraction);
+    if (!error)
         return;
-    double largestRatio = 0;
-    for (const Coefficients& k : maps)
-        largestRatio = std::max(largestRatio, LinearPart(k).Norm());
-    double steps = 0;
-    for (int n = 0; n < contraction.steps; ++n)
-        steps += std::pow(largestRatio, n);
-    double magnitude = 0;
-    for (const Point& p : hull)
-        magnitude = std::max({magnitude, std::abs(p.x), std::abs(p.y)});
-    const double error = (HausdorffDistance(hull, ConvexHull(stepped)) * steps +
-                          64 * std::numeric_limits<double>::epsilon() * magnitude) /
-                         (1 - contraction.factor);
-
-    const double size = std::max(reach[0] + reach[kHullCorners / 2],
-                                 reach[kHullCorners / 4] + reach[3 * kHullCorners / 4]);
-    const double tolerance = kBoxAccuracy * std::max(size, std::numeric_limits<double>::min());
-    const Reach right = Refine(maps, hull, error, {1, 0}, tolerance);
-    const Reach top = Refine(maps, hull, error, {0, 1}, tolerance);
-    const Reach left = Refine(maps, hull, error, {-1, 0}, tolerance);
-    const Reach bottom = Refine(maps, hull, error, {0, -1}, tolerance);
+    const double tolerance =
+        kBoxAccuracy * std::max(grown->size, std::numeric_limits<double>::min());
+    const Reach right = Refine(maps, grown->corners, *error, {1, 0}, tolerance);
+    const Reach top = Refine(maps, grown->corners, *error, {0, 1}, tolerance);
+    const Reach left = Refine(maps, grown->corners, *error, {-1, 0}, tolerance);
+    const Reach bottom = Refine(maps, grown->corners, *error, {0, -1}, tolerance);
     // Adding zero turns a negative zero into zero.
     m_inner = {-left.reached + 0.0, -bottom.reached + 0.0, right.reached + 0.0, top.reached + 0.0};
     m_dError = std::max({right.gap, top.gap, left.gap, bottom.gap});

@@ -3,6 +3,8 @@
 #include "CMapTable.h"
 #include "model/CAttractorBox.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class CExportProgress;
@@ -80,4 +82,26 @@ public:
     // the same length the one with the smallest residual. Undersampled small boxes (too few
     // points to fill them) and the few largest boxes bend the curve and fall outside the run.
     static Fit FitStraight(const std::vector<Count>& counts);
+
+private:
+    // Where a point lands in the mask: the box fitted in with a pixel to spare on each side.
+    // Halves of the coordinates, so that no difference overflows for a box reaching across the
+    // whole range of a double; the difference taken before scaling, so that a tiny box far from
+    // the origin keeps its digits. A box of no size puts every point on one pixel.
+    struct MaskPixels
+    {
+        MaskPixels(const CAttractorBox::Bounds& bounds, CHitMask& mask);
+        // Sets the pixel of (x, y), if it lies on the mask; safe from several threads at once.
+        void Set(double x, double y) const;
+
+        std::uint64_t* words;
+        std::size_t wordsPerRow;
+        double halfXMin, halfYMax;
+        double pixelsPerHalf;
+        double startX, startY; // the middle of the box, where the chunks' orbits start
+    };
+
+    // The `count` points of chunk `chunk` into the mask.
+    static void DrawChunk(const std::vector<CCopyPage::Coefficients>& maps, const CMapTable& mapOf,
+                          const MaskPixels& pixels, long long chunk, long long count);
 };
