@@ -1,8 +1,10 @@
 #include "ExportWithProgress.h"
 
+#include "base/CWorkerThreads.h"
 #include "render/CExportProgress.h"
 #include "render/CImageExport.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -11,7 +13,6 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -26,10 +27,18 @@ CImageExport::Runner ProgressRunner(QWidget* owner)
 {
     return [owner](const std::function<void()>& work, CExportProgress& progress) {
         std::atomic<bool> done = false;
-        std::jthread worker([&] {
+        CWorkerThreads worker;
+        if (!worker.StartOne([&] {
+                work();
+                done = true;
+            })) {
+            // Without a thread for it the export is drawn here, the same picture, with the
+            // window busy until it is written: no progress, no 取消.
+            QApplication::setOverrideCursor(Qt::WaitCursor);
             work();
-            done = true;
-        });
+            QApplication::restoreOverrideCursor();
+            return;
+        }
         QEventLoop loop;
         QTimer poll;
         QElapsedTimer clock;

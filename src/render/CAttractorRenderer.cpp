@@ -5,6 +5,7 @@
 #include "ChaosGame.h"
 #include "base/CDrawSurface.h"
 #include "base/CSelectionGuard.h"
+#include "base/CWorkerThreads.h"
 #include "base/Random.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
@@ -15,7 +16,6 @@
 #include <climits>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -122,13 +122,16 @@ std::vector<Picture> OwnPictures(const Picture& picture, long long threads)
     return own;
 }
 
-// Runs work(picture) on this thread and work(p) for each p of `own` on a thread of its own.
+// Runs work(picture) on this thread and work(p) for each p of `own` on a thread of its own, as
+// many as can be started; the pictures of those that cannot are let go.
 template <typename Picture, typename Work>
 void RunOnThreads(Picture& picture, std::vector<Picture>& own, const Work& work)
 {
-    std::vector<std::jthread> workers;
-    for (Picture& ownPicture : own)
-        workers.emplace_back(work, std::ref(ownPicture));
+    CWorkerThreads workers;
+    Picture* const pictures = own.data();
+    const int threads =
+        workers.StartUpTo(int(own.size()) + 1, [pictures, &work](int n) { work(pictures[n - 1]); });
+    own.resize(std::size_t(threads - 1));
     work(picture);
 }
 

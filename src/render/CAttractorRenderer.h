@@ -58,9 +58,10 @@ public:
     static long long ExportPointCount(int width, int height);
     // The points of the export as a hit mask of the picture, with the collected maps, drawn
     // from the generator state `state`, on up to `threads` threads each taking two chunks of
-    // the point sequence at a time. For contracting maps the hits are the pixels RenderExport sets;
-    // in any case they depend only on the state and the settings. On success `state` is where the
-    // serial render leaves the generator; false, with `state` untouched, when cancelled.
+    // the point sequence at a time (those that cannot be started are done without). For
+    // contracting maps the hits are the pixels RenderExport sets; in any case they depend only
+    // on the state and the settings. On success `state` is where the serial render leaves the
+    // generator; false, with `state` untouched, when cancelled.
     bool RenderExportMask(CHitMask& mask, Random::State& state, long long points, int width,
                           int height, int left, int top, double canvasZoom, double imageZoom,
                           int threads, CExportProgress& progress) const;
@@ -72,7 +73,9 @@ public:
     // RenderExportMask, each mapped by the word of maps whose share of the sequence it falls
     // in, so that the hits of one word land together; drawn on up to `threads` threads, all
     // into `samples`; `maxCount` is then the largest count. Each thread adds up its hits in
-    // kColourTileBytes of its own. Defined in ColourWords.cpp.
+    // kColourTileBytes of its own; a thread that cannot be started or have them is done
+    // without. False, with `state` untouched, when cancelled, or (not cancelled) when not even
+    // the calling thread can have its tiles. Defined in ColourWords.cpp.
     static constexpr std::uint64_t kColourTileBytes = 2 * (std::uint64_t(1) << 12) * 8;
     bool RenderExportColours(CColourSamples& samples, Random::State& state, long long points,
                              const std::uint8_t* mapOfValue, const std::uint16_t* mapColours,

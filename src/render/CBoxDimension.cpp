@@ -3,6 +3,7 @@
 #include "CExportProgress.h"
 #include "CHitMask.h"
 #include "CMapTable.h"
+#include "base/CWorkerThreads.h"
 #include "base/Random.h"
 #include "model/CIfsInfo.h"
 
@@ -11,8 +12,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -98,15 +97,9 @@ bool CBoxDimension::Measure(const std::vector<CCopyPage::Coefficients>& maps,
         }
     };
     {
-        // The helpers that can be started; the work is the same on any number of them.
-        std::vector<std::jthread> helpers;
-        for (long long i = 1; i < std::min<long long>(threads, chunks); ++i) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
+        // The chunks go to the threads that can be started, the same figure on any number.
+        CWorkerThreads helpers;
+        helpers.StartUpTo(int(std::min<long long>(threads, chunks)), [&work](int) { work(); });
         work();
     }
     if (progress.IsCancelled())

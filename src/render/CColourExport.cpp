@@ -216,8 +216,8 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
                                                                  3 * std::uint64_t(totalWidth) + 1);
     const std::uint64_t needed =
         sampleBytes + pieceBytes + 24 * std::uint64_t(totalWidth) + (8u << 20);
-    const std::uint64_t available = CImageExport::AvailableMemory();
-    if (!CImageExport::CheckMemory(needed, available, totalWidth, totalHeight, error))
+    const CImageExport::CResources resources = CImageExport::Resources();
+    if (!CImageExport::CheckMemory(needed, resources.Available(), totalWidth, totalHeight, error))
         return false;
     // The density is per sample: scale^2 points for each of the plain export's.
     const double scaledPoints = double(plan.points) * scale * scale;
@@ -227,7 +227,7 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     // Each thread adds up hits in tiles of its own, and later makes and deflates pieces of rows
     // of its own: no more of them than fit.
     threads = CImageExport::ThreadsThatFit(
-        threads, available, needed,
+        threads, resources, needed,
         std::max(CAttractorRenderer::kColourTileBytes, pieceBytes + 7 * std::uint64_t(totalWidth)));
 
     // Everything the work reads is taken here, on the calling thread.
@@ -250,7 +250,7 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
 
     CExportProgress progress;
     progress.SetTotal(points + totalWidth * totalHeight);
-    bool written = false, rowsMade = true;
+    bool written = false, memoryHad = true;
     QString writeError;
     runner(
         [&] {
@@ -259,11 +259,14 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
                 !renderer.RenderExportColours(
                     samples, state, points, mapOf.Data(), mapColours, settings.m_nExportWidth,
                     settings.m_nExportHeight, settings.m_nMarginLeft, settings.m_nMarginTop,
-                    canvasZoom, imageZoom, scale, threads, progress, maxCount))
+                    canvasZoom, imageZoom, scale, threads, progress, maxCount)) {
+                // Not cancelled: not even this thread had its tiles.
+                memoryHad = progress.IsCancelled();
                 return;
+            }
             CColourRows rows(samples, settings, options, scale, maxCount, int(totalWidth),
                              int(totalHeight), threads);
-            if (!(rowsMade = rows.IsValid()))
+            if (!(memoryHad = rows.IsValid()))
                 return;
             CAtomicFile file(path);
             written =
@@ -277,8 +280,8 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
         },
         progress);
     if (!written) {
-        error = rowsMade ? CImageExport::WriteFailure(progress, writeError, path)
-                         : CImageExport::TooLargeForMemory(totalWidth, totalHeight);
+        error = memoryHad ? CImageExport::WriteFailure(progress, writeError, path)
+                          : CImageExport::TooLargeForMemory(totalWidth, totalHeight);
         return false;
     }
     Random::g_nState = state;

@@ -10,6 +10,16 @@ std::uint64_t CColourSamples::BytesFor(long long width, long long height)
     return samples * 8 + samples / kPageSamples + 1;
 }
 
+std::uint64_t CColourSamples::Saturate(std::atomic_ref<std::uint64_t> sample)
+{
+    constexpr std::uint64_t kCarry = std::uint64_t(1) << 32;
+    std::uint64_t now = sample.load(std::memory_order_relaxed), saturated;
+    do
+        saturated = ((now - kCarry) & ~std::uint64_t(kMaxCount)) | kMaxCount;
+    while (!sample.compare_exchange_weak(now, saturated, std::memory_order_relaxed));
+    return saturated;
+}
+
 bool CColourSamples::Create(int width, int height)
 {
     Release();

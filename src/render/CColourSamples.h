@@ -11,12 +11,14 @@
 // The samples of a coloured picture, one 64-bit word each: the number of points that landed on
 // it in the low 32 bits and the sum of their colour coordinates (0..kColourMax each) in the
 // high 32 bits, so that one addition of Hit() counts a point. Integer sums do not depend on the
-// order of the points; a sum beyond 32 bits (a sample hit more than 2^32 / 255 times) wraps,
-// as the same whatever that order.
+// order of the points. The count stops at kMaxCount (Add), so that a sample hit that often
+// stays the brightest; the colour sum beyond 32 bits (a sample hit more than 2^32 / 255 times)
+// wraps, the same whatever that order, and only its mean colour is then wrong.
 class CColourSamples
 {
 public:
     static constexpr std::uint32_t kColourMax = 255;
+    static constexpr std::uint32_t kMaxCount = UINT32_MAX;
 
     static constexpr std::uint64_t Hit(std::uint32_t colour)
     {
@@ -26,6 +28,16 @@ public:
     static constexpr std::uint32_t ColourSum(std::uint64_t sample)
     {
         return std::uint32_t(sample >> 32);
+    }
+    // Adds `hits` (counts and colour sums as in a sample) to `sample`, safe from several threads
+    // at once, and returns the sum it leaves: counts stop at kMaxCount, colour sums wrap.
+    static std::uint64_t Add(std::uint64_t& sample, std::uint64_t hits)
+    {
+        std::atomic_ref<std::uint64_t> shared(sample);
+        const std::uint64_t before = shared.fetch_add(hits, std::memory_order_relaxed);
+        if (std::uint64_t(Count(before)) + Count(hits) <= kMaxCount) [[likely]]
+            return before + hits;
+        return Saturate(shared);
     }
     // The bytes of samples of this size, with the notes of their pages hit.
     static std::uint64_t BytesFor(long long width, long long height);
@@ -65,6 +77,11 @@ public:
     }
 
 private:
+    // After an addition of Add() carried its count into the colour sum: the carry taken back and
+    // the count at kMaxCount. The hits added since were counted the same wrapped way, and are
+    // beyond kMaxCount with it; each carry is taken back by the thread whose addition made it.
+    static std::uint64_t Saturate(std::atomic_ref<std::uint64_t> sample);
+
     // The samples of a small page of memory.
     static constexpr std::size_t kPageSamples = 4096 / 8;
 

@@ -2,6 +2,7 @@
 
 #include "CExportProgress.h"
 #include "CExportRows.h"
+#include "base/CWorkerThreads.h"
 
 #include <QIODevice>
 
@@ -12,7 +13,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
-#include <thread>
+#include <new>
 #include <vector>
 
 namespace {
@@ -174,6 +175,8 @@ namespace {
 class CPngPieces
 {
 public:
+    // Each thread's memory and deflate state are had here, before any thread starts, so that
+    // none allocates: a thread whose memory cannot be had is not started.
     CPngPieces(QIODevice& device, int width, int height, int threads)
         : m_device(device), m_nWidth(width), m_nRowBytes(std::size_t(width) * 3 + 1),
           m_nHeight(height),
@@ -181,15 +184,20 @@ public:
                                                    std::size_t(std::max(height, 1))))),
           m_slots(std::size_t(std::max(threads, 1)))
     {
+        while (m_nSlots < m_slots.size() && Prepare(m_slots[m_nSlots]))
+            ++m_nSlots;
     }
 
+    // False when a write failed, on cancel, or without the memory of a single piece.
     bool Write(const CExportWriter::RgbRows& rgbRows, CExportProgress& progress)
     {
+        if (m_nSlots == 0)
+            return false;
         // The zlib header: deflate with a 32 KB window, the fastest level.
         static constexpr std::uint8_t kZlibHeader[] = {0x78, 0x01};
         m_pending.assign(std::begin(kZlibHeader), std::end(kZlibHeader));
         for (int first = 0, piece = 0; first < m_nHeight; first += m_nPieceRows, ++piece) {
-            const std::size_t worker = std::size_t(piece) % m_slots.size();
+            const std::size_t worker = std::size_t(piece) % m_nSlots;
             CSlot& slot = m_slots[worker];
             if (!Finish(slot) || progress.IsCancelled())
                 return false;
@@ -197,13 +205,12 @@ public:
             const auto work = [this, &slot, &rgbRows, &progress, first, rows, worker] {
                 Make(slot, rgbRows, progress, first, rows, int(worker));
             };
-            if (m_slots.size() == 1)
+            // Without a thread of its own the piece is made here, while those before it go on.
+            if (m_nSlots == 1 || !slot.worker.StartOne(work))
                 work();
-            else
-                slot.worker = std::jthread(work);
             slot.busy = true;
         }
-        for (std::size_t k = 0; k < m_slots.size(); ++k)
+        for (std::size_t k = 0; k < m_nSlots; ++k)
             if (!Finish(m_slots[m_nNextSlot]))
                 return false;
         // The adler32 of all the pieces' rows ends the stream, in the last chunk.
@@ -217,11 +224,47 @@ public:
 private:
     struct CSlot
     {
+        CSlot() = default;
+        CSlot(const CSlot&) = delete;
+        CSlot& operator=(const CSlot&) = delete;
+        ~CSlot()
+        {
+            worker.Join();
+            if (streamMade)
+                deflateEnd(&stream);
+        }
+
         std::vector<std::uint8_t> row, input, output; // a row, the piece's filtered rows, deflated
+        // Reset for each piece. zlib's state points back at it: a slot is never moved.
+        z_stream stream{};
+        bool streamMade = false;
         uLong adler = 0;
         bool busy = false, ok = false;
-        std::jthread worker;
+        CWorkerThreads worker;
     };
+
+    // The slot's deflate state and room for a piece and its deflated bytes (on top of the
+    // pending bytes); false when they cannot be had.
+    bool Prepare(CSlot& slot)
+    {
+        // Runs of equal bytes are most of what deflate finds in the filtered shades: looking
+        // for runs alone is faster, and the files about as small.
+        slot.streamMade = deflateInit2(&slot.stream, 1, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
+        if (!slot.streamMade)
+            return false;
+        const std::size_t inputBytes = m_nRowBytes * std::size_t(m_nPieceRows);
+        const std::size_t outputBytes = deflateBound(&slot.stream, uLong(inputBytes)) + 64;
+        try {
+            slot.row.reserve(m_nRowBytes - 1);
+            slot.input.reserve(inputBytes);
+            slot.output.reserve(outputBytes);
+            m_pending.reserve(std::max(m_pending.capacity(),
+                                       CExportWriter::kRgbPieceBytes / 4 + outputBytes + 4));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
 
     // The rows of a piece, each filtered by its left neighbour, deflated.
     void Make(CSlot& slot, const CExportWriter::RgbRows& rgbRows, CExportProgress& progress,
@@ -242,14 +285,13 @@ private:
         Deflate(slot, first + rows >= m_nHeight);
     }
 
-    // The slot's filtered rows as a piece of the stream, and their adler32.
+    // The slot's filtered rows as a piece of the stream, and their adler32: all in the room
+    // Prepare() made.
     void Deflate(CSlot& slot, bool last) const
     {
         slot.adler = adler32(adler32(0, nullptr, 0), slot.input.data(), uInt(slot.input.size()));
-        z_stream stream{};
-        // Runs of equal bytes are most of what deflate finds in the filtered shades: looking
-        // for runs alone is faster, and the files about as small.
-        slot.ok = deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
+        z_stream& stream = slot.stream;
+        slot.ok = deflateReset(&stream) == Z_OK;
         if (!slot.ok)
             return;
         slot.output.resize(deflateBound(&stream, uLong(slot.input.size())) + 64);
@@ -261,7 +303,6 @@ private:
         slot.ok = (last ? result == Z_STREAM_END : result == Z_OK) && stream.avail_in == 0 &&
                   stream.avail_out > 0;
         slot.output.resize(stream.total_out);
-        deflateEnd(&stream);
     }
 
     // Waits for the slot's piece, if any, and writes it: the oldest piece not yet written.
@@ -269,10 +310,9 @@ private:
     {
         if (!slot.busy)
             return true;
-        if (slot.worker.joinable())
-            slot.worker.join();
+        slot.worker.Join();
         slot.busy = false;
-        m_nNextSlot = (m_nNextSlot + 1) % m_slots.size();
+        m_nNextSlot = (m_nNextSlot + 1) % m_nSlots;
         if (!slot.ok)
             return false;
         m_adler = m_bFirst ? slot.adler
@@ -306,9 +346,10 @@ private:
     const int m_nWidth;
     const std::size_t m_nRowBytes;
     const int m_nHeight, m_nPieceRows;
-    std::vector<CSlot> m_slots;
-    std::size_t m_nNextSlot = 0;         // the slot of the oldest piece not yet written
     std::vector<std::uint8_t> m_pending; // compressed bytes of the next IDAT chunk
+    std::vector<CSlot> m_slots;
+    std::size_t m_nSlots = 0;    // those prepared, one for each thread
+    std::size_t m_nNextSlot = 0; // the slot of the oldest piece not yet written
     uLong m_adler = 1;
     bool m_bFirst = true;
 };

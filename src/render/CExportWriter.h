@@ -33,8 +33,9 @@ public:
     // Writes row y of 8-bit red, green and blue (3 * width bytes) to `rgb`; called on several
     // threads at once, `worker` below their number and never the same on two at a time.
     using RgbRows = std::function<void(int y, std::uint8_t* rgb, int worker)>;
-    // A picture of 8-bit red, green and blue made by rgbRows on `threads` threads (the same
-    // bytes on any number), with `text` as WritePng() writes it.
+    // A picture of 8-bit red, green and blue made by rgbRows on up to `threads` threads, as many
+    // as can be started and have the memory of a piece (the same bytes on any number), with
+    // `text` as WritePng() writes it. False as well when not even one piece's memory is there.
     static bool WritePngRgb(QIODevice& device, int width, int height, const RgbRows& rgbRows,
                             CExportProgress& progress,
                             const QList<std::pair<QByteArray, QByteArray>>& text = {},

@@ -19,13 +19,15 @@
 #include <QImageWriter>
 #include <QLocale>
 
+#include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -160,11 +162,19 @@ QString CImageExport::TooLargeForMemory(long long width, long long height)
     return u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(width).arg(height);
 }
 
-int CImageExport::ThreadsThatFit(int threads, std::uint64_t available, std::uint64_t needed,
+int CImageExport::ThreadsThatFit(int threads, const CResources& resources, std::uint64_t needed,
                                  std::uint64_t pictureBytes)
 {
-    return int(std::clamp<std::uint64_t>((available - needed) / pictureBytes + 1, 1,
-                                         std::uint64_t(std::max(threads, 1))));
+    const auto beyondNeeded = [needed](std::uint64_t room) {
+        return room > needed ? room - needed : 0;
+    };
+    pictureBytes = std::max<std::uint64_t>(pictureBytes, 1);
+    // A stack is address space only: its pages take memory as the thread touches them.
+    const std::uint64_t more =
+        std::min({beyondNeeded(resources.memory) / pictureBytes,
+                  beyondNeeded(resources.addressSpace) / (pictureBytes + resources.stackBytes),
+                  resources.threads, std::uint64_t(std::max(threads, 1) - 1)});
+    return int(more) + 1;
 }
 
 QString CImageExport::WriteFailure(const CExportProgress& progress, const QString& writeError,
@@ -176,19 +186,104 @@ QString CImageExport::WriteFailure(const CExportProgress& progress, const QStrin
     return writeError.isEmpty() ? EncodingFailed(path) : writeError;
 }
 
+namespace {
+
+// The number after `key` at the start of a line of the file at `path` ("MemAvailable:" in
+// /proc/meminfo, "VmSize:" in /proc/self/status; "" for a file of one number); false without.
+bool NumberAfter(const std::string& path, const char* key, unsigned long long& value)
+{
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return false;
+    char line[4096];
+    const std::size_t keyLength = std::strlen(key);
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, file))
+        found = std::strncmp(line, key, keyLength) == 0 &&
+                std::sscanf(line + keyLength, "%llu", &value) == 1;
+    std::fclose(file);
+    return found;
+}
+
+// The cgroup v2 path on the "0::" line of a /proc/<pid>/cgroup file; false without one.
+bool CgroupPath(const std::string& membership, std::string& path)
+{
+    std::FILE* file = std::fopen(membership.c_str(), "r");
+    if (!file)
+        return false;
+    char line[4096];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, file))
+        if ((found = std::strncmp(line, "0::", 3) == 0))
+            path.assign(line + 3, std::strcspn(line + 3, "\n"));
+    std::fclose(file);
+    return found;
+}
+
+} // namespace
+
+std::uint64_t CImageExport::CgroupMemoryLeft(const std::string& hierarchy,
+                                             const std::string& membership)
+{
+    std::string path;
+    if (!CgroupPath(membership, path))
+        return UINT64_MAX;
+    // A cgroup outside this one's namespace is named from above its root ("/../x"), where only
+    // the root is to be seen.
+    if (path.find("/..") != std::string::npos || path.empty() || path[0] != '/')
+        path = "/";
+    std::uint64_t left = UINT64_MAX;
+    // The limit of each cgroup from this one up to the root holds.
+    for (;;) {
+        unsigned long long max = 0, current = 0;
+        if (NumberAfter(hierarchy + path + "/memory.max", "", max)) {
+            NumberAfter(hierarchy + path + "/memory.current", "", current);
+            left = std::min<std::uint64_t>(left, max > current ? max - current : 0);
+        }
+        if (path.empty() || path == "/")
+            return left;
+        path.erase(path.rfind('/'));
+    }
+}
+
+CImageExport::CResources CImageExport::Resources()
+{
+    CResources resources;
+    unsigned long long kib = 0;
+    resources.memory =
+        NumberAfter("/proc/meminfo", "MemAvailable:", kib)
+            ? std::uint64_t(kib) * 1024
+            : std::uint64_t(sysconf(_SC_AVPHYS_PAGES)) * std::uint64_t(sysconf(_SC_PAGESIZE));
+    resources.memory =
+        std::min(resources.memory, CgroupMemoryLeft("/sys/fs/cgroup", "/proc/self/cgroup"));
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        unsigned long long mapped = 0;
+        NumberAfter("/proc/self/status", "VmSize:", mapped);
+        mapped *= 1024;
+        resources.addressSpace = limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
+    }
+    // The limit counts every thread of the user, these among them; it does not hold for root.
+    unsigned long long ownThreads = 1;
+    if (getuid() != 0 && getrlimit(RLIMIT_NPROC, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        NumberAfter("/proc/self/status", "Threads:", ownThreads);
+        resources.threads = limit.rlim_cur > ownThreads ? limit.rlim_cur - ownThreads : 0;
+    }
+    // std::thread starts with the default attributes.
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) == 0) {
+        std::size_t stack = 0, guard = 0;
+        pthread_attr_getstacksize(&attributes, &stack);
+        pthread_attr_getguardsize(&attributes, &guard);
+        resources.stackBytes = stack + guard;
+        pthread_attr_destroy(&attributes);
+    }
+    return resources;
+}
+
 std::uint64_t CImageExport::AvailableMemory()
 {
-    if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
-        char line[256];
-        unsigned long long kib = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, meminfo))
-            found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
-        std::fclose(meminfo);
-        if (found)
-            return std::uint64_t(kib) * 1024;
-    }
-    return std::uint64_t(sysconf(_SC_AVPHYS_PAGES)) * std::uint64_t(sysconf(_SC_PAGESIZE));
+    return Resources().Available();
 }
 
 bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString& path, int threads,
@@ -211,13 +306,13 @@ bool CImageExport::Export(const CTamselDoc& doc, bool showEffect, const QString&
     // The mask and the buffers of one row (its fill, its indices and the encoders' own).
     const std::uint64_t maskBytes = CHitMask::BytesFor(totalWidth, totalHeight);
     const std::uint64_t needed = maskBytes + 8 * std::uint64_t(totalWidth) + (1u << 20);
-    const std::uint64_t available = AvailableMemory();
-    if (!CheckMemory(needed, available, totalWidth, totalHeight, error))
+    const CResources resources = Resources();
+    if (!CheckMemory(needed, resources.Available(), totalWidth, totalHeight, error))
         return false;
     if (!CheckPoints(plan, error))
         return false;
     // Each thread beyond the first draws into a mask of its own: no more of them than fit.
-    threads = ThreadsThatFit(threads, available, needed, maskBytes);
+    threads = ThreadsThatFit(threads, resources, needed, maskBytes);
 
     // Everything the work reads is taken here, on the calling thread.
     const CSettingsRecord& settings = plan.settings;

@@ -7,9 +7,11 @@
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 class CDocumentHost;
 class CDrawSurface;
@@ -61,8 +63,33 @@ public:
                        const Runner& runner, QString& error, QSize* size = nullptr,
                        CPictureLimits::Remedy remedy = CPictureLimits::Remedy::SmallerPicture,
                        std::optional<std::uint32_t> seed = std::nullopt);
-    // The memory that can be had without swapping, in bytes.
+    // What an export can still have of the system, UINT64_MAX where nothing limits it: the
+    // memory it can fill without swapping and within its cgroup's limit, the address space it can
+    // still map under RLIMIT_AS, the threads it can still start under RLIMIT_NPROC (less its own;
+    // other programs of the same user take more, unseen) and the address space a thread's stack
+    // maps.
+    struct CResources
+    {
+        std::uint64_t memory = UINT64_MAX;
+        std::uint64_t addressSpace = UINT64_MAX;
+        std::uint64_t threads = UINT64_MAX;
+        std::uint64_t stackBytes = 0;
+
+        // The bytes a picture can have.
+        std::uint64_t Available() const { return std::min(memory, addressSpace); }
+    };
+    static CResources Resources();
+    // The bytes a picture can have now: Resources().Available().
     static std::uint64_t AvailableMemory();
+    // The memory left under the cgroup v2 limits (memory.max less memory.current) of the cgroup
+    // that the "0::" line of the file `membership` names, in the hierarchy mounted at
+    // `hierarchy`, and of every cgroup above it: the least of them, UINT64_MAX without a limit.
+    static std::uint64_t CgroupMemoryLeft(const std::string& hierarchy,
+                                          const std::string& membership);
+    // The threads, of the `threads` asked for, that fit into `resources` beyond the `needed`
+    // bytes when each beyond the first takes `pictureBytes` of its own and its stack: at least 1.
+    static int ThreadsThatFit(int threads, const CResources& resources, std::uint64_t needed,
+                              std::uint64_t pictureBytes);
 
 private:
     // The coloured picture draws from the same plan and checks.
@@ -95,10 +122,6 @@ private:
                             long long height, QString& error);
     // The reason when the memory of a picture of width x height could not be had.
     static QString TooLargeForMemory(long long width, long long height);
-    // The threads, of the `threads` asked for, that fit into the memory `available` beyond the
-    // `needed` bytes when each beyond the first takes `pictureBytes` of its own.
-    static int ThreadsThatFit(int threads, std::uint64_t available, std::uint64_t needed,
-                              std::uint64_t pictureBytes);
     // The reason an export that was not written gives: none when it was cancelled, else the
     // file's error `writeError`, else the encoder's refusal.
     static QString WriteFailure(const CExportProgress& progress, const QString& writeError,

@@ -5,6 +5,7 @@
 #include "CColourSamples.h"
 #include "CExportProgress.h"
 #include "ChaosGame.h"
+#include "base/CWorkerThreads.h"
 #include "base/Random.h"
 #include "model/CanvasMapping.h"
 
@@ -13,7 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
-#include <thread>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -310,6 +311,19 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
     const CColourWords words(m_maps, m_nMaps, shares, mapColours, points, box, sampleScale, origin,
                              unsigned(samples.Width()), unsigned(samples.Height()));
 
+    // The two tiles of each thread, had here: a thread whose tiles cannot be had is not started,
+    // and without this one's there is no thread to draw on.
+    std::vector<std::vector<std::uint64_t>> tiles;
+    try {
+        tiles.reserve(std::size_t(threads));
+        while (int(tiles.size()) < threads)
+            tiles.emplace_back(2 * CColourWords::kTileSamples);
+    } catch (const std::bad_alloc&) {
+        threads = int(tiles.size());
+    }
+    if (threads == 0)
+        return false;
+
     std::uint64_t* const sampleWords = samples.Samples();
     const std::size_t rowSamples = std::size_t(samples.Width());
     const unsigned samplesWidth = unsigned(samples.Width()),
@@ -323,10 +337,7 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
         const auto addTo = [&seen, &samples, sampleWords](std::uint64_t& sample,
                                                           std::uint64_t hits) {
             samples.NoteHit(std::size_t(&sample - sampleWords));
-            const std::uint64_t sum =
-                std::atomic_ref<std::uint64_t>(sample).fetch_add(hits, std::memory_order_relaxed) +
-                hits;
-            seen = std::max(seen, CColourSamples::Count(sum));
+            seen = std::max(seen, CColourSamples::Count(CColourSamples::Add(sample, hits)));
         };
         // A hit off the tiles is added kPendingHits such hits after its sample is asked for,
         // so that the orbits seldom wait for the memory.
@@ -353,13 +364,12 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
             ColourWord now;
             // While it is on, the orbit's position is a sample of the word.
             CWordChain chain;
-            std::vector<std::uint64_t> tile =
-                std::vector<std::uint64_t>(CColourWords::kTileSamples);
+            std::uint64_t* tile = nullptr; // kTileSamples
         };
         const auto flush = [&](Cursor& cursor) {
             const ColourWord& now = cursor.now;
             for (unsigned y = 0; y < now.height; ++y) {
-                std::uint64_t* row = cursor.tile.data() + std::size_t(y) * now.width;
+                std::uint64_t* row = cursor.tile + std::size_t(y) * now.width;
                 std::uint64_t* target = sampleWords + (now.top + y) * rowSamples + now.left;
                 for (unsigned x = 0; x < now.width; ++x)
                     if (row[x] != 0) {
@@ -394,7 +404,8 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
             enter(cursor, word);
         };
         // A hit of `orbit` by the word `now`, into its tile or else straight into the samples;
-        // `inWord` when the orbit runs in the word's samples.
+        // `inWord` when the orbit runs in the word's samples. A tile holds the hits of one chunk
+        // at most, far below the limit of a count; only the samples' sums need Add().
         const auto plot = [&](const ColourWord& now, std::uint64_t* tile, const ColourOrbit& orbit,
                               auto inWord) {
             const std::uint64_t sample =
@@ -419,8 +430,8 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
             const ColourWord aWord = a.now, bWord = b.now;
             const Pair* const aSteps = stepsOf(a, aInWord);
             const Pair* const bSteps = stepsOf(b, bInWord);
-            std::uint64_t* const aTile = a.tile.data();
-            std::uint64_t* const bTile = b.tile.data();
+            std::uint64_t* const aTile = a.tile;
+            std::uint64_t* const bTile = b.tile;
             for (long long i = 0; i < count; ++i) {
                 stepBy(aOrbit, aSteps);
                 stepBy(bOrbit, bSteps);
@@ -434,7 +445,7 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
             ColourOrbit orbit = cursor.orbit;
             const ColourWord word = cursor.now;
             const Pair* const steps = stepsOf(cursor, inWord);
-            std::uint64_t* const tile = cursor.tile.data();
+            std::uint64_t* const tile = cursor.tile;
             for (long long i = 0; i < count; ++i) {
                 stepBy(orbit, steps);
                 plot(word, tile, orbit, inWord);
@@ -457,6 +468,8 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
                                 : drawOneIn(cursor, count, kInChain);
         };
         Cursor a, b;
+        a.tile = tiles[std::size_t(thread)].data();
+        b.tile = a.tile + CColourWords::kTileSamples;
         // One orbit to the end of its chunk alone.
         const auto finish = [&](Cursor& cursor) {
             while (cursor.next < cursor.end) {
@@ -491,9 +504,8 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
         mostOf[std::size_t(thread)] = seen;
     };
     {
-        std::vector<std::jthread> workers;
-        for (int thread = 1; thread < threads; ++thread)
-            workers.emplace_back(work, thread);
+        CWorkerThreads workers;
+        workers.StartUpTo(threads, work);
         work(0);
     }
     if (progress.IsCancelled())

@@ -3,17 +3,26 @@
 #include "base/Random.h"
 #include "dialogs/ExportWithProgress.h"
 #include "model/CTamselDoc.h"
+#include "render/CExportProgress.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QImage>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <system_error>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +56,51 @@ private:
     cpu_set_t m_saved{};
     bool m_bPinned = false;
 };
+
+// While it lives, the calling thread can start no thread: its real user is the ordinary 65534,
+// at a process limit of none, with root kept as its saved user to come back to. The raw call
+// changes this thread alone (glibc's setresuid would change them all); the others stay root,
+// which the limit does not hold. Only root can do this.
+class CNoNewThreads
+{
+public:
+    CNoNewThreads()
+    {
+        if (getuid() != 0 || getrlimit(RLIMIT_NPROC, &m_saved) != 0)
+            return;
+        rlimit none = m_saved;
+        none.rlim_cur = 0;
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            return;
+        m_bOn = syscall(SYS_setresuid, 65534, 65534, 0) == 0;
+        if (!m_bOn)
+            setrlimit(RLIMIT_NPROC, &m_saved);
+    }
+    ~CNoNewThreads()
+    {
+        if (m_bOn && syscall(SYS_setresuid, 0, 0, 0) == 0)
+            setrlimit(RLIMIT_NPROC, &m_saved);
+    }
+    CNoNewThreads(const CNoNewThreads&) = delete;
+    CNoNewThreads& operator=(const CNoNewThreads&) = delete;
+
+    bool IsOn() const { return m_bOn; }
+
+private:
+    rlimit m_saved{};
+    bool m_bOn = false;
+};
+
+// Whether a thread can be started now.
+bool ThreadStarts()
+{
+    try {
+        std::jthread([] {});
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -109,6 +163,58 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(ReadBytes(m_dir.filePath(u"pic.png"_s)), QByteArray("old"));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).size(), 3);
+    }
+
+    // Without a thread for the work the wait runs it on the calling thread, under a busy cursor
+    // that it takes away again.
+    void workWithoutAThreadRunsHere()
+    {
+        QThread* ranOn = nullptr;
+        int cursor = -1;
+        CExportProgress progress;
+        {
+            const CNoNewThreads noThreads;
+            if (!noThreads.IsOn())
+                QSKIP("only root can keep a thread from starting threads");
+            QVERIFY(!ThreadStarts());
+            ProgressRunner(nullptr)(
+                [&] {
+                    ranOn = QThread::currentThread();
+                    if (const QCursor* shown = QGuiApplication::overrideCursor())
+                        cursor = shown->shape();
+                },
+                progress);
+        }
+        QVERIFY(ThreadStarts());
+        QCOMPARE(ranOn, QThread::currentThread());
+        QCOMPARE(cursor, int(Qt::WaitCursor));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    // The export from the window with no thread to be had: the same picture as with threads.
+    void exportWithoutAThreadWritesThePicture()
+    {
+        QVERIFY(WriteBytes(u"conf.ini"_s, "MiDu:4\n"));
+        CTamselDoc doc;
+        Import(doc, m_dir.filePath(u"in.txt"_s));
+        QString error;
+        QVERIFY2(ExportWithProgress(doc, true, m_dir.filePath(u"threads.png"_s), nullptr, error),
+                 qPrintable(error));
+        const QByteArray bytes = ReadBytes(m_dir.filePath(u"threads.png"_s));
+        QVERIFY(bytes.size() > 1000);
+        // The user of the thread writes into the folder.
+        QVERIFY(QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7777)));
+        Random::Seed(3);
+        bool written = false;
+        {
+            const CNoNewThreads noThreads;
+            if (!noThreads.IsOn())
+                QSKIP("only root can keep a thread from starting threads");
+            written = ExportWithProgress(doc, true, m_dir.filePath(u"pic.png"_s), nullptr, error);
+        }
+        QVERIFY2(written, qPrintable(error));
+        QVERIFY(ReadBytes(m_dir.filePath(u"pic.png"_s)) == bytes);
+        QFile::remove(m_dir.filePath(u"threads.png"_s));
     }
 
     void shortExportShowsNoDialog()

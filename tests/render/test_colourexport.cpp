@@ -6,6 +6,7 @@
 #include "model/CTamselDoc.h"
 #include "render/CColourExport.h"
 #include "render/CColourOptions.h"
+#include "render/CColourSamples.h"
 #include "render/CExportProgress.h"
 #include "render/CExportWriter.h"
 #include "render/CImageExport.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +32,9 @@ void RunHere(const std::function<void()>& work, CExportProgress&)
 {
     work();
 }
+
+// The largest count of a sample.
+constexpr std::uint32_t kMaxCount = 0xFFFFFFFFu; // 2^32 - 1
 
 // The hue (0..1) of the mean colour of the pixels in `area` that are not `background`.
 double MeanHue(const QImage& image, const QRect& area, COLORREF background)
@@ -125,8 +130,8 @@ private slots:
         QTest::newRow("full") << RGB(255, 228, 225) << RGB(40, 60, 200) << 1.0 << RGB(40, 60, 200);
         QTest::newRow("half, rounded") << RGB(0, 0, 0) << RGB(255, 1, 3) << 0.5 << RGB(128, 1, 2);
         QTest::newRow("half, falling") << RGB(3, 255, 1) << RGB(0, 0, 0) << 0.5 << RGB(2, 128, 1);
-        QTest::newRow("just below half") << RGB(0, 0, 0) << RGB(1, 3, 255) << 0.4999999
-                                         << RGB(0, 1, 127);
+        QTest::newRow("just below half")
+            << RGB(0, 0, 0) << RGB(1, 3, 255) << 0.4999999 << RGB(0, 1, 127);
         QTest::newRow("quarter") << RGB(100, 0, 200) << RGB(200, 100, 0) << 0.25
                                  << RGB(125, 25, 150);
     }
@@ -159,6 +164,73 @@ private slots:
         for (const uint mapColour : mapColours)
             colour = CColourExport::Mix(colour, mapColour);
         QCOMPARE(colour, expected);
+    }
+
+    // ---- the samples' sums ----
+
+    // A sample's count stops at its largest value, which its brightness then stays at, instead
+    // of wrapping round to a dark pixel; its colour sum goes on modulo 2^32, and no carry of the
+    // count reaches it.
+    void sampleCountStopsAtItsLimit_data()
+    {
+        QTest::addColumn<uint>("count");
+        QTest::addColumn<uint>("colourSum");
+        QTest::addColumn<uint>("hitCount");
+        QTest::addColumn<uint>("hitColours");
+        QTest::addColumn<uint>("expectedCount");
+        QTest::addColumn<uint>("expectedColourSum");
+        constexpr uint kMax = kMaxCount;
+        QTest::newRow("below the limit") << 10u << 2000u << 5u << 700u << 15u << 2700u;
+        QTest::newRow("up to the limit") << kMax - 5 << 100u << 5u << 7u << kMax << 107u;
+        QTest::newRow("2^32 hits") << kMax << 1000u << 1u << 200u << kMax << 1200u;
+        QTest::newRow("a tile past the limit") << kMax - 3 << 0u << 100000u << 5u << kMax << 5u;
+        QTest::newRow("colour sum wraps") << 20u << 0xFFFFFF00u << 1u << 0x200u << 21u << 0x100u;
+        QTest::newRow("both at once") << kMax - 1 << 0xFFFFFFFFu << 2u << 1u << kMax << 0u;
+    }
+    void sampleCountStopsAtItsLimit()
+    {
+        QFETCH(uint, count);
+        QFETCH(uint, colourSum);
+        QFETCH(uint, hitCount);
+        QFETCH(uint, hitColours);
+        QFETCH(uint, expectedCount);
+        QFETCH(uint, expectedColourSum);
+        const auto sampleOf = [](std::uint64_t n, std::uint64_t colours) {
+            return colours << 32 | n;
+        };
+        std::uint64_t sample = sampleOf(count, colourSum);
+        const std::uint64_t returned = CColourSamples::Add(sample, sampleOf(hitCount, hitColours));
+        QCOMPARE(returned, sample);
+        QCOMPARE(CColourSamples::Count(sample), expectedCount);
+        QCOMPARE(CColourSamples::ColourSum(sample), expectedColourSum);
+        // Once at the limit it stays there.
+        if (expectedCount == kMaxCount) {
+            CColourSamples::Add(sample, CColourSamples::Hit(3));
+            QCOMPARE(CColourSamples::Count(sample), expectedCount);
+            QCOMPARE(CColourSamples::ColourSum(sample), expectedColourSum + 3);
+        }
+    }
+
+    // Threads that add to the same sample at once, past its limit: whichever addition carries
+    // the count over, the sums are those of the hits, the count stopped.
+    void sampleCountStopsFromManyThreads()
+    {
+        constexpr int kThreads = 8, kHits = 20000;
+        constexpr std::uint32_t kStart = 50000;
+        std::uint64_t sample = std::uint64_t(7) << 32 | (kMaxCount - kStart);
+        std::uint32_t most[kThreads] = {};
+        {
+            std::vector<std::jthread> threads;
+            for (int t = 0; t < kThreads; ++t)
+                threads.emplace_back([&sample, &most, t] {
+                    for (int i = 0; i < kHits; ++i)
+                        most[t] = std::max(most[t], CColourSamples::Count(CColourSamples::Add(
+                                                        sample, CColourSamples::Hit(1))));
+                });
+        }
+        QCOMPARE(CColourSamples::Count(sample), kMaxCount);
+        QCOMPARE(CColourSamples::ColourSum(sample), 7u + kThreads * kHits);
+        QCOMPARE(*std::max_element(std::begin(most), std::end(most)), kMaxCount);
     }
 
     // ---- pictures ----

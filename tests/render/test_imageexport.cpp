@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QStandardPaths>
@@ -32,8 +33,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -77,6 +80,44 @@ void CancelHalfWay(const std::function<void()>& work, CExportProgress& progress)
 }
 
 using Run = ProgramRun;
+
+// Built with AddressSanitizer, as the program is then.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// In the program's process before it starts: at most `bytes` of address space.
+void LimitAddressSpace(rlim_t bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+// In the program's process before it starts: the ordinary user 65534 at a limit of `processes`
+// tasks, `others` of which other programs of the user hold. The program cannot see those; they
+// end with it.
+void LimitProcesses(rlim_t processes, int others)
+{
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+        _exit(126);
+    const pid_t program = getpid();
+    for (int i = 0; i < others; ++i)
+        if (fork() == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() == program) {
+                for (int fd = 0; fd < 1024; ++fd)
+                    close(fd);
+                pause();
+            }
+            _exit(0);
+        }
+    const rlimit limit{processes, processes};
+    setrlimit(RLIMIT_NPROC, &limit);
+}
 
 } // namespace
 
@@ -772,6 +813,64 @@ private slots:
         }
     }
 
+    // Under a limit of the address space or of the user's processes not every thread asked for
+    // can be started: the picture is drawn on those that can, the same bytes as on one thread.
+    void renderCommandUnderSystemLimits_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("colour");
+        QTest::addColumn<long long>("addressSpace"); // bytes, 0 for none
+        QTest::addColumn<int>("processes");          // and 2 of them taken; 0 for no limit
+        // 64 million points in 61 chunks: every one of the 15 threads has chunks to draw.
+        const QByteArray large = "Kuan:8000\nGao:8000\n";
+        const QByteArray medium = "Kuan:2000\nGao:2000\n";
+        QTest::newRow("plain, 300 MB") << large << false << 300'000'000LL << 0;
+        QTest::newRow("colour, 300 MB") << medium << true << 300'000'000LL << 0;
+        QTest::newRow("colour 8000, 1 GB") << large << true << 1'000'000'000LL << 0;
+        QTest::newRow("plain, 4 processes") << large << false << 0LL << 4;
+        QTest::newRow("colour, 4 processes") << medium << true << 0LL << 4;
+    }
+    void renderCommandUnderSystemLimits()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, colour);
+        QFETCH(long long, addressSpace);
+        QFETCH(int, processes);
+        if (kAddressSanitizer && addressSpace > 0)
+            QSKIP("AddressSanitizer's shadow memory does not fit into a limit of address space");
+        if (processes > 0 && getuid() != 0)
+            QSKIP("only root can run the program as another user");
+        QVERIFY(WriteBytes(u"conf.ini"_s, settings));
+        const QStringList colourOption = colour ? QStringList{u"--colour"_s} : QStringList();
+        const Run serial = RunTamsel(QStringList{u"--render"_s, u"in.txt"_s, u"serial.png"_s,
+                                                 u"--seed=9"_s, u"--threads=1"_s} +
+                                     colourOption);
+        QVERIFY2(serial.exitCode == 0, serial.err.constData());
+        // The user of the limited program writes into the folder.
+        QVERIFY(QFile::setPermissions(m_pDir->path(), QFileDevice::Permissions(0x7777)));
+        // LeakSanitizer looks for leaks from a task of its own, which the limit may refuse.
+        const QString sanitizerOptions = kAddressSanitizer ? u"detect_leaks=0"_s : QString();
+        const ProgramOptions limited = ProgramOptions()
+                                           .In(m_pDir->path())
+                                           .Set(u"ASAN_OPTIONS"_s, sanitizerOptions)
+                                           .InChild([addressSpace, processes] {
+                                               if (addressSpace > 0)
+                                                   LimitAddressSpace(rlim_t(addressSpace));
+                                               if (processes > 0)
+                                                   LimitProcesses(rlim_t(processes), 2);
+                                           });
+        const QStringList arguments = {u"--render"_s, u"in.txt"_s, u"limited.png"_s, u"--seed=9"_s,
+                                       u"--threads=15"_s};
+        const Run run =
+            ::RunProgram(QStringLiteral(TAMSEL_BINARY), arguments + colourOption, limited);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QVERIFY(run.out.startsWith("已写入 limited.png："));
+        const QByteArray bytes = ReadBytes(Path(u"serial.png"_s));
+        QVERIFY(bytes.size() > 1000);
+        QVERIFY(ReadBytes(Path(u"limited.png"_s)) == bytes);
+    }
+
     void badThreadCounts_data()
     {
         QTest::addColumn<QString>("threads");
@@ -902,6 +1001,141 @@ private slots:
         QVERIFY2(error.contains(u"图片太大（900100×900100 像素），需要 94.33 GiB 内存"_s),
                  qPrintable(error));
         QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 2);
+    }
+
+    // The threads an export asks for, cut to what memory, address space (a stack for each) and
+    // the process limit leave beyond what the picture needs: 1000 bytes, 100 for each thread
+    // beyond the first, stacks of 50.
+    void threadsThatFit_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<quint64>("memory");
+        QTest::addColumn<quint64>("addressSpace");
+        QTest::addColumn<quint64>("threads");
+        QTest::addColumn<int>("expected");
+        constexpr quint64 kNone = UINT64_MAX;
+        QTest::newRow("no limit") << 8 << kNone << kNone << kNone << 8;
+        QTest::newRow("none asked") << 0 << kNone << kNone << kNone << 1;
+        QTest::newRow("memory for 3 more") << 8 << quint64(1399) << kNone << kNone << 4;
+        QTest::newRow("memory for 4 more") << 8 << quint64(1400) << kNone << kNone << 5;
+        QTest::newRow("memory short of the picture") << 8 << quint64(999) << kNone << kNone << 1;
+        QTest::newRow("address space for 3 more, with stacks")
+            << 8 << kNone << quint64(1000 + 3 * 150 + 149) << kNone << 4;
+        QTest::newRow("address space short of the picture")
+            << 8 << kNone << quint64(10) << kNone << 1;
+        QTest::newRow("2 more processes") << 8 << kNone << kNone << quint64(2) << 3;
+        QTest::newRow("no more processes") << 8 << kNone << kNone << quint64(0) << 1;
+        QTest::newRow("the least of them")
+            << 16 << quint64(1000 + 700) << quint64(1000 + 6 * 150) << quint64(9) << 7;
+    }
+    void threadsThatFit()
+    {
+        QFETCH(int, asked);
+        QFETCH(quint64, memory);
+        QFETCH(quint64, addressSpace);
+        QFETCH(quint64, threads);
+        QFETCH(int, expected);
+        CImageExport::CResources resources;
+        resources.memory = memory;
+        resources.addressSpace = addressSpace;
+        resources.threads = threads;
+        resources.stackBytes = 50;
+        QCOMPARE(CImageExport::ThreadsThatFit(asked, resources, 1000, 100), expected);
+    }
+
+    // The system's limits as an export reads them: the address space below the soft RLIMIT_AS
+    // less what the process maps, and the stack a thread maps.
+    void resourcesReadTheLimits()
+    {
+        rlimit saved{};
+        QVERIFY(getrlimit(RLIMIT_AS, &saved) == 0);
+        const CImageExport::CResources unlimited = CImageExport::Resources();
+        if (saved.rlim_cur == RLIM_INFINITY)
+            QCOMPARE(unlimited.addressSpace, UINT64_MAX);
+        QVERIFY(unlimited.memory > 0 && unlimited.memory < UINT64_MAX);
+        QCOMPARE(unlimited.Available(), std::min(unlimited.memory, unlimited.addressSpace));
+        rlimit stack{};
+        QVERIFY(getrlimit(RLIMIT_STACK, &stack) == 0);
+        if (stack.rlim_cur != RLIM_INFINITY) {
+            // glibc's threads take the stack limit the process started with, and a guard page.
+            QVERIFY2(unlimited.stackBytes >= stack.rlim_cur &&
+                         unlimited.stackBytes <= stack.rlim_cur + (1 << 20),
+                     qPrintable(QString::number(unlimited.stackBytes)));
+        }
+
+        std::uint64_t mapped = 0;
+        {
+            QFile status(u"/proc/self/status"_s);
+            QVERIFY(status.open(QIODevice::ReadOnly));
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    mapped = line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
+        }
+        QVERIFY(mapped > 0);
+        constexpr std::uint64_t kRoom = 4ULL << 30;
+        rlimit limited = saved;
+        limited.rlim_cur = mapped + kRoom;
+        QVERIFY(setrlimit(RLIMIT_AS, &limited) == 0);
+        const CImageExport::CResources resources = CImageExport::Resources();
+        QVERIFY(setrlimit(RLIMIT_AS, &saved) == 0);
+        // Whatever this process mapped in between is taken from the room.
+        QVERIFY2(resources.addressSpace <= kRoom && resources.addressSpace > kRoom - (64 << 20),
+                 qPrintable(QString::number(resources.addressSpace)));
+        QVERIFY(resources.Available() <= resources.addressSpace);
+    }
+
+    // The memory a cgroup v2 hierarchy leaves: the least of memory.max less memory.current of
+    // the process's cgroup and of every cgroup above it; "max" is no limit.
+    void cgroupMemoryLeft_data()
+    {
+        QTest::addColumn<QByteArray>("membership");
+        QTest::addColumn<QStringList>("files"); // path=content
+        QTest::addColumn<quint64>("expected");
+        const quint64 kNone = UINT64_MAX;
+        QTest::newRow("container's own root")
+            << QByteArray("0::/\n")
+            << QStringList{u"memory.max=1000000\n"_s, u"memory.current=250000\n"_s}
+            << quint64(750000);
+        QTest::newRow("no limit") << QByteArray("0::/\n")
+                                  << QStringList{u"memory.max=max\n"_s, u"memory.current=5\n"_s}
+                                  << kNone;
+        QTest::newRow("no memory controller") << QByteArray("0::/a\n") << QStringList() << kNone;
+        QTest::newRow("cgroup v1 only")
+            << QByteArray("4:memory:/a\n1:cpu:/\n")
+            << QStringList{u"a/memory.max=10\n"_s, u"a/memory.current=0\n"_s} << kNone;
+        QTest::newRow("a parent's limit is tighter")
+            << QByteArray("12:pids:/\n0::/a/b\n")
+            << QStringList{u"a/memory.max=5000\n"_s, u"a/memory.current=4000\n"_s,
+                           u"a/b/memory.max=max\n"_s, u"a/b/memory.current=3000\n"_s}
+            << quint64(1000);
+        QTest::newRow("its own limit is tighter")
+            << QByteArray("0::/a/b\n")
+            << QStringList{u"a/memory.max=5000\n"_s, u"a/memory.current=1000\n"_s,
+                           u"a/b/memory.max=2000\n"_s, u"a/b/memory.current=1500\n"_s}
+            << quint64(500);
+        QTest::newRow("over the limit")
+            << QByteArray("0::/a\n")
+            << QStringList{u"a/memory.max=100\n"_s, u"a/memory.current=300\n"_s} << quint64(0);
+        QTest::newRow("outside the namespace")
+            << QByteArray("0::/../x\n")
+            << QStringList{u"memory.max=800\n"_s, u"memory.current=100\n"_s} << quint64(700);
+    }
+    void cgroupMemoryLeft()
+    {
+        QFETCH(QByteArray, membership);
+        QFETCH(QStringList, files);
+        QFETCH(quint64, expected);
+        const QString hierarchy = Path(u"cgroup"_s);
+        for (const QString& file : files) {
+            const QString path = hierarchy + u'/' + file.section(u'=', 0, 0);
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(WriteBytes(path, file.section(u'=', 1).toLatin1()));
+        }
+        QVERIFY(WriteBytes(Path(u"membership"_s), membership));
+        QCOMPARE(
+            CImageExport::CgroupMemoryLeft(QFile::encodeName(hierarchy).toStdString(),
+                                           QFile::encodeName(Path(u"membership"_s)).toStdString()),
+            expected);
     }
 
     void helpDescribesTheCommand()

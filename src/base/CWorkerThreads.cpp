@@ -1,0 +1,7 @@
+#include "CWorkerThreads.h"
+
+void CWorkerThreads::Join()
+{
+    // A jthread joins as it ends.
+    m_threads.clear();
+}
