@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (tests/fuzz) and runs each for a bounded time on its
 # seed corpus, after replaying every input that once made one fail. A failing input is left in
-# build-fuzz/artifacts/; keep it in tests/fuzz/regressions/<target>/ once the fault is fixed.
+# <build>/artifacts/; keep it in tests/fuzz/regressions/<target>/ once the fault is fixed.
+# FUZZ_SECONDS sets the time of each target, FUZZ_BUILD the build folder (build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-15}
-build=build-fuzz
+seconds=${FUZZ_SECONDS:-10}
+build=${FUZZ_BUILD:-build-fuzz}
 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
 mkdir -p "$build/artifacts"
-for target in fuzz_textfile fuzz_ifsline fuzz_settings fuzz_document fuzz_info; do
+# Inputs of 16 kB, except for the library reader: a parse slower than linear shows only on
+# inputs of a megabyte, within the time limit of one input; libFuzzer lets its inputs grow to
+# that at once instead of in small steps.
+declare -A max_len=([fuzz_library]=1048576)
+declare -A options=([fuzz_library]=-len_control=0)
+for target in fuzz_textfile fuzz_ifsline fuzz_library fuzz_paste fuzz_picture fuzz_settings \
+    fuzz_document fuzz_info; do
     mapfile -t regressions < <(find "tests/fuzz/regressions/$target" -type f 2>/dev/null | sort)
     if ((${#regressions[@]})); then
         "$build/$target" "${regressions[@]}"
@@ -18,7 +25,9 @@ for target in fuzz_textfile fuzz_ifsline fuzz_settings fuzz_document fuzz_info; 
     # libFuzzer's progress goes to a log; only a summary line, or the log's end on a failure.
     mkdir -p "$build/corpus/$target"
     log="$build/$target.log"
-    if ! "$build/$target" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+    # shellcheck disable=SC2086 # the extra options are words
+    if ! "$build/$target" -max_total_time="$seconds" -max_len="${max_len[$target]:-16384}" \
+        ${options[$target]:-} -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
         "$build/corpus/$target" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
         tail -n 60 "$log"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,14 @@ QString TooLarge()
 
 FileReading::Result FileReading::ReadWhole(const QString& path, QByteArray& bytes, QString& error)
 {
+    // Everything: more than the limit of a larger file, so that it is refused before reading.
+    return ReadStart(
+        path, [](QByteArrayView) { return std::numeric_limits<qint64>::max(); }, bytes, error);
+}
+
+FileReading::Result FileReading::ReadStart(const QString& path, const Wanted& wanted,
+                                           QByteArray& bytes, QString& error)
+{
     bytes.clear();
     // Checked before opening: opening a FIFO blocks until someone writes to it.
     struct stat status;
@@ -41,10 +50,6 @@ FileReading::Result FileReading::ReadWhole(const QString& path, QByteArray& byte
     }
     if (!S_ISREG(status.st_mode)) {
         error = NotRegular();
-        return Result::Refused;
-    }
-    if (status.st_size > kMaxFileSize) {
-        error = TooLarge();
         return Result::Refused;
     }
     QFile file(path);
@@ -61,10 +66,22 @@ FileReading::Result FileReading::ReadWhole(const QString& path, QByteArray& byte
     // Read in pieces up to one byte beyond the limit: the file may have grown since the check,
     // and a buffer of the whole limit would be allocated for every small file.
     constexpr qint64 kPiece = 1024 * 1024;
-    bytes.reserve(qsizetype(status.st_size));
     for (;;) {
+        const qint64 want = wanted(bytes);
+        if (want <= bytes.size())
+            break;
+        if (want > kMaxFileSize && status.st_size > kMaxFileSize) {
+            bytes.clear();
+            error = TooLarge();
+            return Result::Refused;
+        }
+        const qint64 goal = std::min(want, kMaxFileSize + 1);
+        // Read to its end, a file gets a buffer of its size at once; a part grows the buffer in
+        // steps, as how far it goes is known only piece by piece.
+        if (goal >= status.st_size)
+            bytes.reserve(qsizetype(std::min<qint64>(status.st_size, goal)));
         const qsizetype before = bytes.size();
-        bytes.resize(before + qsizetype(std::min(kPiece, kMaxFileSize + 1 - before)));
+        bytes.resize(before + qsizetype(std::min(kPiece, goal - before)));
         errno = 0;
         const qint64 read = file.read(bytes.data() + before, bytes.size() - before);
         if (read < 0) {
@@ -73,13 +90,13 @@ FileReading::Result FileReading::ReadWhole(const QString& path, QByteArray& byte
             return Result::Refused;
         }
         bytes.resize(before + qsizetype(read));
-        if (read == 0 || bytes.size() > kMaxFileSize)
+        if (bytes.size() > kMaxFileSize) {
+            bytes.clear();
+            error = TooLarge();
+            return Result::Refused;
+        }
+        if (read == 0)
             break;
-    }
-    if (bytes.size() > kMaxFileSize) {
-        bytes.clear();
-        error = TooLarge();
-        return Result::Refused;
     }
     return Result::Read;
 }

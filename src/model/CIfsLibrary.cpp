@@ -7,9 +7,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringTokenizer>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +27,12 @@ constexpr int kSpaceNumbers = 12;
 bool IsSeparator(QChar c)
 {
     return c == u',' || c.isSpace();
+}
+
+// The mark of a three-dimensional entry, in any case, for the reader and the writer alike.
+bool NamesSpace(QStringView name)
+{
+    return name.contains(u"(3D)", Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -68,105 +78,223 @@ QString CIfsLibrary::ClassicFolder()
     return QString();
 }
 
-void CIfsLibrary::Parse(QStringView text)
+// The reader of a library's lines, each once and from left to right: the time is linear in the
+// text whatever braces it holds, and nothing but the entries is kept.
+class CIfsLibrary::CReader
 {
-    m_entries.clear();
-    std::optional<Entry> open;
-    int lineNumber = 0;
-    for (QStringView line : QStringTokenizer(text, u'\n')) {
-        ++lineNumber;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        const qsizetype semicolon = line.indexOf(u';');
-        QStringView content = semicolon < 0 ? line : line.left(semicolon);
-        bool closedHere = false;
-        for (;;) {
-            if (!open) {
-                // Text outside the entries is no part of any.
-                const qsizetype brace = content.indexOf(u'{');
-                if (brace < 0)
-                    break;
-                open.emplace();
-                open->m_strName = content.left(brace).trimmed().toString();
-                open->m_nLine = lineNumber;
-                if (open->m_strName.contains(u"(3D)"_s, Qt::CaseInsensitive))
-                    open->m_strProblem =
-                        u"三维 IFS（每个映射 12 个系数），本程序只画平面的 IFS。"_s;
-                content = content.mid(brace + 1);
-            }
-            const qsizetype close = content.indexOf(u'}');
-            const qsizetype reopen = content.indexOf(u'{');
-            if (reopen >= 0 && (close < 0 || reopen < close)) {
-                // Another entry begins before this one has ended; its name is the text before
-                // its "{", so nothing of this line belongs to the open entry.
-                if (open->CanImport())
-                    open->m_strProblem = u"第 %1 行的条目没有结尾的“}”。"_s.arg(open->m_nLine);
-                Finish(*open);
-                open.reset();
-                continue;
-            }
-            ReadNumbers(*open, close < 0 ? content : content.left(close), lineNumber);
-            if (close < 0)
+public:
+    explicit CReader(QList<Entry>& entries) : m_entries(entries) {}
+
+    // False once the text has shown that it is no library; Error() then says why.
+    bool ReadLine(QStringView line);
+    // After the last line: false when what was read is no library.
+    bool Finish();
+    QString Error() const { return m_strError; }
+
+private:
+    void Open(const QString& name);
+    void Close(bool ended);
+    void ReadNumbers(QStringView numbers);
+    static void AddComment(Entry& entry, QStringView comment);
+    void NameRepeats();
+
+    QList<Entry>& m_entries;
+    std::optional<Entry> m_open;
+    // The last non-blank text outside the entries since the last "{": the name of an entry
+    // whose "{" has nothing before it on its own line.
+    QString m_strLoose;
+    int m_nLine = 0;
+    bool m_bEnded = false; // some entry was ended by its "}"
+    QString m_strError;
+};
+
+bool CIfsLibrary::CReader::ReadLine(QStringView line)
+{
+    ++m_nLine;
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    if (line.contains(QChar(0))) {
+        m_strError = u"第 %1 行含有空字符（NUL），这是二进制文件，不是 IFS 库。"_s.arg(m_nLine);
+        return false;
+    }
+    const qsizetype semicolon = line.indexOf(u';');
+    const QStringView content = semicolon < 0 ? line : line.first(semicolon);
+    bool closedHere = false;
+    qsizetype position = 0;
+    while (position < content.size()) {
+        if (!m_open) {
+            // Text outside the entries is no part of any, though it may name the next one.
+            const qsizetype brace = content.indexOf(u'{', position);
+            const QStringView before =
+                content.sliced(position, (brace < 0 ? content.size() : brace) - position).trimmed();
+            if (brace < 0) {
+                if (!before.isEmpty())
+                    m_strLoose = before.toString();
                 break;
-            Finish(*open);
-            open.reset();
-            closedHere = true;
-            content = content.mid(close + 1);
+            }
+            if (m_entries.size() >= kMaxEntries) {
+                m_strError = u"条目多于 %1 个，超过了 IFS 库可以读取的上限。"_s.arg(kMaxEntries);
+                return false;
+            }
+            Open(before.isEmpty() ? m_strLoose : before.toString());
+            position = brace + 1;
+            continue;
         }
-        if (semicolon >= 0) {
-            const QString comment = line.mid(semicolon + 1).trimmed().toString();
-            if (open)
-                open->m_comments << comment;
-            else if (closedHere)
-                m_entries.last().m_comments << comment;
+        qsizetype next = position;
+        while (next < content.size() && content[next] != u'{' && content[next] != u'}')
+            ++next;
+        if (next == content.size()) {
+            ReadNumbers(content.sliced(position));
+            break;
         }
+        if (content[next] == u'{') {
+            // Another entry begins before this one has ended; its name is the text before its
+            // "{", so nothing of this line belongs to the open entry.
+            Close(false);
+            continue;
+        }
+        ReadNumbers(content.sliced(position, next - position));
+        Close(true);
+        closedHere = true;
+        position = next + 1;
     }
-    if (open) {
-        if (open->CanImport())
-            open->m_strProblem = u"第 %1 行的条目没有结尾的“}”。"_s.arg(open->m_nLine);
-        Finish(*open);
+    if (semicolon >= 0) {
+        const QStringView comment = line.sliced(semicolon + 1).trimmed();
+        if (m_open)
+            AddComment(*m_open, comment);
+        else if (closedHere)
+            AddComment(m_entries.last(), comment);
     }
+    return true;
 }
 
-void CIfsLibrary::ReadNumbers(Entry& entry, QStringView numbers, int lineNumber)
+bool CIfsLibrary::CReader::Finish()
 {
-    QList<double> values;
+    if (m_open)
+        Close(false);
+    if (!m_entries.isEmpty() && !m_bEnded) {
+        m_strError = u"第 %1 行的条目没有结尾的“}”，也没有别的完整的条目，这不是 IFS 库。"_s.arg(
+            m_entries.first().m_nLine);
+        return false;
+    }
+    NameRepeats();
+    return true;
+}
+
+void CIfsLibrary::CReader::Open(const QString& name)
+{
+    Entry& entry = m_open.emplace();
+    entry.m_strName = name;
+    entry.m_nLine = m_nLine;
+    entry.m_bIs3D = NamesSpace(name);
+    if (entry.m_bIs3D)
+        entry.m_strProblem = u"三维 IFS（每个映射 12 个系数），本程序只画平面的 IFS。"_s;
+    m_strLoose.clear();
+}
+
+void CIfsLibrary::CReader::Close(bool ended)
+{
+    Entry& entry = *m_open;
+    if (!ended && entry.CanImport())
+        entry.m_strProblem = u"第 %1 行的条目没有结尾的“}”。"_s.arg(entry.m_nLine);
+    if (entry.CanImport() && entry.m_maps.isEmpty())
+        entry.m_strProblem = u"这个条目没有映射。"_s;
+    m_bEnded = m_bEnded || ended;
+    m_entries.append(std::move(entry));
+    m_open.reset();
+}
+
+void CIfsLibrary::CReader::ReadNumbers(QStringView numbers)
+{
+    Entry& entry = *m_open;
+    if (!entry.CanImport())
+        return;
+    // Only as many values as a map may have are kept; the rest are only counted.
+    const int expected = entry.m_bIs3D ? kSpaceNumbers : kPlaneNumbers;
+    std::array<double, kSpaceNumbers + 1> values{};
+    qsizetype count = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= numbers.size(); ++i) {
         if (i < numbers.size() && !IsSeparator(numbers[i]))
             continue;
-        const QStringView token = numbers.mid(start, i - start);
+        const QStringView token = numbers.sliced(start, i - start);
         start = i + 1;
         if (token.isEmpty())
             continue;
         bool ok = false;
-        values.append(NumberParsing::ToDouble(token, &ok));
-        if (!ok && entry.CanImport())
-            entry.m_strProblem = u"第 %1 行的“%2”不是数字。"_s.arg(lineNumber).arg(token);
+        const double value = NumberParsing::ToDouble(token, &ok);
+        if (!ok) {
+            entry.m_strProblem = u"第 %1 行的“%2”不是数字。"_s.arg(m_nLine).arg(token);
+            return;
+        }
+        if (count < qsizetype(values.size()))
+            values[std::size_t(count)] = value;
+        ++count;
     }
-    if (values.isEmpty() || !entry.CanImport())
+    if (count == 0)
         return;
-    const int expected = entry.m_bIs3D ? kSpaceNumbers : kPlaneNumbers;
-    if (values.size() != expected && values.size() != expected + 1) {
+    if (count != expected && count != expected + 1) {
         entry.m_strProblem =
-            u"第 %1 行有 %2 个数，每个映射应有 %3 个系数和可选的概率。"_s.arg(lineNumber)
-                .arg(values.size())
+            u"第 %1 行有 %2 个数，每个映射应有 %3 个系数和可选的概率。"_s.arg(m_nLine)
+                .arg(count)
                 .arg(expected);
         return;
     }
     Map map;
     std::copy_n(values.cbegin(), kPlaneNumbers, map.coefficients.begin());
-    map.hasProbability = values.size() == expected + 1;
+    map.hasProbability = count == expected + 1;
     if (map.hasProbability)
-        map.probability = values.last();
+        map.probability = values[std::size_t(expected)];
     entry.m_maps.append(map);
 }
 
-void CIfsLibrary::Finish(Entry& entry)
+void CIfsLibrary::CReader::AddComment(Entry& entry, QStringView comment)
 {
-    if (entry.CanImport() && entry.m_maps.isEmpty())
-        entry.m_strProblem = u"这个条目没有映射。"_s;
-    m_entries.append(std::move(entry));
+    if (entry.m_bCommented)
+        entry.m_strComment += u'\n';
+    entry.m_strComment += comment;
+    entry.m_bCommented = true;
+}
+
+void CIfsLibrary::CReader::NameRepeats()
+{
+    QSet<QString> taken;
+    for (const Entry& entry : std::as_const(m_entries))
+        taken.insert(entry.m_strName);
+    QSet<QString> seen;
+    // The next number to try for each repeated name.
+    QHash<QString, int> next;
+    for (Entry& entry : m_entries) {
+        if (!seen.contains(entry.m_strName)) {
+            seen.insert(entry.m_strName);
+            continue;
+        }
+        int& number = next[entry.m_strName];
+        number = std::max(number, 2);
+        QString renamed;
+        do {
+            const QString suffix = u"(%1)"_s.arg(number++);
+            renamed = entry.m_strName.isEmpty() ? suffix : entry.m_strName + u' ' + suffix;
+        } while (taken.contains(renamed));
+        taken.insert(renamed);
+        entry.m_strName = renamed;
+    }
+}
+
+bool CIfsLibrary::Parse(QStringView text, QString* error)
+{
+    m_entries.clear();
+    CReader reader(m_entries);
+    bool read = true;
+    for (const QStringView line : QStringTokenizer(text, u'\n'))
+        if (!(read = reader.ReadLine(line)))
+            break;
+    if (read && reader.Finish())
+        return true;
+    m_entries.clear();
+    if (error)
+        *error = reader.Error();
+    return false;
 }
 
 bool CIfsLibrary::Load(const QString& path, QString& error)
@@ -176,29 +304,42 @@ bool CIfsLibrary::Load(const QString& path, QString& error)
         error = file.ErrorString();
         return false;
     }
-    ReadAll(file);
-    return true;
+    QString reason;
+    if (ReadAll(file, &reason))
+        return true;
+    error = u"无法读取“%1”：%2"_s.arg(QDir::toNativeSeparators(path), reason);
+    return false;
 }
 
-void CIfsLibrary::LoadBytes(const QByteArray& content)
+bool CIfsLibrary::LoadBytes(const QByteArray& content, QString* error)
 {
     CStdioFileEx file;
     file.OpenBytes(content, CStdioFile::modeRead);
-    ReadAll(file);
+    return ReadAll(file, error);
 }
 
-void CIfsLibrary::ReadAll(CStdioFileEx& file)
+bool CIfsLibrary::ReadAll(CStdioFileEx& file, QString* error)
 {
-    QString text, line;
-    while (file.ReadString(line))
-        text += line + u'\n';
+    // Line by line into the reader: the text is never held whole beside the file's bytes.
+    m_entries.clear();
+    CReader reader(m_entries);
+    bool read = true;
+    QString line;
+    while (read && file.ReadString(line))
+        read = reader.ReadLine(line);
     file.Close();
-    Parse(text);
+    if (read && reader.Finish())
+        return true;
+    m_entries.clear();
+    if (error)
+        *error = reader.Error();
+    return false;
 }
 
 QStringList CIfsLibrary::Names() const
 {
     QStringList names;
+    names.reserve(m_entries.size());
     for (const Entry& entry : m_entries)
         names << entry.Name();
     return names;
@@ -210,21 +351,41 @@ qsizetype CIfsLibrary::IndexOf(const QString& name) const
     const qsizetype exact = names.indexOf(name);
     if (exact >= 0)
         return exact;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found >= 0)
+            return -1; // which of them was meant cannot be told
+        found = i;
+    }
+    return found;
 }
 
 bool CIfsLibrary::EntryText(const QString& name, const QStringList& comments,
-                            const QList<Coefficients>& rows, QString& text)
+                            const QList<Coefficients>& rows, QString& text, QString& error)
 {
-    if (name.trimmed() != name || name.isEmpty() || name.contains(u'{') || name.contains(u'}') ||
-        name.contains(u';') || name.contains(u'\n') || name.contains(u'\r'))
+    if (name.isEmpty() || name.trimmed() != name) {
+        error = u"条目名称不能为空，也不能以空白开头或结尾。"_s;
         return false;
+    }
+    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c == u'{' || c == u'}' || c == u';' || c == u'\n' || c == u'\r' || c == QChar(0);
+        })) {
+        error = u"条目名称不能含有 {、}、;、换行或空字符。"_s;
+        return false;
+    }
+    if (NamesSpace(name)) {
+        error = u"条目名称“%1”含有“(3D)”：读取时它会被当作三维的 IFS，无法导入。"_s.arg(name);
+        return false;
+    }
     text = name + u" {\n"_s;
+    // A line end in a comment (a file name may hold one) would begin a line of numbers.
     for (const QString& comment : comments)
-        text += u"  ; "_s + comment + u'\n';
+        for (const QStringView part : QStringTokenizer(comment, u'\n')) {
+            const QStringView line = part.endsWith(u'\r') ? part.chopped(1) : part;
+            text += u"  ; "_s + line.toString().replace(u'\r', u' ') + u'\n';
+        }
     const QString probability =
         NumberFormat::Shortest(1.0 / double(std::max<qsizetype>(rows.size(), 1)));
     for (const Coefficients& row : rows) {
@@ -235,4 +396,11 @@ bool CIfsLibrary::EntryText(const QString& name, const QStringList& comments,
     }
     text += u"}\n"_s;
     return true;
+}
+
+bool CIfsLibrary::EntryText(const QString& name, const QStringList& comments,
+                            const QList<Coefficients>& rows, QString& text)
+{
+    QString error;
+    return EntryText(name, comments, rows, text, error);
 }

@@ -8,11 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringTokenizer>
+#include <QtEndian>
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -20,52 +24,218 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr qint64 kSignatureBytes = sizeof kPngSignature - 1;
+// A chunk's length, type and CRC around its data.
+constexpr qint64 kChunkHeadBytes = 8;
+constexpr qint64 kChunkFrameBytes = 12;
 
-struct Source
+std::uint32_t BigEndian32(const char* bytes)
 {
+    return qFromBigEndian<std::uint32_t>(bytes);
+}
+
+// How many bytes of a PNG its text chunks need: all chunks up to and including the head of the
+// first IDAT chunk, where libpng stops reading the chunks ahead of the pixels. `next` is where the
+// head of the next chunk not yet looked at stands, so that every call goes on from the last.
+qint64 BytesBeforePixels(QByteArrayView bytes, qint64& next)
+{
+    if (bytes.size() < kSignatureBytes)
+        return kSignatureBytes;
+    if (!bytes.startsWith(QByteArrayView(kPngSignature, kSignatureBytes)))
+        return bytes.size();
+    while (next + kChunkHeadBytes <= bytes.size()) {
+        if (bytes.sliced(next + 4, 4) == "IDAT")
+            return next + kChunkHeadBytes;
+        next += kChunkFrameBytes + BigEndian32(bytes.data() + next);
+    }
+    return next + kChunkHeadBytes;
+}
+
+// The program's keywords, whose chunks are read; every other text chunk is passed over unread.
+bool IsOwnKey(QByteArrayView key)
+{
+    for (const char* own : {CIfsPicture::kSoftwareKey, CIfsPicture::kIfsKey,
+                            CIfsPicture::kSettingsKey, CIfsPicture::kSeedKey})
+        if (key == own)
+            return true;
+    return false;
+}
+
+// A zlib stream's bytes, at most as many as any file the program reads; false with the reason.
+bool Inflate(QByteArrayView compressed, QByteArray& text, QString& problem)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        problem = u"内存不足，无法解压。"_s;
+        return false;
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    stream.avail_in = uInt(compressed.size());
+    constexpr qsizetype kPiece = 64 * 1024;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        const qsizetype before = text.size();
+        text.resize(before + kPiece);
+        stream.next_out = reinterpret_cast<Bytef*>(text.data() + before);
+        stream.avail_out = uInt(kPiece);
+        result = inflate(&stream, Z_NO_FLUSH);
+        text.resize(text.size() - qsizetype(stream.avail_out));
+        if (text.size() > FileReading::kMaxFileSize) {
+            inflateEnd(&stream);
+            text.clear();
+            problem = u"解压后大于 %1 MB，超过了可以读取的上限。"_s.arg(FileReading::kMaxFileSize /
+                                                                        (1024 * 1024));
+            return false;
+        }
+        // No progress with all input given: the stream ends early.
+        if (result == Z_BUF_ERROR ||
+            (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0))
+            result = Z_DATA_ERROR;
+    }
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END) {
+        problem = u"它的压缩数据已损坏。"_s;
+        return false;
+    }
+    return true;
+}
+
+// The text of a tEXt, zTXt or iTXt chunk's data (the iTXt text is UTF-8, that of the others
+// Latin-1 by the format, though UTF-8 as the program reads it); false with the reason when the
+// chunk is damaged.
+bool TextOf(QByteArrayView type, QByteArrayView body, QByteArray& text, QString& problem)
+{
+    if (type == "tEXt") {
+        text = body.toByteArray();
+        return true;
+    }
+    const auto unknownMethod = [&problem] {
+        problem = u"它用了未知的压缩方法。"_s;
+        return false;
+    };
+    if (type == "zTXt") {
+        if (body.isEmpty() || body[0] != 0)
+            return unknownMethod();
+        return Inflate(body.sliced(1), text, problem);
+    }
+    // iTXt: the compression flag and method, a language tag and the translated keyword, each
+    // ended by a NUL, then the text.
+    const qsizetype language = body.size() < 2 ? -1 : body.indexOf('\0', 2);
+    const qsizetype translated = language < 0 ? -1 : body.indexOf('\0', language + 1);
+    if (translated < 0) {
+        problem = u"它的结构不完整。"_s;
+        return false;
+    }
+    const QByteArrayView content = body.sliced(translated + 1);
+    if (body[0] == 0) {
+        text = content.toByteArray();
+        return true;
+    }
+    if (body[0] != 1 || body[1] != 0)
+        return unknownMethod();
+    return Inflate(content, text, problem);
+}
+
+// libpng's reading of a PNG's bytes and what it finds, reached from libpng's callbacks.
+struct CPngReading
+{
+    explicit CPngReading(const QByteArray& content) : bytes(content) {}
+
     const QByteArray& bytes;
     qsizetype position = 0;
+    bool truncated = false;
+    // The program's chunks, the first of each keyword, and why those that could not be read
+    // could not.
+    std::vector<CIfsPicture::Chunk> chunks;
+    std::vector<std::pair<QByteArray, QString>> unreadable;
+
+    bool Has(QByteArrayView key) const
+    {
+        return std::any_of(chunks.cbegin(), chunks.cend(),
+                           [key](const CIfsPicture::Chunk& chunk) { return chunk.first == key; }) ||
+               std::any_of(unreadable.cbegin(), unreadable.cend(),
+                           [key](const auto& failure) { return failure.first == key; });
+    }
+    // A text chunk just read by libpng, its CRC the four bytes last read.
+    void Take(QByteArrayView type, QByteArrayView data)
+    {
+        const qsizetype keyEnd = data.indexOf('\0');
+        if (keyEnd < 0 || !IsOwnKey(data.first(keyEnd)) || Has(data.first(keyEnd)))
+            return;
+        const QByteArray key = data.first(keyEnd).toByteArray();
+        uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(type.data()), 4);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
+        QString problem;
+        QByteArray text;
+        if (crc != BigEndian32(bytes.constData() + position - 4))
+            unreadable.emplace_back(key, u"它的校验和不符，已经损坏。"_s);
+        else if (TextOf(type, data.sliced(keyEnd + 1), text, problem))
+            chunks.emplace_back(key, std::move(text));
+        else
+            unreadable.emplace_back(key, problem);
+    }
 };
 
 void ReadFromSource(png_structp png, png_bytep data, png_size_t size)
 {
-    auto* source = static_cast<Source*>(png_get_io_ptr(png));
-    if (size > std::size_t(source->bytes.size() - source->position))
+    auto* reading = static_cast<CPngReading*>(png_get_io_ptr(png));
+    if (size > std::size_t(reading->bytes.size() - reading->position)) {
+        reading->truncated = true;
         png_error(png, "truncated");
-    std::memcpy(data, source->bytes.constData() + source->position, size);
-    source->position += qsizetype(size);
+    }
+    std::memcpy(data, reading->bytes.constData() + reading->position, size);
+    reading->position += qsizetype(size);
+}
+
+// libpng's messages are English and went to standard error; the reader says in its own words
+// that the picture is damaged.
+void StopReading(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
 }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-// The text chunks ahead of the pixels, read by libpng as they were written (Qt's reader folds
-// their line ends into blanks); false when the bytes are no PNG libpng can read. No object with
-// a destructor is made between setjmp() and the last call that may jump back to it.
-bool ReadTextChunks(const QByteArray& bytes, std::vector<CIfsPicture::Chunk>& chunks)
+// The text chunks come here instead of into libpng's own lists, which drop a chunk beyond 8 MB
+// or beyond the first thousand: only the program's are read, each within the size limit.
+int TakeChunk(png_structp png, png_unknown_chunkp chunk)
+{
+    const QByteArrayView type(reinterpret_cast<const char*>(chunk->name), 4);
+    if (type != "tEXt" && type != "zTXt" && type != "iTXt")
+        return (chunk->name[0] & 0x20) ? 1 : 0; // a critical chunk (upper case) is libpng's
+    try {
+        static_cast<CPngReading*>(png_get_user_chunk_ptr(png))
+            ->Take(type, QByteArrayView(reinterpret_cast<const char*>(chunk->data),
+                                        qsizetype(chunk->size)));
+    } catch (const std::bad_alloc&) {
+        // No exception may cross libpng's C frames; the chunk counts as not there.
+    }
+    return 1;
+}
+
+// The chunks ahead of the pixels, read by libpng as far as its first IDAT chunk; false when the
+// bytes are no PNG libpng can read. No object with a destructor is made between setjmp() and
+// the last call that may jump back to it.
+bool ReadTextChunks(CPngReading& reading)
 {
     png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopReading, IgnoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    Source source{bytes};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_set_read_fn(png, &source, ReadFromSource);
+    static constexpr png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
+    png_set_read_user_chunk_fn(png, &reading, TakeChunk);
+    // No chunk can be longer than the bytes there are; a longer claim is a damaged file.
+    png_set_chunk_malloc_max(png, png_alloc_size_t(reading.bytes.size()));
+    png_set_read_fn(png, &reading, ReadFromSource);
     png_read_info(png, info);
-    png_textp text = nullptr;
-    const int count = png_get_text(png, info, &text, nullptr);
-    for (int i = 0; i < count; ++i) {
-        const std::size_t length = text[i].compression == PNG_ITXT_COMPRESSION_NONE ||
-                                           text[i].compression == PNG_ITXT_COMPRESSION_zTXt
-                                       ? text[i].itxt_length
-                                       : text[i].text_length;
-        chunks.emplace_back(QByteArray(text[i].key), QByteArray(text[i].text, qsizetype(length)));
-    }
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
@@ -97,7 +267,7 @@ QList<CIfsPicture::Chunk> CIfsPicture::ChunksOf(const CCopyPage* head,
 
 bool CIfsPicture::IsPng(const QByteArray& bytes)
 {
-    return bytes.startsWith(QByteArrayView(kPngSignature, sizeof kPngSignature - 1));
+    return bytes.startsWith(QByteArrayView(kPngSignature, kSignatureBytes));
 }
 
 bool CIfsPicture::IsPngFile(const QString& path)
@@ -106,15 +276,19 @@ bool CIfsPicture::IsPngFile(const QString& path)
     if (!QFileInfo(path).isFile())
         return false;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && IsPng(file.read(sizeof kPngSignature - 1));
+    return file.open(QIODevice::ReadOnly) && IsPng(file.read(kSignatureBytes));
 }
 
 bool CIfsPicture::Load(const QString& path, QString& error)
 {
+    // The text chunks stand before the pixels: a poster beyond the size limit still opens.
+    qint64 next = kSignatureBytes;
     QByteArray bytes;
-    if (FileReading::ReadWhole(path, bytes, error) != FileReading::Result::Read) {
-        if (error.isEmpty())
-            error = u"无法打开文件“%1”。"_s.arg(QDir::toNativeSeparators(path));
+    QString reason;
+    if (FileReading::ReadStart(
+            path, [&next](QByteArrayView read) { return BytesBeforePixels(read, next); }, bytes,
+            reason) != FileReading::Result::Read) {
+        error = u"无法打开文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
     return Read(bytes, path, error);
@@ -123,13 +297,27 @@ bool CIfsPicture::Load(const QString& path, QString& error)
 bool CIfsPicture::Read(const QByteArray& bytes, const QString& path, QString& error)
 {
     const QString name = QDir::toNativeSeparators(path);
-    std::vector<Chunk> chunks;
-    if (!IsPng(bytes) || !ReadTextChunks(bytes, chunks)) {
+    if (!IsPng(bytes)) {
         error = u"文件“%1”不是 PNG 图片。"_s.arg(name);
         return false;
     }
-    const auto find = [&chunks](const char* key) -> std::optional<QString> {
-        for (const auto& [keyword, text] : chunks)
+    CPngReading reading{bytes};
+    if (!ReadTextChunks(reading)) {
+        error = reading.truncated ? u"PNG 图片“%1”已损坏：文件在图像数据之前就结束了。"_s.arg(name)
+                                  : u"PNG 图片“%1”已损坏，无法读取。"_s.arg(name);
+        return false;
+    }
+    // A chunk of the program that is there but damaged is no chunk that is missing.
+    const std::pair<const char*, QString> parts[] = {
+        {kIfsKey, u" IFS "_s}, {kSettingsKey, u"设置"_s}, {kSeedKey, u"种子"_s}};
+    for (const auto& [key, what] : parts)
+        for (const auto& [keyword, problem] : reading.unreadable)
+            if (keyword == key) {
+                error = u"图片“%1”中的%2无法读取：%3"_s.arg(name, what, problem);
+                return false;
+            }
+    const auto find = [&reading](const char* key) -> std::optional<QString> {
+        for (const auto& [keyword, text] : reading.chunks)
             if (keyword == key)
                 return QString::fromUtf8(text);
         return std::nullopt;

@@ -39,9 +39,13 @@ public:
     static bool IsPng(const QByteArray& bytes);
     // A regular file that begins with the PNG signature.
     static bool IsPngFile(const QString& path);
-    // Reads the chunks of a PNG file; false with a reason for the user when the file cannot be
-    // read, is no PNG or holds no IFS.
+    // Reads the chunks of a PNG file ahead of its pixels, and only those, so that a picture of
+    // any size opens as long as they stay within FileReading's size limit; false with a reason
+    // for the user, one line, when the file cannot be read, is no PNG, is damaged, holds no IFS
+    // or holds one of the program's chunks that cannot be read.
     bool Load(const QString& path, QString& error);
+    // The same for a PNG's bytes in memory, whole or as far as its first pixel data; `path`
+    // names it in the reason.
     bool Read(const QByteArray& bytes, const QString& path, QString& error);
 
     // The pages as IFS text lines.

@@ -520,7 +520,10 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error, const QString& e
         if (!file.Load(path, error))
             return false;
         CIfsLibrary library;
-        if (file.m_rows.isEmpty() && library.Load(path, error) && !library.IsEmpty()) {
+        // A file of no maps may be a library; one that is not a text at all is neither.
+        if (file.m_rows.isEmpty() && !library.Load(path, error))
+            return false;
+        if (file.m_rows.isEmpty() && !library.IsEmpty()) {
             const qsizetype index = ChooseEntry(library, path, entry, error);
             if (index < 0)
                 return false;

@@ -584,9 +584,10 @@ private slots:
         CTamselDoc doc(ui);
         g_fCanvasZoom = 0.5f;
         doc.OnImportIfs();
-        // The text files come first; IFS libraries and pictures follow.
+        // Every kind it reads first; then the text files, IFS libraries and pictures apart.
         QCOMPARE(ui.fileFilters.size(), 1);
-        QCOMPARE(ui.fileFilters[0].section(u'|', 0, 1), u"文件类型(*.txt)|*.txt"_s);
+        QVERIFY(ui.fileFilters[0].section(u'|', 0, 0).contains(u"*.ifs"_s));
+        QCOMPARE(ui.fileFilters[0].section(u'|', 2, 3), u"文件类型(*.txt)|*.txt"_s);
         QVERIFY(!doc.GetPageHead());
         QCOMPARE(g_fCanvasZoom, 0.5f);
         QCOMPARE(doc.m_bBackgroundDirty, 0);
@@ -835,7 +836,7 @@ private slots:
             QTest::addRow("%s, FIFO", name.constData()) << reader << u"fifo"_s << notRegular;
             QTest::addRow("%s, 64 MB + 1", name.constData()) << reader << u"large"_s << tooLarge;
         }
-        // A folder cannot be opened; as a settings file it is as good as missing (no message).
+        // A folder cannot be opened (conf.ini as a folder: the settings tests of test_document).
         QTest::newRow("导入IFS, folder") << u"导入IFS"_s << u"folder"_s << u"这是一个文件夹。"_s;
         QTest::newRow("document, folder") << u"document"_s << u"folder"_s << u"这是一个文件夹。"_s;
     }
@@ -877,14 +878,67 @@ private slots:
         QCOMPARE(g_fCanvasZoom, 0.5f);
     }
 
+    // A reader that needs only the start of a file reads only that, whatever the file's size:
+    // the size limit applies to what is wanted of it.
+    void readStartStopsWhereAsked_data()
+    {
+        QTest::addColumn<qint64>("fileSize");
+        QTest::addColumn<qint64>("wanted");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<qint64>("bytesRead");
+        const qint64 limit = FileReading::kMaxFileSize;
+        QTest::newRow("the start of a small file") << 1000LL << 10LL << true << 10LL;
+        QTest::newRow("beyond a small file's end") << 1000LL << 5000LL << true << 1000LL;
+        QTest::newRow("the start of a file beyond the limit")
+            << limit + 10 << 100LL << true << 100LL;
+        QTest::newRow("the limit of a file beyond it") << limit + 10 << limit << true << limit;
+        QTest::newRow("more than the limit of a file beyond it")
+            << limit + 10 << limit + 1 << false << 0LL;
+    }
+    void readStartStopsWhereAsked()
+    {
+        QFETCH(qint64, fileSize);
+        QFETCH(qint64, wanted);
+        QFETCH(bool, read);
+        QFETCH(qint64, bytesRead);
+        const QByteArray start = "0123456789";
+        {
+            QFile file(Path(u"file.bin"_s));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(start) == start.size());
+            QVERIFY(file.resize(fileSize)); // sparse: no disk used
+        }
+        QByteArray bytes;
+        QString error;
+        qint64 largestSeen = -1;
+        const FileReading::Result result = FileReading::ReadStart(
+            Path(u"file.bin"_s),
+            [&](QByteArrayView so) {
+                largestSeen = std::max<qint64>(largestSeen, so.size());
+                return wanted;
+            },
+            bytes, error);
+        QCOMPARE(result == FileReading::Result::Read, read);
+        QCOMPARE(bytes.size(), bytesRead);
+        if (!read) {
+            QCOMPARE(error, u"文件大于 64 MB，超过了可以读取的上限。"_s);
+            return;
+        }
+        QVERIFY(error.isEmpty());
+        QCOMPARE(bytes.left(start.size()), start.left(qsizetype(bytesRead)));
+        // Asked again after every piece, last with everything that was read.
+        QCOMPARE(largestSeen, bytesRead);
+    }
+
     void failedSettingsWriteIsReported()
     {
         QVERIFY(QDir().mkdir(u"conf.ini"_s)); // a folder where the file should be
         CScriptedDocumentHost ui;
         CTamselDoc doc(ui);
-        QVERIFY(!doc.WriteSettings());
+        // Reading it at the start already said that it cannot be read; the write says so again.
         QCOMPARE(ui.messages.size(), 1);
-        QVERIFY(ui.messages[0].contains(u"conf.ini"_s));
+        QVERIFY(!doc.WriteSettings());
+        QCOMPARE(ui.messages.size(), 2);
+        QVERIFY(ui.messages[1].contains(u"conf.ini"_s));
         QVERIFY(QFileInfo(u"conf.ini"_s).isDir());
     }
 };
