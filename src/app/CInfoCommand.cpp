@@ -3,7 +3,6 @@
 #include "CommandLineOptions.h"
 
 #include "base/NumberFormat.h"
-#include "base/SystemError.h"
 #include "model/CAttractorBox.h"
 #include "model/CDocumentFile.h"
 #include "model/CIfsInfo.h"
@@ -15,9 +14,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -27,6 +24,7 @@ namespace {
 
 using CommandLineOptions::Fail;
 using CommandLineOptions::kUsageError;
+using CommandLineOptions::WriteOutput;
 
 // Every figure in its shortest exact form, the wider type's beyond the double range too: the
 // determinant of a map of 1e300 x is written near 1e+600, not as inf.
@@ -256,33 +254,22 @@ QString PageJson(const CIfsInfo::Map& map)
     return JsonObject(members);
 }
 
-// False once a write to stdout has failed; the stream keeps its error flag, so one check after
-// each piece is enough to stop early.
-bool Write(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) ==
-               std::size_t(bytes.size()) &&
-           !std::ferror(stdout);
-}
-
 // The system first, then each page as it is analysed: memory does not grow with the pages
-// beyond the document's own.
-bool WriteFigures(const SystemFigures& figures, const CCopyPage* head, bool json)
+// beyond the document's own. A failed write ends it; EndOutput() reports it.
+void WriteFigures(const SystemFigures& figures, const CCopyPage* head, bool json)
 {
-    if (!Write(json ? SystemJson(figures) : SystemText(figures)))
-        return false;
+    if (!WriteOutput(json ? SystemJson(figures) : SystemText(figures)))
+        return;
     int index = 0;
     for (const CCopyPage* page = head; page; page = page->m_pNext, ++index) {
         CIfsInfo::Map map = CIfsInfo::AnalyseMap(*page);
         map.drawn = index < figures.info.DrawnCount();
-        if (!Write(json ? (index ? u",\n        "_s : u"\n        "_s) + PageJson(map)
-                        : PageText(map)))
-            return false;
+        if (!WriteOutput(json ? (index ? u",\n        "_s : u"\n        "_s) + PageJson(map)
+                              : PageText(map)))
+            return;
     }
-    if (json && !Write(index ? u"\n    ]\n}\n"_s : u"]\n}\n"_s))
-        return false;
-    return std::fflush(stdout) == 0;
+    if (json)
+        WriteOutput(index ? u"\n    ]\n}\n"_s : u"]\n}\n"_s);
 }
 
 // The pages of `path` as the window would show them: a document file opened, anything else
@@ -336,7 +323,8 @@ int CInfoCommand::Run(int argc, char* argv[])
     if (!CommandLineOptions::ThreadCount(parser, threads, threadCount))
         return kUsageError;
 
-    CTamselDoc doc;
+    // The figures take no settings: an unreadable conf.ini is no concern of theirs.
+    CTamselDoc doc(CTamselDoc::SettingsSource::Defaults);
     if (!LoadPages(doc, files[0], parser.value(entry), error))
         return Fail(error);
     const CIfsInfo figures(doc.GetPageHead(), CIfsInfo::Extent::DrawnPages);
@@ -347,10 +335,7 @@ int CInfoCommand::Run(int argc, char* argv[])
         CExportProgress progress;
         CBoxDimension::Measure(maps, box.Outer(), threadCount, progress, measured);
     }
-    if (!WriteFigures({CountPages(doc.GetPageHead()), figures, box, measured}, doc.GetPageHead(),
-                      parser.isSet(json))) {
-        const int reason = errno ? errno : EIO;
-        return Fail(u"无法写入标准输出：%1。"_s.arg(SystemError::Text(reason)));
-    }
-    return 0;
+    WriteFigures({CountPages(doc.GetPageHead()), figures, box, measured}, doc.GetPageHead(),
+                 parser.isSet(json));
+    return CommandLineOptions::EndOutput();
 }

@@ -2,11 +2,13 @@
 
 #include "CommandLineOptions.h"
 
+#include "base/CAtomicFile.h"
 #include "base/Random.h"
 #include "model/CCopyPage.h"
 #include "model/CDocumentFile.h"
 #include "model/CIfsLibrary.h"
 #include "model/CIfsPicture.h"
+#include "model/CIfsTextFile.h"
 #include "model/CSettingsFile.h"
 #include "model/CTamselDoc.h"
 #include "render/CColourExport.h"
@@ -31,14 +33,17 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+using CommandLineOptions::EndOutput;
 using CommandLineOptions::Fail;
 using CommandLineOptions::kUsageError;
+using CommandLineOptions::WriteOutput;
 
 // Every form of the command line; the manual page tamsel(1) lists the same forms.
 QString HelpText()
@@ -109,10 +114,11 @@ QString HelpText()
                .arg(CColourOptions::kMaxSupersample);
 }
 
-void Print(std::FILE* stream, const QString& text)
+// The progress line; what is written on standard output goes through WriteOutput.
+void PrintProgress(const QString& text)
 {
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fflush(stream);
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fflush(stderr);
 }
 
 std::atomic<bool> g_bInterrupted = false;
@@ -126,7 +132,8 @@ extern "C" void OnInterrupt(int)
 // The work of the export on a thread of its own while this one keeps a progress line up to
 // date on a terminal; into a pipe or a file nothing is printed. Ctrl+C there stops the work,
 // which leaves no file behind, ends the line where it stood and then ends the program as
-// interrupted.
+// interrupted. Where no thread can be started (a process or memory limit) the work runs here,
+// without the line.
 void RunShowingProgress(const std::function<void()>& work, CExportProgress& progress)
 {
     if (!isatty(fileno(stderr))) {
@@ -140,24 +147,31 @@ void RunShowingProgress(const std::function<void()>& work, CExportProgress& prog
     sigaction(SIGINT, &interrupt, &previous);
     {
         std::atomic<bool> done = false;
-        std::jthread worker([&] {
+        std::optional<std::jthread> worker;
+        try {
+            worker.emplace([&] {
+                work();
+                done = true;
+            });
+        } catch (const std::system_error&) {
+            sigaction(SIGINT, &previous, nullptr);
             work();
-            done = true;
-        });
+            return;
+        }
         while (!done) {
             if (g_bInterrupted)
                 progress.Cancel();
-            Print(stderr, u"\r正在导出图片 %1%"_s.arg(int(progress.Fraction() * 100)));
+            PrintProgress(u"\r正在导出图片 %1%"_s.arg(int(progress.Fraction() * 100)));
             for (int i = 0; i < 10 && !done && !g_bInterrupted; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
     sigaction(SIGINT, &previous, nullptr);
     if (g_bInterrupted) {
-        Print(stderr, u"\n"_s);
+        PrintProgress(u"\n"_s);
         std::raise(SIGINT);
     }
-    Print(stderr, u"\r\x1b[K"_s);
+    PrintProgress(u"\r\x1b[K"_s);
 }
 
 int ListEntries(const QString& path)
@@ -169,28 +183,48 @@ int ListEntries(const QString& path)
     if (library.IsEmpty())
         return Fail(u"“%1”不是 IFS 库：其中没有条目。"_s.arg(QDir::toNativeSeparators(path)));
     for (const QString& name : library.Names())
-        Print(stdout, name + u'\n');
-    return 0;
+        if (!WriteOutput(name + u'\n'))
+            break;
+    return EndOutput();
+}
+
+// The pages of a document, a document file or a picture of the program, in the order an import
+// links them in, as a library lists its maps: importing the entry gives the same page list.
+bool ReadDocumentPages(const QString& path, QList<CDocumentFile::Coefficients>& pages,
+                       QString& error)
+{
+    if (CIfsPicture::IsPngFile(path)) {
+        // The picture's lines are in that order already; its reasons name the file.
+        CIfsPicture picture;
+        if (!picture.Load(path, error))
+            return false;
+        CIfsTextFile lines;
+        lines.ReadText(picture.IfsText());
+        pages = lines.m_rows;
+        return true;
+    }
+    if (!CDocumentFile::Read(path, pages, error)) {
+        error = u"无法打开文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error);
+        return false;
+    }
+    // The document file lists the newest page first.
+    std::reverse(pages.begin(), pages.end());
+    return true;
 }
 
 int WriteEntry(const QString& documentPath, const QString& name)
 {
     QList<CDocumentFile::Coefficients> pages;
     QString error;
-    if (!CDocumentFile::Read(documentPath, pages, error))
-        return Fail(u"无法打开文档“%1”：%2"_s.arg(QDir::toNativeSeparators(documentPath), error));
-    // The document lists the newest page first; a library lists its maps in the order an
-    // import links them in, so that importing the entry gives the same page list.
-    std::reverse(pages.begin(), pages.end());
-    QString text;
+    if (!ReadDocumentPages(documentPath, pages, error))
+        return Fail(error);
+    QString text, reason;
     if (!CIfsLibrary::EntryText(
             name, {CIfsPicture::Software() + u", "_s + QFileInfo(documentPath).fileName()}, pages,
-            text))
-        return Fail(u"条目名称“%1”不能用在 IFS 库中：它不能为空，不能以空白开头或结尾，"
-                    "也不能含有 {、}、; 或换行。"_s.arg(name),
-                    kUsageError);
-    Print(stdout, text);
-    return 0;
+            text, reason))
+        return Fail(reason, kUsageError);
+    WriteOutput(text);
+    return EndOutput();
 }
 
 // The options of the coloured picture when --colour is given; none without it, where any of its
@@ -280,12 +314,12 @@ int CRenderCommand::Run(int argc, char* argv[])
         return status;
     QString error;
     if (parser.isSet(help)) {
-        Print(stdout, HelpText());
-        return 0;
+        WriteOutput(HelpText());
+        return EndOutput();
     }
     if (parser.isSet(version)) {
-        Print(stdout, u"Tamsel %1\n"_s.arg(QCoreApplication::applicationVersion()));
-        return 0;
+        WriteOutput(u"Tamsel %1\n"_s.arg(QCoreApplication::applicationVersion()));
+        return EndOutput();
     }
     const QStringList files = parser.positionalArguments();
     if (parser.isSet(list) && !parser.isSet(render) && !parser.isSet(toIfs)) {
@@ -320,6 +354,9 @@ int CRenderCommand::Run(int argc, char* argv[])
     const QString& imagePath = files[1];
     // An unknown format is refused before anything is read or drawn.
     if (CImageExport::FormatOf(imagePath, error).isEmpty())
+        return Fail(error);
+    // So is a device or a FIFO in the picture's place, which the export would not replace.
+    if (!CAtomicFile::CheckTarget(imagePath, error))
         return Fail(error);
     if (colourOptions && QFileInfo(imagePath).suffix().toLower() != u"png"_s)
         return Fail(u"--colour 只能写 PNG 图片：“%1”的扩展名不是 .png。"_s.arg(
@@ -361,13 +398,13 @@ int CRenderCommand::Run(int argc, char* argv[])
     int pages = 0;
     for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
         ++pages;
-    Print(stdout, u"已写入 %1：%2×%3 像素，%4 页，画布缩放 %5，图片缩放 %6，点密度 %7。\n"_s
-                      .arg(QDir::toNativeSeparators(imagePath))
-                      .arg(size.width())
-                      .arg(size.height())
-                      .arg(pages)
-                      .arg(double(g_fCanvasZoom), 0, 'g', 6)
-                      .arg(double(g_fImageZoom), 0, 'g', 6)
-                      .arg(double(g_fPointDensity), 0, 'g', 6));
-    return 0;
+    WriteOutput(u"已写入 %1：%2×%3 像素，%4 页，画布缩放 %5，图片缩放 %6，点密度 %7。\n"_s
+                    .arg(QDir::toNativeSeparators(imagePath))
+                    .arg(size.width())
+                    .arg(size.height())
+                    .arg(pages)
+                    .arg(double(g_fCanvasZoom), 0, 'g', 6)
+                    .arg(double(g_fImageZoom), 0, 'g', 6)
+                    .arg(double(g_fPointDensity), 0, 'g', 6));
+    return EndOutput();
 }

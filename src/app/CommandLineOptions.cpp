@@ -2,12 +2,42 @@
 
 #include "CCommandLineInfo.h"
 
+#include "base/SystemError.h"
+
 #include <QCommandLineParser>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The errno of the first failed write to standard output; 0 while none has failed.
+int g_nOutputError = 0;
+
+// QCommandLineParser's reason in Chinese. Besides the unknown options it names, it has two
+// reasons, both naming the option as given: an option without its value and a value given to
+// a switch ("--render=x"). They come from the untranslated catalogue, so their English form is
+// known.
+QString ParseError(const QCommandLineParser& parser)
+{
+    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
+        return u"未知的选项 %1。"_s.arg(unknown.join(u", "_s));
+    const QString text = parser.errorText();
+    const qsizetype first = text.indexOf(u'\'');
+    const qsizetype last = text.lastIndexOf(u'\'');
+    const QString option =
+        first >= 0 && last > first ? text.mid(first + 1, last - first - 1) : QString();
+    if (text == u"Missing value after '%1'."_s.arg(option))
+        return u"%1 后面缺少值。"_s.arg(option);
+    if (text == u"Unexpected value after '%1'."_s.arg(option))
+        return u"%1 不带值。"_s.arg(option);
+    return u"命令行有误。"_s;
+}
+
+} // namespace
 
 namespace CommandLineOptions {
 
@@ -16,6 +46,34 @@ int Fail(const QString& message, int status)
     std::fputs((u"tamsel: "_s + message + u'\n').toUtf8().constData(), stderr);
     std::fflush(stderr);
     return status;
+}
+
+bool WriteOutput(const QString& text)
+{
+    if (g_nOutputError)
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) ==
+            std::size_t(bytes.size()) &&
+        !std::ferror(stdout))
+        return true;
+    g_nOutputError = errno ? errno : EIO;
+    return false;
+}
+
+int EndOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 && !g_nOutputError)
+        g_nOutputError = errno ? errno : EIO;
+    // Some file systems report a failed write only when the file is closed.
+    errno = 0;
+    if (std::fclose(stdout) != 0 && !g_nOutputError)
+        g_nOutputError = errno ? errno : EIO;
+    if (!g_nOutputError)
+        return 0;
+    return Fail(u"无法写入标准输出：%1。"_s.arg(SystemError::Text(g_nOutputError)));
 }
 
 bool Parse(QCommandLineParser& parser, int argc, char* argv[], int& status)
@@ -28,10 +86,7 @@ bool Parse(QCommandLineParser& parser, int argc, char* argv[], int& status)
     }
     if (parser.parse(arguments))
         return true;
-    const QStringList unknown = parser.unknownOptionNames();
-    const QString reason =
-        unknown.isEmpty() ? parser.errorText() : u"未知的选项 %1。"_s.arg(unknown.join(u", "_s));
-    status = Fail(reason + u"（tamsel --help 显示用法）"_s, kUsageError);
+    status = Fail(ParseError(parser) + u"（tamsel --help 显示用法）"_s, kUsageError);
     return false;
 }
 

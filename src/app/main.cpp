@@ -9,6 +9,27 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+// Without XDG_RUNTIME_DIR Qt says on stderr which folder it uses instead. A command without a
+// window says one line when it fails and nothing else there, so the notice is left out.
+void WithoutRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
+                                const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"_s))
+        return;
+    g_previousMessageHandler(type, context, message);
+}
+
+void QuietenRuntimeFolderNotice()
+{
+    g_previousMessageHandler = qInstallMessageHandler(WithoutRuntimeFolderNotice);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     // A write beyond the file size limit then fails with EFBIG and is reported like any failed
@@ -16,12 +37,18 @@ int main(int argc, char* argv[])
     std::signal(SIGXFSZ, SIG_IGN);
     // The project's version, given by the build.
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMSEL_VERSION));
-    if (CRenderCommand::Handles(argc, argv))
+    if (CRenderCommand::Handles(argc, argv)) {
+        QuietenRuntimeFolderNotice();
         return CRenderCommand::Run(argc, argv);
-    if (CInfoCommand::Handles(argc, argv))
+    }
+    if (CInfoCommand::Handles(argc, argv)) {
+        QuietenRuntimeFolderNotice();
         return CInfoCommand::Run(argc, argv);
+    }
     CCommandLineInfo asGiven;
     asGiven.ParseCommandLine(argc, argv);
+    if (asGiven.IsPrint())
+        QuietenRuntimeFolderNotice();
     // A print shows no window, so it needs no display: from a plain shell it draws off screen.
     if (asGiven.IsPrint() && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&

@@ -3,7 +3,10 @@
 #include "SystemError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -14,17 +17,56 @@ CAtomicFile::CAtomicFile(const QString& path) : m_file(path) {}
 // QSaveFile removes its temporary file when destroyed without commit().
 CAtomicFile::~CAtomicFile() = default;
 
+namespace {
+
+QString WriteError(const QString& path, const QString& reason)
+{
+    return u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), reason);
+}
+
+// The reason `path` may not be replaced, empty when it may.
+QString TargetRefusal(const QString& path)
+{
+    // QSaveFile follows a symlink and renames its temporary file over what it points to: that
+    // must be a file, or /dev/null itself would be replaced. A folder is left to QSaveFile,
+    // which refuses it with its own reason.
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode) ||
+        S_ISDIR(status.st_mode))
+        return QString();
+    return u"这不是一个普通文件。"_s;
+}
+
+} // namespace
+
 void CAtomicFile::Fail(int errnum)
+{
+    Fail(SystemError::Text(errnum ? errnum : EIO) + u'。');
+}
+
+void CAtomicFile::Fail(const QString& reason)
 {
     if (!m_strError.isEmpty())
         return;
-    m_strReason = SystemError::Text(errnum ? errnum : EIO) + u'。';
-    m_strError =
-        u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(m_file.fileName()), m_strReason);
+    m_strReason = reason;
+    m_strError = WriteError(m_file.fileName(), m_strReason);
+}
+
+bool CAtomicFile::CheckTarget(const QString& path, QString& error)
+{
+    const QString refusal = TargetRefusal(path);
+    if (refusal.isEmpty())
+        return true;
+    error = WriteError(path, refusal);
+    return false;
 }
 
 bool CAtomicFile::Open()
 {
+    if (const QString refusal = TargetRefusal(m_file.fileName()); !refusal.isEmpty()) {
+        Fail(refusal);
+        return false;
+    }
     errno = 0;
     if (!m_file.open(QIODevice::WriteOnly)) {
         // QSaveFile refuses a folder by itself, without a system call that would set errno.

@@ -4,8 +4,12 @@
 #include "base/NumberFormat.h"
 #include "base/NumberParsing.h"
 
+#include <QFile>
 #include <QStringTokenizer>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <variant>
 
@@ -75,7 +79,10 @@ bool CSettingsFile::Read(const QString& path, QString& error)
 {
     CStdioFileEx file;
     if (!file.Open(path, CStdioFile::modeRead)) {
-        if (file.IsRefused())
+        // Only a missing file means the defaults; one that is there (without read permission,
+        // a folder, a device) is the user's settings, which are not to be silently replaced.
+        struct stat status;
+        if (::stat(QFile::encodeName(path).constData(), &status) == 0 || errno != ENOENT)
             error = file.ErrorString();
         return false;
     }
@@ -108,8 +115,12 @@ void CSettingsFile::ReadLine(QStringView line)
         else if (const auto* integer = std::get_if<int CSettingsRecord::*>(&entry.field))
             m_record.*(*integer) = NumberParsing::ToInt(value);
         else {
+            float* const global = std::get<float*>(entry.field);
             const float read = NumberParsing::ToFloat(NumberParsing::ToDouble(value));
-            *std::get<float*>(entry.field) = std::isfinite(read) ? read : kDefaultSharedSetting;
+            // The canvas mapping divides by the canvas zoom: 0 leaves no canvas, below 0 it
+            // would stand on its head.
+            const bool usable = std::isfinite(read) && (global != &g_fCanvasZoom || read > 0);
+            *global = usable ? read : kDefaultSharedSetting;
         }
         return;
     }

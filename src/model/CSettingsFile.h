@@ -19,14 +19,15 @@ public:
 
     // Reads every line in any order (foreign lines ignored, a later key overwriting an
     // earlier one); false, changing nothing, when the file cannot be read. `error` then says
-    // why when the file is there but refused (not a regular file, too large, a failed read) and
-    // stays empty when it is missing or cannot be opened.
+    // why when the file is there but cannot be read (no read permission, a folder, not a regular
+    // file, too large, a failed read) and stays empty when it is missing.
     bool Read(const QString& path, QString& error);
     // Reads the bytes of a settings file, already in memory, as Read reads the file's.
     void ReadBytes(const QByteArray& content);
     // One line: the key before the first colon, the value up to a second colon. A float that is
-    // not finite ("nan", "inf", beyond the float range) reads as kDefaultSharedSetting: nothing
-    // could be drawn with it.
+    // not finite ("nan", "inf", beyond the float range), and a canvas zoom of 0 or below, reads
+    // as kDefaultSharedSetting: nothing could be drawn with it. A picture's settings come in
+    // here as well.
     void ReadLine(QStringView line);
     // How the three floats are written: as the file has them ("%g"), or in the fewest digits
     // that read back as exactly the same float.

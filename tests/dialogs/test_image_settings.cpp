@@ -270,10 +270,14 @@ private slots:
         QCOMPARE((QList<float>{g_fCanvasZoom, g_fPointDensity, g_fImageZoom}), floats);
         QCOMPARE(f.doc.m_bBackgroundDirty, 1);
         QVERIFY(!updates.isEmpty());
-        // The file holds exactly the twelve lines of the values now in force.
+        // The file holds exactly the twelve lines of the values now in force; a canvas zoom of
+        // 0 or below reads back as the default, as any number that cannot be one.
         CTamselDoc reread;
         QCOMPARE(reread.Settings(), s);
-        QCOMPARE((QList<float>{g_fCanvasZoom, g_fPointDensity, g_fImageZoom}), floats);
+        QList<float> readBack = floats;
+        if (readBack[0] <= 0)
+            readBack[0] = 1;
+        QCOMPARE((QList<float>{g_fCanvasZoom, g_fPointDensity, g_fImageZoom}), readBack);
         const QList<QByteArray> lines = ReadBytes(u"conf.ini"_s).split('\n');
         QCOMPARE(lines.size(), 13);
         QCOMPARE(lines.last(), QByteArray());

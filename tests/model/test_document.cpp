@@ -5,14 +5,24 @@
 #include "base/Random.h"
 #include "model/CCopyPage.h"
 #include "model/CDocumentFile.h"
+#include "model/CIfsPicture.h"
+#include "model/CSettingsRecord.h"
 #include "model/CTamselDoc.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -28,6 +38,61 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// Root reads every file whatever its mode: while this lives the process acts as the ordinary
+// user "nobody" for file access (when it runs as root), so that a mode of 000 keeps it out.
+class CAsOrdinaryUser
+{
+public:
+    CAsOrdinaryUser() : m_bSwitched(::geteuid() == 0)
+    {
+        if (m_bSwitched)
+            m_bValid = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
+    }
+    ~CAsOrdinaryUser()
+    {
+        // The user first: only root may change the group.
+        if (m_bSwitched && (::seteuid(0) != 0 || ::setegid(0) != 0))
+            qFatal("cannot act as root again");
+    }
+    CAsOrdinaryUser(const CAsOrdinaryUser&) = delete;
+    CAsOrdinaryUser& operator=(const CAsOrdinaryUser&) = delete;
+
+    bool isValid() const { return m_bValid; }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool m_bSwitched;
+    bool m_bValid = true;
+};
+
+// A PNG picture whose text chunks hold one page and `settings` as a picture of the program does.
+QByteArray PictureWithSettings(const QByteArray& settings)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setText(QString::fromLatin1(CIfsPicture::kIfsKey), u"0.5,0,0,0.5,0,0"_s);
+    image.setText(QString::fromLatin1(CIfsPicture::kSettingsKey), QString::fromLatin1(settings));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+// What is at `path`, its symlinks not followed: the kind of node and, for a symlink, where to.
+QString NodeAt(const QString& path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return u"missing"_s;
+    if (S_ISLNK(status.st_mode))
+        return u"symlink to "_s + QFileInfo(path).symLinkTarget();
+    if (S_ISFIFO(status.st_mode))
+        return u"FIFO"_s;
+    if (S_ISCHR(status.st_mode))
+        return u"character device %1,%2"_s.arg(major(status.st_rdev)).arg(minor(status.st_rdev));
+    return S_ISREG(status.st_mode) ? u"file"_s : u"other"_s;
 }
 
 } // namespace
@@ -50,7 +115,14 @@ private slots:
         g_pHighlightPage = nullptr;
         m_ui = std::make_unique<CScriptedDocumentHost>();
     }
-    void cleanup() { m_ui.reset(); }
+    void cleanup()
+    {
+        m_ui.reset();
+        // A settings file a test left behind, whether it passed or not.
+        const QString conf = m_workingDir.filePath(u"conf.ini"_s);
+        QFile::remove(conf);
+        QDir().rmdir(conf);
+    }
 
     void linesHoldSeventeenDigitsHeadFirst()
     {
@@ -245,6 +317,144 @@ private slots:
         QString error;
         QVERIFY(CDocumentFile::Read(path, read, error));
         QCOMPARE(read.size(), 2);
+    }
+
+    // A missing settings file means the defaults without a word; one that is there and cannot
+    // be read is told once, and the defaults hold all the same.
+    void settingsFileThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: no message
+        QTest::newRow("missing") << u"missing"_s << QString();
+        QTest::newRow("folder") << u"folder"_s << u"这是一个文件夹。"_s;
+        QTest::newRow("no read permission") << u"mode 000"_s << u"没有访问权限。"_s;
+    }
+    void settingsFileThatCannotBeRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString conf = m_workingDir.filePath(u"conf.ini"_s);
+        if (kind == u"folder") {
+            QVERIFY(QDir().mkdir(conf));
+        } else if (kind == u"mode 000") {
+            WriteFile(conf, "Kuan:800\r\nFangSuo:3\r\n");
+            QVERIFY(QFile::setPermissions(conf, {}));
+        }
+        // Only the file's own mode may keep the reader out, not the folder's.
+        QVERIFY(QFile::setPermissions(m_workingDir.path(), QFile::permissions(m_workingDir.path()) |
+                                                               QFile::ReadOther | QFile::ExeOther));
+        g_fCanvasZoom = 2.0f;
+        {
+            CAsOrdinaryUser user;
+            QVERIFY(user.isValid());
+            CTamselDoc doc(*m_ui);
+            QCOMPARE(doc.Settings(), CSettingsRecord());
+        }
+        QCOMPARE(g_fCanvasZoom, 2.0f);
+        QCOMPARE(
+            m_ui->messages,
+            reason.isEmpty()
+                ? QStringList()
+                : QStringList{u"无法打开文件 ./conf.ini：%1本文档使用默认设置。"_s.arg(reason)});
+    }
+
+    // A canvas zoom of 0 or below leaves no canvas to draw on: from the settings file or a
+    // picture's settings it reads as the default, as a number that is not finite does.
+    void canvasZoomOfZeroOrBelowReadsAsTheDefault_data()
+    {
+        QTest::addColumn<bool>("fromPicture");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<float>("zoom");
+        for (const bool fromPicture : {false, true}) {
+            const char* source = fromPicture ? "picture" : "conf.ini";
+            QTest::addRow("%s, 0", source) << fromPicture << QByteArray("FangSuo:0") << 1.0f;
+            QTest::addRow("%s, -0", source) << fromPicture << QByteArray("FangSuo:-0") << 1.0f;
+            QTest::addRow("%s, -2.5", source) << fromPicture << QByteArray("FangSuo:-2.5") << 1.0f;
+            // Text that is no number reads as 0.
+            QTest::addRow("%s, no number", source)
+                << fromPicture << QByteArray("FangSuo:x") << 1.0f;
+            QTest::addRow("%s, small but above 0", source)
+                << fromPicture << QByteArray("FangSuo:0.001") << 0.001f;
+        }
+    }
+    void canvasZoomOfZeroOrBelowReadsAsTheDefault()
+    {
+        QFETCH(bool, fromPicture);
+        QFETCH(QByteArray, line);
+        QFETCH(float, zoom);
+        g_fCanvasZoom = 3.0f;
+        if (fromPicture) {
+            CIfsPicture picture;
+            QString error;
+            QVERIFY2(picture.Read(PictureWithSettings(line + "\r\nKuan:321\r\n"), u"picture.png"_s,
+                                  error),
+                     qPrintable(error));
+            CSettingsRecord record;
+            picture.ApplySettings(record);
+            QCOMPARE(record.m_nExportWidth, 321); // the settings were read at all
+        } else {
+            WriteFile(m_workingDir.filePath(u"conf.ini"_s), line + "\r\n");
+            CTamselDoc doc(*m_ui);
+        }
+        QCOMPARE(g_fCanvasZoom, zoom);
+        QVERIFY(m_ui->messages.isEmpty());
+    }
+
+    // A save never puts a file in the place of a device or a FIFO, nor of what a symlink points
+    // to unless that is a file, which is then written through the symlink.
+    void saveRefusesWhatIsNotAFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("FIFO") << u"FIFO"_s << false;
+        QTest::newRow("symlink to a device") << u"symlink to a device"_s << false;
+        QTest::newRow("symlink to a FIFO") << u"symlink to a FIFO"_s << false;
+        QTest::newRow("symlink to a file") << u"symlink to a file"_s << true;
+    }
+    void saveRefusesWhatIsNotAFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"saved.ifst"_s);
+        const QString target = dir.filePath(u"target"_s);
+        const QByteArray targetName = QFile::encodeName(target);
+        if (kind == u"FIFO") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            if (kind == u"symlink to a device") {
+                // A node of its own with /dev/null's numbers: /dev/null itself is not put at risk.
+                if (::mknod(targetName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+                    QSKIP("making a device node needs root");
+            } else if (kind == u"symlink to a FIFO") {
+                QCOMPARE(::mkfifo(targetName.constData(), 0600), 0);
+            } else {
+                WriteFile(target, "old");
+            }
+            QVERIFY(QFile::link(target, path));
+        }
+        const QString pathBefore = NodeAt(path);
+        const QString targetBefore = NodeAt(target);
+        CTamselDoc doc(*m_ui);
+        doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
+        QCOMPARE(doc.OnSaveDocument(path), saved);
+        QCOMPARE(NodeAt(path), pathBefore);
+        QCOMPARE(NodeAt(target), targetBefore);
+        QCOMPARE(doc.IsModified(), !saved);
+        if (saved) {
+            QVERIFY(m_ui->messages.isEmpty());
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("0.5,0,0,0.5,0,0\n"));
+        } else {
+            QCOMPARE(m_ui->messages,
+                     QStringList{u"无法保存文档“%1”：这不是一个普通文件。"_s.arg(path)});
+        }
+        // No temporary file is left beside the name or its target.
+        QCOMPARE(QDir(dir.path())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                     .size(),
+                 kind == u"FIFO" ? 1 : 2);
     }
 
     void newDocumentEmptiesButKeepsTheSettings()
