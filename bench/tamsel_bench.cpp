@@ -20,6 +20,7 @@
 #include "base/CDrawSurface.h"
 #include "base/Random.h"
 #include "dialogs/CDialogEditors.h"
+#include "dialogs/CIfsLibraryDlg.h"
 #include "dialogs/CPageEditorDlg.h"
 #include "dialogs/CTSCtrl.h"
 #include "model/CAttractorBox.h"
@@ -33,11 +34,16 @@
 #include "render/CExportProgress.h"
 #include "render/CImageExport.h"
 #include "render/CPictureLimits.h"
+#include "ui/CUiDocumentHost.h"
+#include "ui/CUiServices.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWindow>
 
 #include <time.h>
 
@@ -50,6 +56,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -310,6 +317,99 @@ QString WriteIfsFile(const QTemporaryDir& dir, int lines)
     return path;
 }
 
+// An IFS library of `entries` entries of four maps each, every one a picture of its own.
+QString WriteLibraryFile(const QTemporaryDir& dir, int entries)
+{
+    const QString path = dir.filePath(QStringLiteral("library.ifs"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "tamsel-bench: cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    for (int i = 0; i < entries; ++i) {
+        char entry[512];
+        const double t = double(i) / entries;
+        std::snprintf(entry, sizeof entry,
+                      "Leaf%d { ; entry %d\n"
+                      "  0 0 0 %f 0 0 0.01\n  %f %f %f %f 0 1.6 0.85\n"
+                      "  0.2 -0.26 0.23 0.22 0 1.6 0.07\n  -0.15 0.28 0.26 0.24 0 0.44 0.07\n}\n",
+                      i, i, 0.16 + 0.1 * t, 0.8 + 0.05 * t, 0.04 * t, -0.04 * t, 0.85 - 0.05 * t);
+        file.write(entry);
+    }
+    return path;
+}
+
+// The user's part in 导入IFS of a library: the file dialog names the library at once, and the
+// chooser is closed as soon as it is on screen and painted. What it measures is the time
+// between the two, which is all the window stands still for.
+class CLibraryOpening : public CUiServices
+{
+public:
+    explicit CLibraryOpening(QString path) : m_strPath(std::move(path)) {}
+
+    Answer MessageBox(const QString& text, Buttons, QWidget*) override
+    {
+        std::fprintf(stderr, "tamsel-bench: %s\n", qPrintable(text));
+        std::exit(1);
+    }
+    QString GetSaveFileName(QWidget*, const QString&, const SaveFileOptions&) override
+    {
+        m_start = std::chrono::steady_clock::now();
+        return m_strPath;
+    }
+    QString GetOpenFileName(QWidget*, const QString&) override { return {}; }
+    std::optional<COLORREF> ChooseColor(QWidget*, COLORREF) override { return std::nullopt; }
+    bool ExecPrintDialog(QPrinter&, QWidget*) override { return false; }
+    bool ExecPrintSetupDialog(QPrinter&, QWidget*) override { return false; }
+    void OpenUrl(const QUrl&) override {}
+    int ExecDialog(QDialog& dialog) override
+    {
+        dialog.show();
+        for (int i = 0; i < 1000 && !dialog.windowHandle()->isExposed(); ++i)
+            QCoreApplication::processEvents();
+        // The first paint, which lists the entries in view.
+        QCoreApplication::processEvents();
+        const auto* chooser = qobject_cast<CIfsLibraryDlg*>(&dialog);
+        if (!dialog.windowHandle()->isExposed() || !chooser ||
+            chooser->EntryList()->count() != 1000) {
+            std::fprintf(stderr, "tamsel-bench: the library's chooser is not on screen\n");
+            std::exit(1);
+        }
+        m_shownNs.push_back(double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::steady_clock::now() - m_start)
+                                       .count()));
+        return QDialog::Rejected;
+    }
+
+    const std::vector<double>& ShownNs() const { return m_shownNs; }
+
+private:
+    QString m_strPath;
+    std::chrono::steady_clock::time_point m_start;
+    std::vector<double> m_shownNs;
+};
+
+// library_open_1000_ms: from choosing a library of 1,000 entries in 导入IFS's file dialog to its
+// chooser on screen, the median of a few openings. Needs the QApplication of a CRepaintProbe.
+double LibraryOpenMs()
+{
+    const QTemporaryDir dir;
+    CLibraryOpening opening(WriteLibraryFile(dir, 1000));
+    CUiServices::SetInstance(&opening);
+    CUiDocumentHost host;
+    CDialogEditors editors;
+    CTamselDoc doc(host, &editors);
+    for (int i = 0; i < 6; ++i)
+        doc.OnImportIfs(); // cancelled in the chooser: the document stays empty
+    CUiServices::SetInstance(nullptr);
+    std::vector<double> shown(opening.ShownNs().begin() + 1, opening.ShownNs().end());
+    if (shown.size() != 5) {
+        std::fprintf(stderr, "tamsel-bench: the library's chooser was not shown\n");
+        std::exit(1);
+    }
+    return MedianOf(shown) / 1e6;
+}
+
 // Poster exports: an 8020 x 8020 PNG at density 4 (256M points) on all cores and on one, and
 // the peak memory of a 20020 x 20020 one beyond what the process held before it; then the same
 // for the coloured picture. `chain` is chain_ns_per_step, the reference of their ratios.
@@ -396,6 +496,12 @@ int main(int argc, char** argv)
         const double chain = chainOnly.MedianNs("chain") / kChainSteps;
         std::printf("chain_ns_per_step: %.3f\n", chain);
         PrintPosterFigures(*threeDoc, chain);
+        return 0;
+    }
+    // "--library": only the opening of a long library for 导入IFS.
+    if (argc > 1 && std::string_view(argv[1]) == "--library") {
+        const CRepaintProbe application({});
+        std::printf("library_open_1000_ms: %.3f\n", LibraryOpenMs());
         return 0;
     }
 
@@ -599,6 +705,7 @@ int main(int argc, char** argv)
         tenThousand.OnEditRedo();
     });
     heavy.Run(2, 9);
+    const double libraryOpenMs = LibraryOpenMs();
 
     const double chain = bench.MedianNs("chain") / kChainSteps;
     const auto referencePerPoint = [&](const char* name) {
@@ -671,6 +778,8 @@ int main(int argc, char** argv)
         {"drag_step_10k_ms", view.MedianNs("drag_step_10k") / 1e6},
         {"editor_open_1m_ms", heavy.MedianNs("editor_open_1m") / 1e6},
         {"import_1000_ms", heavy.MedianNs("import_1000") / 1e6},
+        // Until the chooser of a 1,000-entry library is on screen; its pictures come after.
+        {"library_open_1000_ms", libraryOpenMs},
         {"repaint_1000_ms", heavy.MedianNs("repaint_1000") / 1e6},
         {"undo_redo_10k_ms", heavy.MedianNs("undo_redo_10k") / 1e6},
     };

@@ -9,6 +9,7 @@
 #include "ui/CRecentFileList.h"
 #include "ui/DialogItems.h"
 #include "ui/DialogUnits.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
@@ -415,11 +416,35 @@ void CMainFrame::OnViewStatusBar()
 
 void CMainFrame::OnViewIfsInfo()
 {
-    if (!m_pIfsInfo)
+    if (!m_pIfsInfo) {
         m_pIfsInfo = new CIfsInfoDlg(*m_pDocument, this);
+        PlaceBesideCanvas(m_pIfsInfo);
+    }
+    // Shown again, it stays where the user last put it.
     m_pIfsInfo->show();
     m_pIfsInfo->raise();
     m_pIfsInfo->activateWindow();
+}
+
+void CMainFrame::PlaceBesideCanvas(QWidget* window) const
+{
+    // Centred, as Qt would put it, the window covers the pages: it goes to the lower right
+    // corner of this frame instead, where the canvas has only its grid. Not yet shown, it has
+    // no frame of its own: it takes this frame's.
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame(geometry().left() - frameGeometry().left(),
+                         geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    const QSize framed = window->size().grownBy(frame).boundedTo(available.size());
+    window->resize(framed.shrunkBy(frame));
+    const QRect mine = frameGeometry().intersected(available);
+    const QRect outer(
+        QPoint(mine.right() + 1 - framed.width(), mine.bottom() + 1 - framed.height()), framed);
+    window->move(KeepOnScreen(outer, available));
 }
 
 void CMainFrame::DestroyWindow()

@@ -75,6 +75,8 @@ private:
     QAction* AddCommand(QMenu* menu, int nID, const QString& text, const QString& prompt = {},
                         const QString& tip = {});
     void UpdateRecentFileMenu();
+    // Puts `window`, not yet shown, at this frame's lower right corner, on the screen.
+    void PlaceBesideCanvas(QWidget* window) const;
     void UpdateIndicators();
     void ArrangeBars();
     // The route of every command, in order: the view, the document, this frame and the

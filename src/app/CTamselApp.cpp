@@ -7,6 +7,7 @@
 #include "canvas/CTamselView.h"
 #include "dialogs/CAboutDlg.h"
 #include "model/CDocumentFile.h"
+#include "model/CIfsLibrary.h"
 #include "model/CIfsPicture.h"
 #include "model/CTamselDoc.h"
 #include "print/CPrinterDefaults.h"
@@ -15,6 +16,7 @@
 #include "ui/QtTranslations.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPrinter>
@@ -72,10 +74,17 @@ bool CTamselApp::InitInstance(const CCommandLineInfo& cmdInfo)
         CUiServices::Instance().MessageBox(cmdInfo.m_strError);
         return false;
     }
-    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew)
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew) {
         OnFileNew();
-    else if (!OpenDocumentFile(cmdInfo.m_strFileName))
-        return false;
+    } else {
+        bool bCancelled = false;
+        if (!OpenFile(cmdInfo.m_strFileName, bCancelled)) {
+            if (!bCancelled)
+                return false;
+            // No entry of the library chosen: the program starts as without a file.
+            OnFileNew();
+        }
+    }
     // Seeded only now that the first document exists.
     Random::Seed(static_cast<std::uint32_t>(std::time(nullptr)));
     m_pMainWnd->showMaximized();
@@ -95,6 +104,14 @@ int CTamselApp::PrintFromCommandLine(const CCommandLineInfo& cmdInfo)
         printer.SetPrinterName(cmdInfo.m_strPrinterName);
     if (const QString problem = printer.Problem(); !problem.isEmpty()) {
         console.MessageBox(problem, CUiServices::Buttons::Ok, nullptr);
+        return 1;
+    }
+    // A library's entry is chosen in a window, which this run does not show.
+    if (IsLibraryFile(cmdInfo.m_strFileName)) {
+        console.MessageBox(
+            u"“%1”是 IFS 库，不能直接打印：请在窗口中打开它，选择一个条目后再打印。"_s.arg(
+                QDir::toNativeSeparators(cmdInfo.m_strFileName)),
+            CUiServices::Buttons::Ok, nullptr);
         return 1;
     }
     CMainFrame* frame = OpenDocumentFile(cmdInfo.m_strFileName);
@@ -158,6 +175,13 @@ void CTamselApp::OnFrameDestroyed(CMainFrame* frame)
 
 CMainFrame* CTamselApp::OpenDocumentFile(const QString& path)
 {
+    bool bCancelled = false;
+    return OpenFile(path, bCancelled);
+}
+
+CMainFrame* CTamselApp::OpenFile(const QString& path, bool& bCancelled)
+{
+    bCancelled = false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     for (CMainFrame* frame : std::as_const(m_frames)) {
         if (frame->GetActiveDocument()->GetPathName() == absolute) {
@@ -166,18 +190,47 @@ CMainFrame* CTamselApp::OpenDocumentFile(const QString& path)
             return frame;
         }
     }
+    if (CIfsPicture::IsPngFile(absolute) || IsLibraryFile(absolute))
+        return ImportFile(absolute, bCancelled);
     std::unique_ptr<CTamselDoc> doc = CreateDocument();
-    if (CIfsPicture::IsPngFile(absolute)) {
-        // A picture of the program opens as a new untitled document with the pages it carries.
-        QString error;
-        if (!doc->ImportIfs(absolute, error)) {
+    if (!doc->OnOpenDocument(absolute))
+        return nullptr;
+    return CreateFrame(std::move(doc));
+}
+
+CMainFrame* CTamselApp::ImportFile(const QString& path, bool& bCancelled)
+{
+    // The frame in front; while another program's window is (a file manager a file was dragged
+    // from), the main window, the only one that takes dropped files.
+    auto* frame = qobject_cast<CMainFrame*>(QApplication::activeWindow());
+    if (!frame)
+        frame = m_pMainWnd;
+    std::unique_ptr<CTamselDoc> created;
+    CTamselDoc* doc = frame ? frame->GetActiveDocument() : nullptr;
+    if (!doc || doc->GetPageHead()) {
+        created = CreateDocument();
+        doc = created.get();
+    }
+    QString error;
+    if (!doc->ImportIfs(path, error)) {
+        // An empty reason: the user cancelled the chooser of the library's entries.
+        bCancelled = error.isEmpty();
+        if (!bCancelled)
             CUiServices::Instance().MessageBox(error);
-            return nullptr;
-        }
-    } else if (!doc->OnOpenDocument(absolute)) {
         return nullptr;
     }
-    return CreateFrame(std::move(doc));
+    return created ? CreateFrame(std::move(created)) : frame;
+}
+
+bool CTamselApp::IsLibraryFile(const QString& path)
+{
+    // A document stays a document whatever else its text might be read as.
+    QList<CDocumentFile::Coefficients> pages;
+    QString error;
+    if (CDocumentFile::Read(path, pages, error))
+        return false;
+    CIfsLibrary library;
+    return library.Load(path, error) && !library.IsEmpty();
 }
 
 bool CTamselApp::CanCloseFrame(CMainFrame* frame)
@@ -238,7 +291,9 @@ void CTamselApp::OnOpenRecentFile(int index)
     if (index < 0 || index >= m_recentFileList.Paths().size())
         return;
     const QString path = m_recentFileList.Paths()[index];
-    // A file that can no longer be opened leaves the list.
-    if (!OpenDocumentFile(path))
+    // A file that can no longer be opened leaves the list; a library whose chooser was
+    // cancelled stays.
+    bool bCancelled = false;
+    if (!OpenFile(path, bCancelled) && !bCancelled)
         m_recentFileList.Remove(index);
 }

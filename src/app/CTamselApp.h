@@ -45,7 +45,8 @@ public:
     const CKeyLockState& KeyLocks() const override { return m_keyLocks; }
 
     // Opens a document file in a frame of its own, or brings up the frame that already holds
-    // it; null when it cannot be read (the user has been told).
+    // it; null when it cannot be read (the user has been told) or nothing was chosen. An IFS
+    // library or a picture of the program is imported as 导入IFS imports it (ImportFile).
     CMainFrame* OpenDocumentFile(const QString& path) override;
     // Whether `frame` may close: the main window asks about every modified document of every
     // frame (cancel keeps all of them open), a secondary frame about its own document.
@@ -64,6 +65,15 @@ private:
     std::unique_ptr<CTamselDoc> CreateDocument();
     CMainFrame* CreateFrame(std::unique_ptr<CTamselDoc> pDoc);
     void OnFrameDestroyed(CMainFrame* frame);
+    // OpenDocumentFile, which also says whether the user cancelled the choice of a library's
+    // entry (then null is no failure).
+    CMainFrame* OpenFile(const QString& path, bool& bCancelled);
+    // The pages of a picture or of the library entry the user chooses, as 导入IFS takes them:
+    // into the document of the frame in front when it has no pages, else into a new document in
+    // a frame of its own; that frame, or null.
+    CMainFrame* ImportFile(const QString& path, bool& bCancelled);
+    // A file the document reader refuses in which the library reader finds entries.
+    static bool IsLibraryFile(const QString& path);
     // Prints the document the command line names without showing a window; the exit status:
     // 0 when the job was handed to the print system.
     int PrintFromCommandLine(const CCommandLineInfo& cmdInfo);

@@ -17,11 +17,19 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +42,111 @@ constexpr int kPointsPerPixel = 3;
 constexpr Random::State kPictureSeed = 1;
 
 } // namespace
+
+// Draws the pictures asked for on one thread of its own, the latest asked for first, and hands
+// each to `delivery` on that thread.
+class CIfsLibraryDlg::CPictureWorker
+{
+public:
+    struct Job
+    {
+        int row;
+        QList<CIfsLibrary::Coefficients> rows;
+    };
+    using Delivery = std::function<void(int row, const QImage& picture)>;
+
+    explicit CPictureWorker(Delivery delivery) : m_delivery(std::move(delivery)) {}
+    ~CPictureWorker()
+    {
+        Stop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    CPictureWorker(const CPictureWorker&) = delete;
+    CPictureWorker& operator=(const CPictureWorker&) = delete;
+
+    // Puts `jobs` ahead of those waiting, in their order; false when the thread could not be
+    // started (a process or memory limit), and none of them will be delivered.
+    bool Post(std::vector<Job> jobs)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_bStop)
+            return true;
+        if (!m_thread.joinable()) {
+            // Started with the first pictures; a later request tries again after a failure.
+            try {
+                m_thread = std::thread(&CPictureWorker::Run, this);
+            } catch (const std::system_error&) {
+                return false;
+            }
+        }
+        m_jobs.insert(m_jobs.begin(), std::make_move_iterator(jobs.begin()),
+                      std::make_move_iterator(jobs.end()));
+        m_wake.notify_one();
+        return true;
+    }
+    // Drops the pictures waiting; the one being drawn is the last delivered.
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bStop = true;
+            m_jobs.clear();
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_bStop || !m_jobs.empty(); });
+            if (m_bStop)
+                return;
+            const Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            QImage picture;
+            try {
+                picture = Picture(job.rows, kPictureSide, kPen);
+            } catch (const std::bad_alloc&) {
+                // The entry keeps its blank; the others are still drawn.
+            }
+            if (!picture.isNull())
+                m_delivery(job.row, picture);
+            lock.lock();
+        }
+    }
+
+    const Delivery m_delivery;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_bStop = false;
+    std::thread m_thread;
+};
+
+// Paints the entries as the list's own delegate does, and tells the dialog which ones came into
+// view: the list paints only those.
+class CIfsLibraryDlg::CPictureDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CPictureDelegate(CIfsLibraryDlg& dialog)
+        : QStyledItemDelegate(&dialog), m_dialog(dialog)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        m_dialog.WantPicture(index.row());
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    CIfsLibraryDlg& m_dialog;
+};
 
 QImage CIfsLibraryDlg::Picture(const QList<CIfsLibrary::Coefficients>& rows, int side, QRgb pen)
 {
@@ -101,6 +214,12 @@ CIfsLibraryDlg::CIfsLibraryDlg(const CIfsLibrary& library, const QString& path, 
 
     m_pList->setIconSize(QSize(kPictureSide, kPictureSide));
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pList->setItemDelegate(new CPictureDelegate(*this));
+    // The size of a picture to come, so that no entry moves when it arrives.
+    QPixmap blank(kPictureSide, kPictureSide);
+    blank.fill(Qt::white);
+    const QIcon blankIcon(blank);
+    m_requested.assign(std::size_t(library.Entries().size()), false);
     for (const CIfsLibrary::Entry& entry : library.Entries()) {
         const QString firstComment = entry.Comment().section(u'\n', 0, 0);
         QString text = entry.Name();
@@ -109,10 +228,11 @@ CIfsLibraryDlg::CIfsLibraryDlg(const CIfsLibrary& library, const QString& path, 
         auto* item = new QListWidgetItem(text, m_pList);
         item->setToolTip(entry.CanImport() ? entry.Comment() : entry.Problem());
         if (entry.CanImport()) {
-            item->setIcon(QPixmap::fromImage(Picture(entry.Rows(), kPictureSide, kPen)));
+            item->setIcon(blankIcon);
         } else {
             item->setText(text + u"\n（无法导入："_s + entry.Problem() + u"）"_s);
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+            m_requested[std::size_t(m_pList->count() - 1)] = true; // no picture to draw
         }
     }
     connect(m_pList, &QListWidget::currentRowChanged, this, &CIfsLibraryDlg::ShowEntry);
@@ -151,6 +271,55 @@ CIfsLibraryDlg::CIfsLibraryDlg(const CIfsLibrary& library, const QString& path, 
             break;
         }
     }
+
+    // A picture reaches the dialog through its event loop; the worker is joined before the
+    // dialog goes, and with it go the pictures still on their way.
+    m_pWorker = std::make_unique<CPictureWorker>([this](int row, const QImage& picture) {
+        QMetaObject::invokeMethod(
+            this, [this, row, picture] { ShowPicture(row, picture); }, Qt::QueuedConnection);
+    });
+}
+
+CIfsLibraryDlg::~CIfsLibraryDlg() = default;
+
+void CIfsLibraryDlg::done(int result)
+{
+    m_bClosed = true;
+    m_pWorker->Stop();
+    QDialog::done(result);
+}
+
+void CIfsLibraryDlg::WantPicture(int row)
+{
+    if (row < 0 || std::size_t(row) >= m_requested.size() || m_requested[std::size_t(row)])
+        return;
+    m_requested[std::size_t(row)] = true;
+    m_wanted.push_back(row);
+    // The rows of one paint go together, once the paint is over.
+    if (m_wanted.size() == 1)
+        QMetaObject::invokeMethod(this, &CIfsLibraryDlg::RequestWantedPictures,
+                                  Qt::QueuedConnection);
+}
+
+void CIfsLibraryDlg::RequestWantedPictures()
+{
+    std::vector<CPictureWorker::Job> jobs;
+    for (int row : m_wanted)
+        jobs.push_back({row, m_library.Entries()[row].Rows()});
+    m_wanted.clear();
+    if (m_bClosed || m_pWorker->Post(jobs))
+        return;
+    // No thread to draw on: the entries in view are drawn here, as they are asked for.
+    for (const CPictureWorker::Job& job : jobs)
+        ShowPicture(job.row, Picture(job.rows, kPictureSide, kPen));
+}
+
+void CIfsLibraryDlg::ShowPicture(int row, const QImage& picture)
+{
+    if (m_bClosed || row < 0 || row >= m_pList->count())
+        return;
+    m_pList->item(row)->setIcon(QPixmap::fromImage(picture));
+    emit pictureShown(row);
 }
 
 qsizetype CIfsLibraryDlg::ChosenEntry() const

@@ -2,9 +2,28 @@
 
 #include "CDocumentHost.h"
 
+using namespace Qt::StringLiterals;
+
 QString FileChoice::WithExtension(const QString& path, const QString& extension)
 {
     return path.endsWith(extension, Qt::CaseSensitive) ? path : path + extension;
+}
+
+QString FileChoice::WithAllKinds(const QString& filter)
+{
+    // "name|pattern|name|pattern||": the patterns are every second part, up to the empty name.
+    const QStringList parts = filter.split(u'|');
+    QStringList patterns;
+    qsizetype kinds = 0;
+    for (qsizetype i = 0; i + 1 < parts.size() && !parts[i].isEmpty(); i += 2, ++kinds)
+        for (const QString& pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts))
+            if (!patterns.contains(pattern.trimmed()))
+                patterns << pattern.trimmed();
+    if (kinds < 2)
+        return filter;
+    // Blanks between the patterns: the file dialog reads the patterns of a name that way.
+    const QString all = patterns.join(u' ');
+    return u"全部支持的文件(%1)|%1|"_s.arg(all) + filter;
 }
 
 QString FileChoice::Choose(CDocumentHost& host, QObject* owner, const QString& filter,
@@ -14,7 +33,7 @@ QString FileChoice::Choose(CDocumentHost& host, QObject* owner, const QString& f
     CDocumentHost::SaveFileOptions options;
     options.bConfirmOverwrite = false;
     options.sidebarFolders = folders;
-    const QString path = host.GetSaveFileName(owner, filter, options);
+    const QString path = host.GetSaveFileName(owner, WithAllKinds(filter), options);
     for (const QString& kept : keptExtensions)
         if (path.endsWith(kept, Qt::CaseInsensitive))
             return path;

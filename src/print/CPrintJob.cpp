@@ -33,7 +33,7 @@ void Report(const QString& text, QWidget* owner)
     CUiServices::Instance().MessageBox(text, CUiServices::Buttons::Ok, owner);
 }
 
-// The page as a PDF in memory: the canvas at the top-left corner of the printable area, one
+// The page as a PDF in memory: the canvas at the top-left corner of the layout's margins, one
 // canvas pixel on one dot at `dpi`, stored without loss (unsmoothed, not as a JPEG).
 QByteArray ComposePdf(const QImage& canvas, const QPageLayout& layout, int dpi,
                       const QString& title)
@@ -114,10 +114,24 @@ CPrintJob::Result FollowJob(CCupsJob& job, CPrintingDlg& progress, QWidget* owne
 
 bool CPrintJob::DoPreparePrinting(CPrintInfo& info, QWidget* owner)
 {
-    const bool bHavePrinter = CPrinterDefaults::Instance().Apply(info.m_printer);
-    if (info.m_bDirect || info.m_bPreview)
+    CPrinterDefaults& defaults = CPrinterDefaults::Instance();
+    const bool bHavePrinter = defaults.Apply(info.m_printer);
+    // A direct print says why it could not start.
+    if (info.m_bDirect)
         return bHavePrinter;
-    return CUiServices::Instance().ExecPrintDialog(info.m_printer, owner);
+    if (!bHavePrinter) {
+        // The cause before the preview fails or the dialog offers what is left (a file, other
+        // printers): on its own the dialog would not say why.
+        Report(defaults.Problem(), owner);
+        CPrinterDefaults::MarginsAtPrintableArea(info.m_printer);
+    }
+    if (info.m_bPreview)
+        return bHavePrinter;
+    if (!CUiServices::Instance().ExecPrintDialog(info.m_printer, owner))
+        return false;
+    // The next print starts on the printer of this one, as the framework's print dialog does.
+    defaults.RememberPrinter(info.m_printer);
+    return true;
 }
 
 CPrintJob::Result CPrintJob::Print(const Page& page, CPrintInfo& info, QWidget* owner)

@@ -21,11 +21,14 @@ public:
     };
 
     // Chooses the printer of `info`: the print dialog, or the program's printer for a direct
-    // print or a preview. False when the dialog was cancelled or there is no printer.
+    // print or a preview; the printer a print dialog chose stays the program's printer. False
+    // when the dialog was cancelled or there is no printer; where the program's printer is
+    // missing, a preview or a print dialog first tells the user why.
     static bool DoPreparePrinting(CPrintInfo& info, QWidget* owner);
     // What a print puts on its one page: the document's title, which names the job, and the
     // canvas, composed when the job gets to it (a null image leaves the page empty). The page
-    // shows the canvas at the top-left corner of the printable area, one pixel on one dot.
+    // shows the canvas at the top-left corner of the printable area, or of the margins the user
+    // chose, one pixel on one dot.
     struct Page
     {
         QString strTitle;

@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -68,6 +70,8 @@ bool CPrinterDefaults::Apply(QPrinter& printer) const
     printer.setPrinterName(ResolvedName());
     if (m_pageLayout)
         printer.setPageLayout(*m_pageLayout);
+    else
+        MarginsAtPrintableArea(printer);
     if (m_choices) {
         printer.setCopyCount(m_choices->nCopies);
         printer.setCollateCopies(m_choices->bCollate);
@@ -89,10 +93,31 @@ void CPrinterDefaults::Remember(const QPrinter& printer)
                         printer.printRange(), printer.pageRanges()};
 }
 
-void CPrinterDefaults::MatchDevice(QPrinter& printer)
+void CPrinterDefaults::RememberPrinter(const QPrinter& printer)
 {
+    if (printer.outputFormat() != QPrinter::NativeFormat)
+        return;
+    m_strPrinterName = printer.printerName();
+    m_pageLayout = printer.pageLayout();
+}
+
+void CPrinterDefaults::MarginsAtPrintableArea(QPrinter& printer)
+{
+    // Qt's own default is 10 points all round, which the picture's place never had.
     const QPageLayout layout = printer.pageLayout();
     printer.setPageMargins(layout.minimumMargins(), layout.units());
+}
+
+void CPrinterDefaults::MatchDevice(QPrinter& printer)
+{
+    // Margins chosen for another printer may lie inside this one's unprintable edge.
+    const QPageLayout layout = printer.pageLayout();
+    const QMarginsF chosen = layout.margins(), least = layout.minimumMargins();
+    printer.setPageMargins(QMarginsF(std::max(chosen.left(), least.left()),
+                                     std::max(chosen.top(), least.top()),
+                                     std::max(chosen.right(), least.right()),
+                                     std::max(chosen.bottom(), least.bottom())),
+                           layout.units());
     if (printer.outputFormat() != QPrinter::NativeFormat)
         return;
     // The resolution chosen for the job, else the one the queue prints at by default.

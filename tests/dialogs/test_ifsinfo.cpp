@@ -10,12 +10,15 @@
 #include "model/CAttractorBox.h"
 #include "model/CTamselDoc.h"
 
+#include <QHelpEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +142,62 @@ private slots:
     {
         m_app.reset();
         m_ui.reset();
+    }
+
+    // IFS 信息 opens at the lower right corner of its frame and on the screen, not centred over
+    // the canvas where the pages are; closed and opened again, it is where the user put it.
+    void opensBesideTheCanvas()
+    {
+        StartApp(m_app);
+        CIfsInfoDlg* window = OpenInfo();
+        QVERIFY(window);
+        const QRect available = Main()->screen()->availableGeometry();
+        const QRect outer = window->frameGeometry();
+        QVERIFY2(available.contains(outer), qPrintable(u"%1,%2 %3x%4"_s.arg(outer.x())
+                                                           .arg(outer.y())
+                                                           .arg(outer.width())
+                                                           .arg(outer.height())));
+        const QRect frame = Main()->frameGeometry() & available;
+        QCOMPARE(outer.right(), frame.right());
+        QCOMPARE(outer.bottom(), frame.bottom());
+
+        const QPoint put = available.topLeft() + QPoint(10, 20);
+        window->move(put);
+        QVERIFY(window->close());
+        QVERIFY(!window->isVisible());
+        QCOMPARE(OpenInfo(), window);
+        QCOMPARE(window->pos(), put);
+    }
+
+    // The similarity and the note of a page, which may be cut short in their columns, are read
+    // whole in the tip over their cells.
+    void longTextsAreReadInTheirTips_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("map");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("相似变换") << int(CIfsInfoDlg::ColSimilarity) << 0
+                                  << u"否（两个方向的伸缩 0.5 和 0.25 不同）"_s;
+        QTest::newRow("说明") << int(CIfsInfoDlg::ColNote) << 1
+                              << u"不压缩：压缩比 2 ≥ 1，这一页把图形放大，它的点不会收拢"_s;
+    }
+    void longTextsAreReadInTheirTips()
+    {
+        QFETCH(int, column);
+        QFETCH(int, map);
+        QFETCH(QString, text);
+        CIfsInfoDlg* window = OpenInfoOn({{0.5, 0, 0, 0.25, 0, 0}, {2, 0, 0, 2, 0, 0}});
+        QVERIFY(window);
+        QTableWidget* table = window->PageTable();
+        const QTableWidgetItem* cell = table->item(RowOfMap(window, map), column);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(), text);
+        table->scrollToItem(cell);
+        const QPoint at = table->visualItemRect(cell).center();
+        QHelpEvent tip(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), text);
+        QToolTip::hideText();
     }
 
     // The window from the View menu follows the pages: added ones, a drag while it goes on.

@@ -1,7 +1,9 @@
 #include "AppStart.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
+#include "FrameCommands.h"
 #include "ProgramRun.h"
+#include "base/CommandIds.h"
 #include "base/Random.h"
 #include "dialogs/CIfsLibraryDlg.h"
 #include "model/CCopyPage.h"
@@ -10,21 +12,34 @@
 #include "model/CTamselDoc.h"
 #include "render/CExportProgress.h"
 #include "render/CImageExport.h"
+#include "ui/CQtUiServices.h"
+#include "ui/ProfileSettings.h"
 
+#include <QAbstractProxyModel>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+#include <pthread.h>
 
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +106,115 @@ std::function<int(QDialog&)> PickRow(int row, bool accept = true)
             QTest::mouseClick(button, Qt::LeftButton);
         return dialog.result();
     };
+}
+
+// Whether an entry's icon shows a picture: any pixel that is not the white of paper.
+bool ShowsPicture(const QListWidgetItem* item)
+{
+    const QImage icon =
+        item->icon()
+            .pixmap(QSize(CIfsLibraryDlg::kPictureSide, CIfsLibraryDlg::kPictureSide))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (icon.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
+// A library of `count` entries, each a Sierpinski triangle of its own size.
+QString ManyEntries(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        const double s = 0.3 + 0.2 * i / count;
+        text += u"T%1 { ; triangle %1\n %2 0 0 %2 0 0\n %2 0 0 %2 0.5 0\n %2 0 0 %2 0.25 0.5\n}\n"_s
+                    .arg(i)
+                    .arg(s);
+    }
+    return text;
+}
+
+// While it lives, no thread can be started in this process: every new thread asks for a stack
+// no system can give (as under a memory or process limit reached after the start). Qt paints
+// large areas on the threads of its global pool, which would wait for ever on a thread that
+// never ran: they are started before, and kept, as in a program that has painted before.
+class CNoNewThreads
+{
+public:
+    CNoNewThreads()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        m_nExpiry = pool->expiryTimeout();
+        pool->setExpiryTimeout(-1);
+        QSemaphore running, release;
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            pool->start([&] {
+                running.release();
+                release.acquire();
+            });
+        running.acquire(threads);
+        release.release(threads);
+        // Every one of them idle again, waiting for work.
+        while (pool->activeThreadCount() > 0)
+            QThread::yieldCurrentThread();
+        pthread_getattr_default_np(&m_previous);
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        m_bValid = pthread_attr_setstacksize(&attr, std::size_t(1) << 62) == 0 &&
+                   pthread_setattr_default_np(&attr) == 0;
+        pthread_attr_destroy(&attr);
+    }
+    ~CNoNewThreads()
+    {
+        pthread_setattr_default_np(&m_previous);
+        pthread_attr_destroy(&m_previous);
+        QThreadPool::globalInstance()->setExpiryTimeout(m_nExpiry);
+    }
+    CNoNewThreads(const CNoNewThreads&) = delete;
+    CNoNewThreads& operator=(const CNoNewThreads&) = delete;
+    bool isValid() const { return m_bValid; }
+
+private:
+    pthread_attr_t m_previous;
+    int m_nExpiry = 0;
+    bool m_bValid = false;
+};
+
+// Picks the first of the recent files in the File menu, as the menu shows it when it opens.
+void ChooseRecentFile(CMainFrame* frame)
+{
+    QMenu* file = frame->menuBar()->actions().first()->menu();
+    emit file->aboutToShow();
+    QAction* recent = ItemOf(frame, ID_FILE_MRU_FILE1);
+    QVERIFY(recent && recent->isEnabled());
+    recent->trigger();
+}
+
+// The names a file dialog shows in `folder` under the filter it starts with, once it has read
+// the folder.
+QStringList ShownFiles(QFileDialog& dialog, const QString& folder, int expected)
+{
+    dialog.setDirectory(folder);
+    dialog.show();
+    QStringList names;
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    QAbstractProxyModel* shown = dialog.proxyModel();
+    if (!files || !shown)
+        return names;
+    const auto read = [&] {
+        names.clear();
+        const QModelIndex root = shown->mapFromSource(files->index(folder));
+        for (int row = 0; row < shown->rowCount(root); ++row)
+            names << shown->index(row, 0, root).data().toString();
+        return names.size() >= expected;
+    };
+    // A folder is read in the background; one that shows too few names is compared below.
+    static_cast<void>(QTest::qWaitFor(read, 5000));
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -297,6 +421,61 @@ private slots:
         QCOMPARE(maps->item(2, 4)->text(), u"0.25"_s);
         QVERIFY(list->item(0)->icon().isNull());
         QVERIFY(!list->item(1)->icon().isNull());
+        QTRY_VERIFY(ShowsPicture(list->item(1)));
+    }
+
+    // A long library is listed at once: no picture is drawn before its entry comes into view.
+    // The pictures come from a thread of their own as the entries are shown, and as the user
+    // scrolls to them.
+    void longLibraryIsListedAtOnce()
+    {
+        CIfsLibrary library;
+        library.Parse(ManyEntries(1000));
+        QCOMPARE(library.Entries().size(), 1000);
+        CIfsLibraryDlg dialog(library, Path(u"many.ifs"_s));
+        QListWidget* list = dialog.EntryList();
+        QCOMPARE(list->count(), 1000);
+        QVERIFY(!ShowsPicture(list->item(0)));
+        QVERIFY(!ShowsPicture(list->item(999)));
+        QVERIFY(!list->item(999)->icon().isNull()); // a blank of the picture's size
+        QCOMPARE(list->item(999)->text(), u"T999\ntriangle 999"_s);
+
+        QSignalSpy shown(&dialog, &CIfsLibraryDlg::pictureShown);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(ShowsPicture(list->item(0)));
+        QVERIFY(!ShowsPicture(list->item(999)));
+        // Only what came into view, not the whole library.
+        QTRY_VERIFY(!shown.isEmpty());
+        QVERIFY(shown.size() < 100);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentRow(), 999);
+        QTRY_VERIFY(ShowsPicture(list->item(999)));
+        QVERIFY(!ShowsPicture(list->item(500)));
+        QTest::mouseClick(dialog.Buttons()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    // Where no thread can be started, the chooser still lists every entry and draws the
+    // pictures of those in view itself.
+    void chooserWithoutAThreadDrawsInView()
+    {
+        CIfsLibrary library;
+        library.Parse(ManyEntries(200));
+        CIfsLibraryDlg dialog(library, Path(u"many.ifs"_s));
+        QListWidget* list = dialog.EntryList();
+        {
+            const CNoNewThreads noThreads;
+            QVERIFY(noThreads.isValid());
+            QVERIFY_THROWS_EXCEPTION(std::system_error, std::thread([] {}).join());
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QTRY_VERIFY(ShowsPicture(list->item(0)));
+        }
+        QVERIFY(!ShowsPicture(list->item(199)));
+        QCOMPARE(list->count(), 200);
     }
 
     // The picture of the Sierpinski triangle: the three corners drawn, the middle left empty.
@@ -354,8 +533,10 @@ private slots:
         }
     }
 
-    // The import's file dialog offers the collection's folder, and keeps ".ifs" and ".png"
-    // names as they are (in any case) while a name without ".txt" still gets it.
+    // The import's file dialog offers the collection's folder, starts on every kind it reads
+    // together (so that a folder of libraries does not look empty), offers each kind on its own
+    // after that, and keeps ".ifs" and ".png" names as they are (in any case) while a name
+    // without ".txt" still gets it.
     void importDialogOffersTheCollection()
     {
         CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
@@ -365,14 +546,27 @@ private slots:
         const QString folder = QFileInfo(Classic()).absolutePath();
         QCOMPARE(m_ui->sidebarFolders.size(), 3);
         QCOMPARE(m_ui->sidebarFolders[0], QStringList{folder});
-        QVERIFY(m_ui->fileFilters[0].startsWith(u"文件类型(*.txt)|*.txt|"_s));
-        QVERIFY(m_ui->fileFilters[0].contains(u"*.ifs"_s));
+        const QString filter = m_ui->fileFilters[0];
+        QCOMPARE(filter.section(u'|', 1, 1).split(u' '),
+                 (QStringList{u"*.txt"_s, u"*.ifs"_s, u"*.png"_s}));
+        QCOMPARE(filter.section(u'|', 2),
+                 u"文件类型(*.txt)|*.txt|IFS 库(*.ifs)|*.ifs|带 IFS 的 PNG 图片(*.png)|*.png||"_s);
         QCOMPARE(m_ui->messages.size(), 3);
         QVERIFY(m_ui->messages[0].contains(u"A.IFS"_s) &&
                 !m_ui->messages[0].contains(u".IFS.txt"_s));
         QVERIFY(m_ui->messages[1].contains(u"b.png"_s) &&
                 !m_ui->messages[1].contains(u"png.txt"_s));
         QVERIFY(m_ui->messages[2].contains(u"c.txt"_s));
+
+        // The program's own dialog with that filter shows the three kinds in a folder, and the
+        // collection in its folder; a document is no IFS to import.
+        const QString kinds = Path(u"kinds"_s);
+        QVERIFY(QDir().mkdir(kinds));
+        for (const QString& name : {u"a.txt"_s, u"b.ifs"_s, u"c.png"_s, u"d.ifst"_s})
+            WriteBytes(kinds + u'/' + name, "x");
+        const auto dialog = CQtUiServices::CreateSaveDialog(nullptr, filter, {});
+        QCOMPARE(ShownFiles(*dialog, kinds, 3), (QStringList{u"a.txt"_s, u"b.ifs"_s, u"c.png"_s}));
+        QCOMPARE(ShownFiles(*dialog, folder, 1), QStringList{u"classic.ifs"_s});
     }
 
     // Exported as PNG and imported back, the pages come back bit for bit in the same order,
@@ -434,7 +628,8 @@ private slots:
         QVERIFY(m_ui->messages[0].contains(u"没有 IFS"_s));
     }
 
-    // Opening or dropping such a picture gives a new document with its pages.
+    // Opened, such a picture brings its pages; dropped on a window whose document has pages, it
+    // brings them in a new document.
     void openedAndDroppedPicturesBringTheirPages()
     {
         CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
@@ -461,6 +656,92 @@ private slots:
         for (CMainFrame* frame : app->GetFrames())
             frame->GetActiveDocument()->SetModifiedFlag(false);
         main->close();
+    }
+
+    // Opened as a document (文件 > 打开, dropped, named on the command line, from the recent
+    // files), a library opens its chooser as 导入IFS does: the entry chosen becomes the pages
+    // of the empty document in front, or of a new document beside one that has pages.
+    void openedLibraryChoosesAnEntry_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("withPages"); // the document in front has a page
+        for (const QString& way : {u"menu"_s, u"drop"_s, u"recent"_s}) {
+            QTest::newRow(qPrintable(way + u", empty document"_s)) << way << false;
+            QTest::newRow(qPrintable(way + u", document with a page"_s)) << way << true;
+        }
+        QTest::newRow("command line") << u"command line"_s << false;
+    }
+    void openedLibraryChoosesAnEntry()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, withPages);
+        const QString path = Path(u"lib.ifs"_s);
+        WriteBytes(path, "First {\n 0.5 0 0 0.5 0 0\n 0.5 0 0 0.5 0.5 0\n}\n"
+                         "Second {\n 0.5 0 0 0.5 -0.25 0\n 0.5 0 0 0.5 0.25 0\n"
+                         " 0.5 0 0 0.5 0 0.5\n}\n");
+        ProfileSettings().clear();
+        if (way == u"recent"_s)
+            ProfileSettings().setValue(u"Recent File List/File1"_s, path);
+        std::unique_ptr<CTamselApp> app;
+        m_ui->dialogHandler = PickRow(1);
+        if (way == u"command line"_s) {
+            StartApp(app, {u"tamsel"_s, path});
+        } else {
+            m_ui->dialogHandler = {};
+            StartApp(app);
+            if (withPages)
+                QTest::mouseClick(ConsoleControl(app->GetMainWnd(), IDC_ADD_PAGE), Qt::LeftButton);
+            m_ui->dialogHandler = PickRow(1);
+            CMainFrame* main = app->GetMainWnd();
+            if (way == u"menu"_s) {
+                m_ui->fileNames = {path};
+                Choose(main, ID_FILE_OPEN);
+            } else if (way == u"drop"_s) {
+                QMimeData data;
+                data.setUrls({QUrl::fromLocalFile(path)});
+                const QPoint at = main->rect().center();
+                QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(main, &enter);
+                QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(main, &drop);
+            } else {
+                ChooseRecentFile(main);
+            }
+        }
+        QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messages.join(u'\n')));
+        QCOMPARE(m_ui->dialogTitles, QStringList{u"选择 IFS：lib.ifs"_s});
+        QCOMPARE(app->GetFrames().size(), withPages ? 2 : 1);
+        const CTamselDoc* imported = app->GetFrames().last()->GetActiveDocument();
+        // The head is the last map: pages are added in front.
+        QCOMPARE(RowsFromHead(*imported), (QList<Row>{{0.5, 0, 0, 0.5, 0, 0.5},
+                                                      {0.5, 0, 0, 0.5, 0.25, 0},
+                                                      {0.5, 0, 0, 0.5, -0.25, 0}}));
+        QCOMPARE(imported->UndoStack().count(), 1);
+        if (withPages)
+            QCOMPARE(RowsFromHead(*app->GetMainWnd()->GetActiveDocument()).size(), 1);
+        for (CMainFrame* frame : app->GetFrames())
+            frame->GetActiveDocument()->SetModifiedFlag(false);
+    }
+
+    // Cancelled, the chooser opens nothing: the program starts with an empty document, and the
+    // library stays among the recent files.
+    void cancelledChooserOfAnOpenedLibraryOpensNothing()
+    {
+        const QString path = Path(u"lib.ifs"_s);
+        WriteBytes(path, "Only {\n 0.5 0 0 0.5 0 0\n 0.5 0 0 0.5 0.5 0\n}\n");
+        ProfileSettings().clear();
+        ProfileSettings().setValue(u"Recent File List/File1"_s, path);
+        m_ui->dialogHandler = PickRow(0, false);
+        std::unique_ptr<CTamselApp> app;
+        StartApp(app, {u"tamsel"_s, path});
+        QCOMPARE(app->GetFrames().size(), 1);
+        QVERIFY(!app->GetMainWnd()->GetActiveDocument()->GetPageHead());
+        ChooseRecentFile(app->GetMainWnd());
+        QCOMPARE(m_ui->dialogTitles.size(), 2);
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(app->GetFrames().size(), 1);
+        QVERIFY(!app->GetMainWnd()->GetActiveDocument()->GetPageHead());
+        QCOMPARE(app->RecentFiles().Paths(), QStringList{path});
     }
 
     // The switches through the program itself.

@@ -43,7 +43,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cups/cups.h>
+
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -194,8 +197,8 @@ QString Cups(const QString& tool, const QStringList& arguments)
 // The jobs of the test queue that are still active, or those it has finished with.
 int JobsOfTestQueue(bool bActive)
 {
-    const QString list = Cups(u"lpstat"_s, {u"-W"_s, bActive ? u"not-completed"_s : u"completed"_s,
-                                            u"-o"_s, kTestQueue});
+    const QString list = Cups(
+        u"lpstat"_s, {u"-W"_s, bActive ? u"not-completed"_s : u"completed"_s, u"-o"_s, kTestQueue});
     return int(list.split(u'\n', Qt::SkipEmptyParts).size());
 }
 
@@ -252,6 +255,39 @@ bool Shows(QWidget& widget, COLORREF color)
             if (ColorAt(shown, x, y) == color)
                 return true;
     return false;
+}
+
+// While it lives, this thread's print service is one that does not run: libcups, and Qt's
+// printers through it, find no server there.
+class CCupsServerAbsent
+{
+public:
+    explicit CCupsServerAbsent(const char* server) { cupsSetServer(server); }
+    ~CCupsServerAbsent() { cupsSetServer(nullptr); } // the one the environment names
+    CCupsServerAbsent(const CCupsServerAbsent&) = delete;
+    CCupsServerAbsent& operator=(const CCupsServerAbsent&) = delete;
+};
+
+// Where the marks of a PDF's first page lie, in points from the page's top-left corner, as
+// Ghostscript finds them; null when it cannot tell.
+QRectF MarkedArea(const QString& pdf)
+{
+    const ProgramRun run =
+        RunProgram(u"gs"_s,
+                   {u"-q"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-dSAFER"_s, u"-dFirstPage=1"_s,
+                    u"-dLastPage=1"_s, u"-sDEVICE=bbox"_s, pdf},
+                   ProgramOptions().WithDisplay().Timeout(120000));
+    const QRegularExpressionMatch box =
+        QRegularExpression(u"%%HiResBoundingBox: (\\S+) (\\S+) (\\S+) (\\S+)"_s)
+            .match(QString::fromUtf8(run.err + run.out));
+    const QRegularExpressionMatch page = QRegularExpression(u"^Page size:\\s+\\S+ x (\\S+) pts"_s,
+                                                            QRegularExpression::MultilineOption)
+                                             .match(Poppler(u"pdfinfo"_s, {pdf}));
+    if (!box.hasMatch() || !page.hasMatch())
+        return {};
+    const double height = page.captured(1).toDouble();
+    const auto at = [&](int i) { return box.captured(i).toDouble(); };
+    return QRectF(QPointF(at(1), height - at(4)), QPointF(at(3), height - at(2)));
 }
 
 QPushButton* ButtonOf(const QWidget& dialog, const QString& text)
@@ -431,12 +467,11 @@ private slots:
         QCOMPARE(CPrintJob::Print(page, info, &owner), CPrintJob::Result::Printed);
         QCOMPARE(composed, 1);
         QVERIFY(m_ui->messages.isEmpty());
-        QVERIFY(QRegularExpression(u"^Title:\\s+seite\\.ifst$"_s,
-                                   QRegularExpression::MultilineOption)
-                    .match(Poppler(u"pdfinfo"_s, {pdf}))
-                    .hasMatch());
-        QCOMPARE(PictureOf(pdf, m_dir->path()).image.convertToFormat(QImage::Format_RGB32),
-                 canvas);
+        QVERIFY(
+            QRegularExpression(u"^Title:\\s+seite\\.ifst$"_s, QRegularExpression::MultilineOption)
+                .match(Poppler(u"pdfinfo"_s, {pdf}))
+                .hasMatch());
+        QCOMPARE(PictureOf(pdf, m_dir->path()).image.convertToFormat(QImage::Format_RGB32), canvas);
     }
 
     void cancelInThePrintDialogPrintsNothing()
@@ -490,8 +525,9 @@ private slots:
         const QString pdf = m_dir->filePath(u"no such folder/page.pdf"_s);
         PrintDialogChoosesFile(pdf);
         Choose(Main(), ID_FILE_PRINT);
-        QCOMPARE(m_ui->messages,
-                 QStringList{u"未能启动打印作业。\n无法写入文件 %1：文件或文件夹不存在。"_s.arg(pdf)});
+        QCOMPARE(
+            m_ui->messages,
+            QStringList{u"未能启动打印作业。\n无法写入文件 %1：文件或文件夹不存在。"_s.arg(pdf)});
         QCOMPARE(m_ui->messageButtons.first(), CUiServices::Buttons::Ok);
         QVERIFY(!Doc()->IsModified());
         QVERIFY(Doc()->GetPageHead());
@@ -506,13 +542,111 @@ private slots:
                  QStringList{u"未能启动打印作业。\n找不到打印机“Tamsel-No-Such-Queue”。"_s});
     }
 
-    void previewWithoutAPrinterSaysCommandFailed()
+    // Where the program's printer is missing, the preview and the print dialog first say why,
+    // as /p and /pt do: the printer that has gone, or the print service that cannot be reached.
+    // Then the preview fails as the framework's does, and the print dialog offers what is left.
+    void missingPrinterIsNamed_data()
     {
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<bool>("noService"); // else the printer has gone
+        QTest::newRow("preview, printer gone") << true << false;
+        QTest::newRow("preview, no print service") << true << true;
+        QTest::newRow("Ctrl+P, printer gone") << false << false;
+        QTest::newRow("Ctrl+P, no print service") << false << true;
+    }
+    void missingPrinterIsNamed()
+    {
+        QFETCH(bool, preview);
+        QFETCH(bool, noService);
         Start();
-        CPrinterDefaults::Instance().SetPrinterName(u"Tamsel-No-Such-Queue"_s);
-        Choose(Main(), ID_FILE_PRINT_PREVIEW);
-        QCOMPARE(m_ui->messages, QStringList{u"命令失败。"_s});
-        QVERIFY(m_ui->dialogTitles.isEmpty());
+        std::optional<CCupsServerAbsent> absent;
+        QString cause;
+        if (noService) {
+            absent.emplace("/nonexistent/cups.sock");
+            cause = u"无法连接到打印服务（CUPS，/nonexistent/cups.sock）："_s;
+        } else {
+            CPrinterDefaults::Instance().SetPrinterName(u"Tamsel-No-Such-Queue"_s);
+            cause = u"找不到打印机“Tamsel-No-Such-Queue”。"_s;
+        }
+        m_ui->printAnswers = {false};
+        if (preview) {
+            Choose(Main(), ID_FILE_PRINT_PREVIEW);
+        } else {
+            Main()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(Main()));
+            QTest::keyClick(Main(), Qt::Key_P, Qt::ControlModifier);
+        }
+        QCOMPARE(m_ui->messages.size(), preview ? 2 : 1);
+        QVERIFY2(m_ui->messages.first().startsWith(cause), qPrintable(m_ui->messages.first()));
+        // CUPS's own words follow the program's.
+        if (noService)
+            QVERIFY(m_ui->messages.first().size() > cause.size());
+        QCOMPARE(m_ui->messageButtons.first(), CUiServices::Buttons::Ok);
+        if (preview) {
+            QCOMPARE(m_ui->messages[1], u"命令失败。"_s);
+            QVERIFY(m_ui->dialogTitles.isEmpty());
+            QCOMPARE(m_ui->printDialogs, 0);
+        } else {
+            QCOMPARE(m_ui->printDialogs, 1);
+        }
+    }
+
+    // The printer chosen in the print dialog is where the next print starts, for the rest of
+    // the run; a print to a file leaves it as it was.
+    void printDialogsPrinterHoldsForLaterPrints()
+    {
+        // Its jobs rest with the stopped queue: nothing to wait for.
+        const CTestQueueState state(u"cupsdisable"_s, u"cupsenable"_s);
+        const QString standard = QPrinterInfo::defaultPrinterName();
+        QVERIFY2(!standard.isEmpty() && standard != kTestQueue,
+                 "no default printer: run scripts/setup-cups.sh");
+        Start();
+        QStringList offered;
+        m_ui->printAnswers = {true, true, true};
+        m_ui->printerChoice = [&](QPrinter& printer) {
+            offered << printer.printerName();
+            if (offered.size() == 1)
+                printer.setPrinterName(kTestQueue);
+            else
+                printer.setOutputFileName(m_dir->filePath(u"print%1.pdf"_s.arg(offered.size())));
+        };
+        for (int i = 0; i < 3; ++i)
+            Choose(Main(), ID_FILE_PRINT);
+        QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messages.join(u'\n')));
+        QCOMPARE(offered, (QStringList{standard, kTestQueue, kTestQueue}));
+        QCOMPARE(JobsOfTestQueue(true), 1);
+        QCOMPARE(PageCount(m_dir->filePath(u"print3.pdf"_s)), 1);
+    }
+
+    // The margins the print dialog offers are where the picture goes; none chosen, it sits at
+    // the corner of the printable area (a PDF file's is the paper's corner).
+    void chosenMarginsPlaceThePicture_data()
+    {
+        QTest::addColumn<QMarginsF>("margins"); // in millimetres; empty: none chosen
+        QTest::newRow("none chosen") << QMarginsF();
+        QTest::newRow("30 mm") << QMarginsF(30, 30, 30, 30);
+        QTest::newRow("10 mm left, 20 mm top") << QMarginsF(10, 20, 0, 0);
+    }
+    void chosenMarginsPlaceThePicture()
+    {
+        QFETCH(QMarginsF, margins);
+        Start();
+        const QString pdf = m_dir->filePath(u"margins.pdf"_s);
+        PrintDialogChoosesFile(pdf, [margins](QPrinter& printer) {
+            if (!margins.isNull())
+                printer.setPageMargins(margins, QPageLayout::Millimeter);
+        });
+        Choose(Main(), ID_FILE_PRINT);
+        QVERIFY(m_ui->messages.isEmpty());
+        const QRectF marked = MarkedArea(pdf);
+        QVERIFY(!marked.isNull());
+        const double pointsPerMm = 72 / 25.4;
+        QVERIFY2(std::abs(marked.left() - margins.left() * pointsPerMm) < 1,
+                 qPrintable(QString::number(marked.left())));
+        QVERIFY2(std::abs(marked.top() - margins.top() * pointsPerMm) < 1,
+                 qPrintable(QString::number(marked.top())));
+        // One canvas pixel on one of the PDF printer's 1200 dots an inch.
+        QVERIFY(std::abs(marked.width() - Doc()->m_nCanvasWidth * 72.0 / 1200) < 1);
     }
 
     void effectIsPrintedAfresh()
@@ -748,6 +882,9 @@ private slots:
         QTest::newRow("/pt, no print service")
             << QStringList{u"/pt"_s, u"doc.ifst"_s, u"Tamsel-PDF"_s} << absent
             << u"无法连接到打印服务"_s << 1;
+        // Its entries are chosen in a window, which a print from the command line never shows.
+        QTest::newRow("/p, an IFS library")
+            << QStringList{u"/p"_s, u"lib.ifs"_s} << u""_s << u"是 IFS 库"_s << 1;
     }
     void commandLinePrintFailuresExitWithOneLine()
     {
@@ -756,6 +893,7 @@ private slots:
         QFETCH(QString, mentions);
         QFETCH(int, exitCode);
         WriteDocument(u"doc.ifst"_s, kPointDocument);
+        WriteDocument(u"lib.ifs"_s, "Two {\n 0.5 0 0 0.5 0 0\n 0.5 0 0 0.5 0.5 0\n}\n");
         const ProgramRun run = RunProgram(QStringLiteral(TAMSEL_BINARY), arguments,
                                           ProgramOptions()
                                               .In(m_dir->path())
@@ -972,8 +1110,7 @@ private slots:
         m_ui->printerChoice = [&](QPrinter& printer) {
             printer.setPrinterName(queue);
             if (chosen)
-                CCupsJob::SetChosenOptions(printer,
-                                           {u"Resolution"_s, u"%1dpi"_s.arg(chosen)});
+                CCupsJob::SetChosenOptions(printer, {u"Resolution"_s, u"%1dpi"_s.arg(chosen)});
         };
         Choose(Main(), ID_FILE_PRINT);
         QVERIFY(m_ui->messages.isEmpty());
