@@ -227,14 +227,16 @@ int WriteEntry(const QString& documentPath, const QString& name)
     return EndOutput();
 }
 
-// The options of the coloured picture when --colour is given; none without it, where any of its
-// options is an error. False with the error reported.
+// The options of the coloured picture when --colour is given or `carried` (those of a coloured
+// picture drawn again), each option given overriding the carried one; none otherwise, where any
+// of its options is an error. False with the error reported.
 bool ColourOptions(const QCommandLineParser& parser, const QCommandLineOption& colour,
                    const QCommandLineOption& palette, const QCommandLineOption& gamma,
                    const QCommandLineOption& supersample, const QCommandLineOption& weights,
+                   const std::optional<CColourOptions>& carried,
                    std::optional<CColourOptions>& options)
 {
-    if (!parser.isSet(colour)) {
+    if (!parser.isSet(colour) && !carried) {
         for (const QCommandLineOption* option : {&palette, &gamma, &supersample, &weights})
             if (parser.isSet(*option)) {
                 Fail(u"--%1 只能与 --colour 一起用。"_s.arg(option->names().first()), kUsageError);
@@ -242,8 +244,9 @@ bool ColourOptions(const QCommandLineParser& parser, const QCommandLineOption& c
             }
         return true;
     }
-    CColourOptions& colourOptions = options.emplace();
-    colourOptions.palette = parser.value(palette);
+    CColourOptions& colourOptions = options.emplace(carried.value_or(CColourOptions()));
+    if (parser.isSet(palette))
+        colourOptions.palette = parser.value(palette);
     bool ok = true;
     if (parser.isSet(gamma))
         colourOptions.gamma = parser.value(gamma).toDouble(&ok);
@@ -348,9 +351,6 @@ int CRenderCommand::Run(int argc, char* argv[])
     int threadCount = 1;
     if (!CommandLineOptions::ThreadCount(parser, threads, threadCount))
         return kUsageError;
-    std::optional<CColourOptions> colourOptions;
-    if (!ColourOptions(parser, colour, palette, gamma, supersample, weights, colourOptions))
-        return kUsageError;
     const QString& imagePath = files[1];
     // An unknown format is refused before anything is read or drawn.
     if (CImageExport::FormatOf(imagePath, error).isEmpty())
@@ -358,18 +358,26 @@ int CRenderCommand::Run(int argc, char* argv[])
     // So is a device or a FIFO in the picture's place, which the export would not replace.
     if (!CAtomicFile::CheckTarget(imagePath, error))
         return Fail(error);
-    if (colourOptions && QFileInfo(imagePath).suffix().toLower() != u"png"_s)
-        return Fail(u"--colour 只能写 PNG 图片：“%1”的扩展名不是 .png。"_s.arg(
-                        QDir::toNativeSeparators(imagePath)),
-                    kUsageError);
     const QString& ifsPath = files[0];
-    // A picture of the program is drawn again as it was: its settings, and its seed unless
-    // another is given.
+    // A picture of the program is drawn again as it was: its settings (ImportIfs), its seed
+    // unless another is given, and its colours into a PNG unless other options are given.
     std::optional<CIfsPicture> picture;
     if (CIfsPicture::IsPngFile(ifsPath) && !picture.emplace().Load(ifsPath, error))
         return Fail(error);
     if (picture && !parser.isSet(seed))
         givenSeed = picture->Seed();
+    const bool toPng = QFileInfo(imagePath).suffix().toLower() == u"png"_s;
+    std::optional<CColourOptions> carried;
+    if (picture && picture->ColourText() && toPng)
+        carried = CColourOptions::FromText(*picture->ColourText());
+    std::optional<CColourOptions> colourOptions;
+    if (!ColourOptions(parser, colour, palette, gamma, supersample, weights, carried,
+                       colourOptions))
+        return kUsageError;
+    if (colourOptions && !toPng)
+        return Fail(u"--colour 只能写 PNG 图片：“%1”的扩展名不是 .png。"_s.arg(
+                        QDir::toNativeSeparators(imagePath)),
+                    kUsageError);
     const std::uint32_t seedValue =
         givenSeed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
 
@@ -382,8 +390,6 @@ int CRenderCommand::Run(int argc, char* argv[])
     QSize size;
     if (!doc.ImportIfs(ifsPath, error, parser.value(entry)))
         return Fail(error);
-    if (picture)
-        picture->ApplySettings(doc.Settings());
     const bool exported =
         colourOptions
             ? CColourExport::Export(doc, *colourOptions, imagePath, threadCount, RunShowingProgress,

@@ -54,8 +54,9 @@ qint64 BytesBeforePixels(QByteArrayView bytes, qint64& next)
 // The program's keywords, whose chunks are read; every other text chunk is passed over unread.
 bool IsOwnKey(QByteArrayView key)
 {
-    for (const char* own : {CIfsPicture::kSoftwareKey, CIfsPicture::kIfsKey,
-                            CIfsPicture::kSettingsKey, CIfsPicture::kSeedKey})
+    for (const char* own :
+         {CIfsPicture::kSoftwareKey, CIfsPicture::kIfsKey, CIfsPicture::kSettingsKey,
+          CIfsPicture::kSeedKey, CIfsPicture::kColourKey})
         if (key == own)
             return true;
     return false;
@@ -308,8 +309,10 @@ bool CIfsPicture::Read(const QByteArray& bytes, const QString& path, QString& er
         return false;
     }
     // A chunk of the program that is there but damaged is no chunk that is missing.
-    const std::pair<const char*, QString> parts[] = {
-        {kIfsKey, u" IFS "_s}, {kSettingsKey, u"设置"_s}, {kSeedKey, u"种子"_s}};
+    const std::pair<const char*, QString> parts[] = {{kIfsKey, u" IFS "_s},
+                                                     {kSettingsKey, u"设置"_s},
+                                                     {kSeedKey, u"种子"_s},
+                                                     {kColourKey, u"彩色选项"_s}};
     for (const auto& [key, what] : parts)
         for (const auto& [keyword, problem] : reading.unreadable)
             if (keyword == key) {
@@ -332,6 +335,7 @@ bool CIfsPicture::Read(const QByteArray& bytes, const QString& path, QString& er
     bool ok = false;
     const std::uint32_t seed = find(kSeedKey).value_or(QString()).toUInt(&ok);
     m_seed = ok ? std::optional(seed) : std::nullopt;
+    m_colour = find(kColourKey);
     return true;
 }
 

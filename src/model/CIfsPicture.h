@@ -13,8 +13,9 @@
 
 // What a PNG picture of the program carries besides its pixels, as text chunks: the program and
 // its version, the pages as IFS text lines whose numbers read back exactly, the settings that
-// shaped the picture and the seed of its points when one was given. Such a picture imports as
-// the IFS text of its pages does and can be drawn again.
+// shaped the picture, the seed of its points when one was given and, for a coloured picture,
+// its colour options. Such a picture imports as the IFS text of its pages does and can be drawn
+// again.
 class CIfsPicture
 {
 public:
@@ -26,6 +27,9 @@ public:
     static constexpr char kIfsKey[] = "TamselIFS";
     static constexpr char kSettingsKey[] = "TamselSettings";
     static constexpr char kSeedKey[] = "TamselSeed";
+    // The options of a coloured picture as CColourOptions::Text() writes them; the coloured
+    // export adds this chunk to those of ChunksOf().
+    static constexpr char kColourKey[] = "TamselColour";
 
     // The chunks of a picture of the pages from `head` on, drawn with `settings` and the
     // process-wide settings. The lines go oldest page first, as an IFS text file is read, so
@@ -54,9 +58,12 @@ public:
     // with; values the picture does not hold stay as they are.
     void ApplySettings(CSettingsRecord& settings) const;
     std::optional<std::uint32_t> Seed() const { return m_seed; }
+    // The text of the colour options of a coloured picture; none for a plain one.
+    std::optional<QString> ColourText() const { return m_colour; }
 
 private:
     QString m_strIfs;
     QString m_strSettings;
     std::optional<std::uint32_t> m_seed;
+    std::optional<QString> m_colour;
 };

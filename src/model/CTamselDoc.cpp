@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -511,11 +512,11 @@ void CTamselDoc::OnImportIfs()
 bool CTamselDoc::ImportIfs(const QString& path, QString& error, const QString& entry)
 {
     CIfsTextFile file;
+    std::optional<CIfsPicture> picture;
     if (CIfsPicture::IsPngFile(path)) {
-        CIfsPicture picture;
-        if (!picture.Load(path, error))
+        if (!picture.emplace().Load(path, error))
             return false;
-        file.ReadText(picture.IfsText());
+        file.ReadText(picture->IfsText());
     } else {
         if (!file.Load(path, error))
             return false;
@@ -536,6 +537,12 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error, const QString& e
     }
     const float before = g_fCanvasZoom;
     SetCanvasZoom(file.FittedZoom());
+    // A picture brings the settings it was drawn with, as 图片设置's 确定 would, so that the
+    // document draws it again; they hold for this run and conf.ini stays as it is.
+    if (picture) {
+        picture->ApplySettings(m_settings);
+        SetCanvasZoom(g_fCanvasZoom);
+    }
     if (!file.m_rows.isEmpty()) {
         // The pages and the zoom fitted to their numbers are one step: undo gives back both.
         m_undoStack.beginMacro(QString());

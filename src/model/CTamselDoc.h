@@ -90,7 +90,9 @@ public:
     // A file without such lines that holds IFS library entries gives the pages of one entry,
     // as the lines of its six numbers would: the entry named `entry`, else the one the user
     // chooses (false with an empty reason when cancelled), else, with no one to ask, none but a
-    // reason naming the entries. A PNG picture of the program gives the pages it carries.
+    // reason naming the entries. A PNG picture of the program gives the pages it carries and
+    // the settings it was drawn with (the record and the process-wide values, not written to
+    // conf.ini; its canvas zoom instead of the fitted one).
     bool ImportIfs(const QString& path, QString& error, const QString& entry = QString());
     // Sets the process-wide canvas zoom; the views draw their grid labels anew at their next
     // repaint.

@@ -235,7 +235,9 @@ bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
     const long long points = plan.points;
     Random::State state = Random::g_nState;
     const double canvasZoom = g_fCanvasZoom, imageZoom = g_fImageZoom;
-    const QList<CIfsPicture::Chunk> text = CIfsPicture::ChunksOf(doc.GetPageHead(), settings, seed);
+    QList<CIfsPicture::Chunk> text = CIfsPicture::ChunksOf(doc.GetPageHead(), settings, seed);
+    // What makes the picture coloured goes with it, so that drawing it again colours it again.
+    text.append({CIfsPicture::kColourKey, options.Text().toUtf8()});
     const CAttractorRenderer& renderer = plan.renderer;
     const auto mapOf = MapsOfValues(renderer, options.weights);
     // The maps' colours spread evenly over the palette, the first at its start.

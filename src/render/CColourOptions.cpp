@@ -1,5 +1,8 @@
 #include "CColourOptions.h"
 
+#include <QLocale>
+#include <QStringTokenizer>
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -27,6 +30,12 @@ const CPaletteStops kPalettes[] = {
     {u"forest", {RGB(25, 70, 25), RGB(40, 130, 45), RGB(130, 175, 45), RGB(210, 190, 80)}},
     {u"mono", {RGB(40, 40, 40), RGB(200, 200, 200)}},
 };
+
+// The keys of CColourOptions::Text().
+constexpr char16_t kPaletteKey[] = u"Palette";
+constexpr char16_t kGammaKey[] = u"Gamma";
+constexpr char16_t kSupersampleKey[] = u"Supersample";
+constexpr char16_t kWeightsKey[] = u"Weights";
 
 } // namespace
 
@@ -91,4 +100,40 @@ CColourOptions::Palette CColourOptions::Colours() const
                 channel(GetBValue(a), GetBValue(b)));
     }
     return colours;
+}
+
+QString CColourOptions::Text() const
+{
+    const QString name = palette.isEmpty() ? PaletteNames().first() : palette;
+    return u"%1: %2\n%3: %4\n%5: %6\n%7: %8\n"_s.arg(
+        QStringView(kPaletteKey), name, QStringView(kGammaKey),
+        QString::number(gamma, 'g', QLocale::FloatingPointShortest), QStringView(kSupersampleKey),
+        QString::number(supersample), QStringView(kWeightsKey), WeightsName(weights));
+}
+
+CColourOptions CColourOptions::FromText(QStringView text)
+{
+    CColourOptions options;
+    const CColourOptions defaults;
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon < 0)
+            continue;
+        const QStringView key = line.first(colon).trimmed();
+        const QString value = line.sliced(colon + 1).trimmed().toString();
+        bool ok = false;
+        if (key == kPaletteKey) {
+            options.palette = PaletteNames().contains(value) ? value : defaults.palette;
+        } else if (key == kGammaKey) {
+            const double read = value.toDouble(&ok);
+            options.gamma = ok && read >= kMinGamma && read <= kMaxGamma ? read : defaults.gamma;
+        } else if (key == kSupersampleKey) {
+            const int read = value.toInt(&ok);
+            options.supersample =
+                ok && read >= 1 && read <= kMaxSupersample ? read : defaults.supersample;
+        } else if (key == kWeightsKey && !ParseWeights(value, options.weights)) {
+            options.weights = defaults.weights;
+        }
+    }
+    return options;
 }

@@ -42,4 +42,10 @@ struct CColourOptions
     // The colours of the palette named by `palette` (the default when empty or unknown) from
     // colour coordinate 0 to 1.
     Palette Colours() const;
+    // The options as a picture records them (CIfsPicture::kColourKey): one "key: value" line
+    // each, the gamma in the fewest digits that read back as the same double.
+    QString Text() const;
+    // The options of such a text; a line that is missing, unknown or out of range leaves that
+    // option at its default, so that any text gives options that Check() accepts.
+    static CColourOptions FromText(QStringView text);
 };

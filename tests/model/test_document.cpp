@@ -1,6 +1,7 @@
 #include "CScriptedDocumentHost.h"
 #include "CTemporaryWorkingDir.h"
 #include "DocumentPages.h"
+#include "TestFiles.h"
 #include "base/CommandIds.h"
 #include "base/Random.h"
 #include "model/CCopyPage.h"
@@ -8,6 +9,8 @@
 #include "model/CIfsPicture.h"
 #include "model/CSettingsRecord.h"
 #include "model/CTamselDoc.h"
+#include "render/CExportProgress.h"
+#include "render/CImageExport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -25,6 +28,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -397,6 +401,57 @@ private slots:
             CTamselDoc doc(*m_ui);
         }
         QCOMPARE(g_fCanvasZoom, zoom);
+        QVERIFY(m_ui->messages.isEmpty());
+    }
+
+    // An opened picture gives the document the settings it was drawn with, not those of
+    // conf.ini, which stays as it is, and 导出图片 then draws the same picture.
+    void openedPictureBringsItsSettings()
+    {
+        const QString conf = m_workingDir.filePath(u"conf.ini"_s);
+        WriteFile(conf, "DiSe:10,20,30\r\nZhiSe:250,240,200\r\nHuaBi:0,0,128\r\nKuan:123\r\n"
+                        "Gao:97\r\nShang:5\r\nXia:9\r\nZuo:7\r\nYou:11\r\nMiDu:2.5\r\n"
+                        "TuPianFangSuo:0.625\r\n");
+        const QString ifs = m_dir.filePath(u"in.txt"_s);
+        WriteFile(ifs, "0.5,0,0,0.5,0,0\r\n0.5,0,0,0.5,0.5,0\r\n0.5,0,0,0.5,0,0.5\r\n");
+        const auto runHere = [](const std::function<void()>& work, CExportProgress&) { work(); };
+        QString error;
+        {
+            CTamselDoc made(*m_ui);
+            QVERIFY2(made.ImportIfs(ifs, error), qPrintable(error));
+            g_fCanvasZoom = 0.75f; // not the zoom the import fitted
+            Random::Seed(7);
+            QVERIFY2(CImageExport::Export(made, true, m_dir.filePath(u"old.png"_s), 1, runHere,
+                                          error, nullptr, CPictureLimits::Remedy::SmallerPicture,
+                                          7),
+                     qPrintable(error));
+        }
+        const QByteArray other = "Kuan:300\r\nGao:200\r\nZuo:0\r\nFangSuo:2\r\nMiDu:1\r\n";
+        WriteFile(conf, other);
+        CTamselDoc opened(*m_ui);
+        QCOMPARE(opened.Settings().m_nExportWidth, 300);
+        QVERIFY2(opened.ImportIfs(m_dir.filePath(u"old.png"_s), error), qPrintable(error));
+        const CSettingsRecord& settings = opened.Settings();
+        QCOMPARE(settings.m_clrBackground, RGB(10, 20, 30));
+        QCOMPARE(settings.m_clrPaper, RGB(250, 240, 200));
+        QCOMPARE(settings.m_clrPen, RGB(0, 0, 128));
+        QCOMPARE(settings.m_nExportWidth, 123);
+        QCOMPARE(settings.m_nExportHeight, 97);
+        QCOMPARE(settings.m_nMarginTop, 5);
+        QCOMPARE(settings.m_nMarginBottom, 9);
+        QCOMPARE(settings.m_nMarginLeft, 7);
+        QCOMPARE(settings.m_nMarginRight, 11);
+        QCOMPARE(g_fCanvasZoom, 0.75f);
+        QCOMPARE(g_fPointDensity, 2.5f);
+        QCOMPARE(g_fImageZoom, 0.625f);
+        QCOMPARE(ReadBytes(conf), other);
+        Random::Seed(7);
+        QVERIFY2(
+            CImageExport::Export(opened, true, m_dir.filePath(u"new.png"_s), 1, runHere, error),
+            qPrintable(error));
+        const QImage old(m_dir.filePath(u"old.png"_s));
+        QCOMPARE(old.size(), QSize(7 + 123 + 11, 5 + 97 + 9)); // the margins around the picture
+        QCOMPARE(QImage(m_dir.filePath(u"new.png"_s)), old);
         QVERIFY(m_ui->messages.isEmpty());
     }
 

@@ -1,8 +1,10 @@
 #include "CTemporaryWorkingDir.h"
 #include "PixelColour.h"
+#include "ProgramRun.h"
 #include "TestFiles.h"
 #include "base/Random.h"
 #include "model/CCopyPage.h"
+#include "model/CIfsPicture.h"
 #include "model/CTamselDoc.h"
 #include "render/CColourExport.h"
 #include "render/CColourOptions.h"
@@ -577,6 +579,108 @@ private slots:
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(!error.contains(u'\n'));
         QCOMPARE(ReadBytes(Path(name)), QByteArray("old"));
+    }
+
+    // A coloured picture drawn again from the command line without options is the same picture,
+    // whatever conf.ini says now; an option given replaces the one the picture carries.
+    void pictureDrawsItsColoursAgain_data()
+    {
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<double>("gamma");
+        QTest::addColumn<int>("supersample");
+        QTest::addColumn<bool>("equal");
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<double>("expectedGamma");
+        QTest::newRow("fire, 1.7, 2x2, equal")
+            << u"fire"_s << 1.7 << 2 << true << QStringList() << 1.7;
+        QTest::newRow("mono, 0.45, 3x3, area, --gamma 1.3")
+            << u"mono"_s << 0.45 << 3 << false << QStringList{u"--gamma"_s, u"1.3"_s} << 1.3;
+    }
+    void pictureDrawsItsColoursAgain()
+    {
+        QFETCH(QString, palette);
+        QFETCH(double, gamma);
+        QFETCH(int, supersample);
+        QFETCH(bool, equal);
+        QFETCH(QStringList, given);
+        QFETCH(double, expectedGamma);
+        QVERIFY(WriteBytes(u"conf.ini"_s,
+                           "Kuan:61\r\nGao:47\r\nShang:2\r\nXia:4\r\nZuo:3\r\nYou:5\r\n"
+                           "MiDu:3\r\nDiSe:20,30,40\r\nZhiSe:250,245,230\r\n"));
+        QVERIFY(WriteBytes(Path(u"in.txt"_s), kSierpinskiIfs));
+        CColourOptions options;
+        options.palette = palette;
+        options.gamma = gamma;
+        options.supersample = supersample;
+        options.weights = equal ? CColourOptions::Weights::Equal : CColourOptions::Weights::Area;
+        // Seeded ahead of the import, as the command line seeds.
+        const auto draw = [this, &options](const QString& name, QString& error) {
+            Random::Seed(11);
+            CTamselDoc doc;
+            return doc.ImportIfs(Path(u"in.txt"_s), error) &&
+                   CColourExport::Export(doc, options, Path(name), 1, RunHere, error, nullptr,
+                                         CPictureLimits::Remedy::SmallerPicture, 11);
+        };
+        QString error;
+        QVERIFY2(draw(u"old.png"_s, error), qPrintable(error));
+        options.gamma = expectedGamma;
+        QVERIFY2(draw(u"expected.png"_s, error), qPrintable(error));
+        // Other settings now: the picture's own must win.
+        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:200\r\nGao:150\r\nMiDu:1\r\n"));
+        const ProgramRun run =
+            RunProgram(QStringLiteral(TAMSEL_BINARY),
+                       QStringList{u"--render"_s, u"old.png"_s, u"new.png"_s} + given,
+                       ProgramOptions().In(m_pDir->path()));
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QImage expected(Path(u"expected.png"_s));
+        const QImage drawn(Path(u"new.png"_s));
+        QCOMPARE(drawn.size(), QSize(3 + 61 + 5, 2 + 47 + 4)); // the margins around the picture
+        QCOMPARE(drawn.convertToFormat(QImage::Format_RGB32),
+                 expected.convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(drawn.text(QString::fromLatin1(CIfsPicture::kColourKey)),
+                 expected.text(QString::fromLatin1(CIfsPicture::kColourKey)));
+    }
+
+    // The recorded options read back as written; what cannot be read is the default.
+    void optionsReadFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<double>("gamma");
+        QTest::addColumn<int>("supersample");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("all given")
+            << u"Palette: ocean\nGamma: 0.3\nSupersample: 4\nWeights: equal\n"_s << u"ocean"_s
+            << 0.3 << 4 << true;
+        QTest::newRow("CR LF, blanks")
+            << u" Gamma :7.25\r\nSupersample:  2 \r\n"_s << QString() << 7.25 << 2 << false;
+        QTest::newRow("out of range") << u"Palette: plaid\nGamma: 11\nSupersample: 5\nWeights: x"_s
+                                      << QString() << 2.2 << 1 << false;
+        QTest::newRow("not numbers")
+            << u"Gamma: nan\nSupersample: 2.5\nGamma\n::\n"_s << QString() << 2.2 << 1 << false;
+        QTest::newRow("empty") << QString() << QString() << 2.2 << 1 << false;
+    }
+    void optionsReadFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, palette);
+        QFETCH(double, gamma);
+        QFETCH(int, supersample);
+        QFETCH(bool, equal);
+        const CColourOptions options = CColourOptions::FromText(text);
+        QCOMPARE(options.palette, palette);
+        QCOMPARE(options.gamma, gamma);
+        QCOMPARE(options.supersample, supersample);
+        QCOMPARE(options.weights,
+                 equal ? CColourOptions::Weights::Equal : CColourOptions::Weights::Area);
+        QString error;
+        QVERIFY2(options.Check(error), qPrintable(error));
+        // And what is written reads back as the same options.
+        const CColourOptions again = CColourOptions::FromText(options.Text());
+        QCOMPARE(again.gamma, options.gamma);
+        QVERIFY(again.Colours() == options.Colours());
+        QCOMPARE(again.supersample, options.supersample);
+        QCOMPARE(again.weights, options.weights);
     }
 
     void paletteNames()
