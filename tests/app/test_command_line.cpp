@@ -1,6 +1,7 @@
 #include "AppStart.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
+#include "FileNodes.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
 #include "model/CIfsPicture.h"
@@ -40,21 +41,6 @@ void BecomeNobody()
 {
     if (::getuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
         ::_exit(126);
-}
-
-// What is at `path`, its symlinks not followed: the kind of node and, for a symlink, where to.
-QString NodeAt(const QString& path)
-{
-    struct stat status;
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return u"missing"_s;
-    if (S_ISLNK(status.st_mode))
-        return u"symlink to "_s + QFileInfo(path).symLinkTarget();
-    if (S_ISFIFO(status.st_mode))
-        return u"FIFO"_s;
-    if (S_ISCHR(status.st_mode))
-        return u"character device %1,%2"_s.arg(major(status.st_rdev)).arg(minor(status.st_rdev));
-    return S_ISREG(status.st_mode) ? u"file"_s : u"other"_s;
 }
 
 // A PNG picture with the text chunks of a picture of the program: the IFS lines and, unless

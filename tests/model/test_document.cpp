@@ -1,6 +1,7 @@
 #include "CScriptedDocumentHost.h"
 #include "CTemporaryWorkingDir.h"
 #include "DocumentPages.h"
+#include "FileNodes.h"
 #include "TestFiles.h"
 #include "base/CommandIds.h"
 #include "base/Random.h"
@@ -82,21 +83,6 @@ QByteArray PictureWithSettings(const QByteArray& settings)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return buffer.data();
-}
-
-// What is at `path`, its symlinks not followed: the kind of node and, for a symlink, where to.
-QString NodeAt(const QString& path)
-{
-    struct stat status;
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return u"missing"_s;
-    if (S_ISLNK(status.st_mode))
-        return u"symlink to "_s + QFileInfo(path).symLinkTarget();
-    if (S_ISFIFO(status.st_mode))
-        return u"FIFO"_s;
-    if (S_ISCHR(status.st_mode))
-        return u"character device %1,%2"_s.arg(major(status.st_rdev)).arg(minor(status.st_rdev));
-    return S_ISREG(status.st_mode) ? u"file"_s : u"other"_s;
 }
 
 } // namespace
