@@ -8,7 +8,9 @@ packages=(
     fonts-wqy-microhei                        # a CJK font: every text of the program is Chinese
     qt6-translations-l10n                     # Qt's own texts (standard dialogs, menus) in Chinese
     libpng-dev                                # libpng: exported PNG pictures streamed row by row
+    zlib1g-dev                                # zlib: the core deflates and inflates PNG chunks itself
     clang libclang-rt-14-dev                  # libFuzzer for the fuzz targets
+    clang-format                              # the format check of CI (scripts/check-format.sh)
     libcups2-dev                              # submits print jobs, asks CUPS a queue's resolution and device
     cups printer-driver-cups-pdf poppler-utils  # printing tests: a PDF queue, the pages read back
     dpkg-dev file                             # CPack's .deb: dpkg-shlibdeps computes the dependencies

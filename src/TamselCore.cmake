@@ -1,6 +1,6 @@
 # The core library: basic types and files (base/), the model (model/) and the renderer with the
-# export pipeline (render/). Qt Core and Gui and libpng only: no Widgets, no PrintSupport, no
-# CUPS. The program's build and the fuzz targets' (tests/fuzz, built apart with clang and the
+# export pipeline (render/). Qt Core and Gui, libpng and zlib only: no Widgets, no PrintSupport,
+# no CUPS. The program's build and the fuzz targets' (tests/fuzz, built apart with clang and the
 # fuzzer's flags) both include this one definition; every file in these rooms is part of it.
 file(GLOB TAMSEL_CORE_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_LIST_DIR}/base/*.cpp ${CMAKE_CURRENT_LIST_DIR}/base/*.h
@@ -9,7 +9,9 @@ file(GLOB TAMSEL_CORE_SOURCES CONFIGURE_DEPENDS
 add_library(tamselcore STATIC ${TAMSEL_CORE_SOURCES})
 set_target_properties(tamselcore PROPERTIES AUTOMOC ON)
 target_include_directories(tamselcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(tamselcore PUBLIC Qt6::Core Qt6::Gui PNG::PNG)
+# zlib is named itself: the core calls it directly (picture chunks, the coloured PNG's
+# deflate), so it must not depend on libpng happening to link it.
+target_link_libraries(tamselcore PUBLIC Qt6::Core Qt6::Gui PNG::PNG ZLIB::ZLIB)
 # The classic IFS collection is read from the source tree when the program runs from its build
 # folder; PNG pictures name the program's version.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/model/CIfsLibrary.cpp PROPERTIES

@@ -60,7 +60,6 @@ public:
 
     CPen SelectPen(const CPen& pen);
     CBrush SelectBrush(const CBrush& brush);
-    const CPen& Pen() const { return m_pen; }
     const CBrush& Brush() const { return m_brush; }
 
     void Rectangle(int left, int top, int right, int bottom);

@@ -153,12 +153,6 @@ void CTamselView::DrawGrid()
     }
 }
 
-void CTamselView::DrawFrames()
-{
-    m_frameCache.Invalidate();
-    RefreshFrames();
-}
-
 void CTamselView::RefreshFrames()
 {
     if (!m_pDocument)

@@ -39,16 +39,12 @@ public:
     explicit CTamselView(CTamselDoc* pDoc, QWidget* parent = nullptr);
     ~CTamselView() override;
 
-    CTamselDoc* GetDocument() const { return m_pDocument; }
-
     // The five value labels of the grid at canvas zoom `zoom`: the origin, the ends of the x
     // axis and the top and middle of the y axis, from the single-precision products.
     static std::array<GridLabel, 5> GridLabels(float zoom);
 
     // Redraws the background layer and the grid layer.
     void DrawGrid();
-    // Redraws the frames layer.
-    void DrawFrames();
     // Brings the frames layer up to date, redrawing only the frames that changed since they
     // were last drawn.
     void RefreshFrames();

@@ -24,9 +24,7 @@ public:
     static CColourOptions Remembered();
 
     QComboBox* PaletteBox() const { return m_pPalette; }
-    QDoubleSpinBox* GammaBox() const { return m_pGamma; }
     QSpinBox* SupersampleBox() const { return m_pSupersample; }
-    QComboBox* WeightsBox() const { return m_pWeights; }
 
     void accept() override;
 

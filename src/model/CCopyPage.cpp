@@ -1,6 +1,6 @@
 #include "CCopyPage.h"
 
-#include "CTamselDoc.h"
+#include "CSettingsRecord.h"
 #include "CanvasMapping.h"
 #include "base/CDrawSurface.h"
 #include "base/CSelectionGuard.h"

@@ -61,7 +61,7 @@ QString CCupsJob::ServiceProblem()
         return {};
     }
     return u"无法连接到打印服务（CUPS，%1）：%2"_s.arg(QString::fromUtf8(cupsServer()),
-                                                     LastCupsError());
+                                                       LastCupsError());
 }
 
 QStringList CCupsJob::ChosenOptions(const QPrinter& printer)
@@ -192,8 +192,7 @@ CCupsJob::Progress CCupsJob::Poll()
     ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     ipp_attribute_t* attribute = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
     // A job CUPS no longer knows is over.
-    const auto state =
-        attribute ? ipp_jstate_t(ippGetInteger(attribute, 0)) : IPP_JSTATE_COMPLETED;
+    const auto state = attribute ? ipp_jstate_t(ippGetInteger(attribute, 0)) : IPP_JSTATE_COMPLETED;
     ippDelete(response);
     switch (state) {
     case IPP_JSTATE_PENDING: {

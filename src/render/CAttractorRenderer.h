@@ -14,9 +14,11 @@ class CHitMask;
 class CTamselDoc;
 
 // The chaos game: one orbit point moved again and again by a randomly chosen page map, every
-// position after a 20-step warm-up set as one pixel. Three variants differ only in surface,
-// fill, count, colour and pixel mapping. Nothing is allocated and nothing is cached between
-// calls; the maps are collected afresh from the page list in every call.
+// position after a 20-step warm-up set as one pixel. The preview, the effect and the export
+// differ only in surface, fill, count, colour and pixel mapping; the export's points can also be
+// drawn as a hit mask or as the samples of a coloured picture, on several threads, each with
+// pictures or tiles of its own for the call. The maps are kept from the last CollectMaps (which
+// the three renders call on the document's pages) and nothing else is kept between calls.
 class CAttractorRenderer
 {
 public:

@@ -9,7 +9,7 @@
 #include <vector>
 
 // The samples of a coloured picture, one 64-bit word each: the number of points that landed on
-// it in the low 32 bits and the sum of their colour coordinates (0..kColourMax each) in the
+// it in the low 32 bits and the sum of their colour coordinates (0..255 each) in the
 // high 32 bits, so that one addition of Hit() counts a point. Integer sums do not depend on the
 // order of the points. The count stops at kMaxCount (Add), so that a sample hit that often
 // stays the brightest; the colour sum beyond 32 bits (a sample hit more than 2^32 / 255 times)
@@ -17,7 +17,6 @@
 class CColourSamples
 {
 public:
-    static constexpr std::uint32_t kColourMax = 255;
     static constexpr std::uint32_t kMaxCount = UINT32_MAX;
 
     static constexpr std::uint64_t Hit(std::uint32_t colour)

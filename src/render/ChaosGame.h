@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CAttractorRenderer.h"
 #include "CMapChooser.h"
 #include "PixelLanes.h"
 #include "base/Random.h"
 #include "model/CCopyPage.h"
+#include "model/CIfsInfo.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,7 +22,8 @@ inline Random::State Advance(Random::State state, long long draws)
     return Random::JumpOf(draws)(state);
 }
 
-using Maps = CCopyPage::Coefficients[CAttractorRenderer::kMaxMaps];
+// The maps the renderer keeps: its kMaxMaps is this same constant.
+using Maps = CCopyPage::Coefficients[CIfsInfo::kMaxDrawnMaps];
 
 inline constexpr Random::Jump kStep1 = Random::JumpOf(1);
 
@@ -118,7 +119,7 @@ struct ColumnMaps
         return Mapped(columns + FirstColumn(drawnState), p);
     }
 
-    Pair columns[3 * CAttractorRenderer::kMaxMaps];
+    Pair columns[3 * CIfsInfo::kMaxDrawnMaps];
     std::uint8_t firstColumn[Random::kMax + 1];
 };
 

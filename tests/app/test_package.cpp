@@ -131,7 +131,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid() && m_bin.isValid());
         QVERIFY(QDir(m_dir.path()).mkpath(u"folder"_s));
-        for (const QString& name : {u"fern.txt"_s, u"fern.png"_s, u"old.bmp"_s, u"fern.ifst"_s, u"classic.ifs"_s}) {
+        for (const QString& name :
+             {u"fern.txt"_s, u"fern.png"_s, u"old.bmp"_s, u"fern.ifst"_s, u"classic.ifs"_s}) {
             QFile file(m_dir.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
@@ -200,9 +201,9 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("document") << u"tamsel "_s << QStringList{u"fern.ifst"_s, u"folder"_s};
         QTest::newRow("option") << u"tamsel --re"_s << QStringList{u"--render"_s};
-        QTest::newRow("ifs file")
-            << u"tamsel --render "_s
-            << QStringList{u"classic.ifs"_s, u"fern.png"_s, u"fern.txt"_s, u"folder"_s};
+        QTest::newRow("ifs file") << u"tamsel --render "_s
+                                  << QStringList{u"classic.ifs"_s, u"fern.png"_s, u"fern.txt"_s,
+                                                 u"folder"_s};
         QTest::newRow("library") << u"tamsel --list "_s
                                  << QStringList{u"classic.ifs"_s, u"folder"_s};
         QTest::newRow("entry") << u"tamsel --render classic.ifs --entry "_s << QStringList{};

@@ -1181,9 +1181,8 @@ private slots:
     // of a chaos game with another source of randomness light the same pixels.
     void dragonMatchesAnIndependentChaosGame()
     {
-        const QList<Map> dragon =
-            Shifted({{0.5, -0.5, 0.5, 0.5, 0, 0}, {-0.5, -0.5, 0.5, -0.5, 1, 0}}, -5.0 / 12,
-                    0.8 - 1.0 / 6);
+        const QList<Map> dragon = Shifted(
+            {{0.5, -0.5, 0.5, 0.5, 0, 0}, {-0.5, -0.5, 0.5, -0.5, 1, 0}}, -5.0 / 12, 0.8 - 1.0 / 6);
         Scene scene = UnitSquareExport(dragon, 600, 10, 7);
         scene.canvasZoom = 1.6f;
         const auto doc = MakeDocument(scene);
@@ -1191,8 +1190,7 @@ private slots:
         const CHitMask reference = IndependentChaosGame(dragon, scene, 7);
         const auto [both, either] = BothAndEither(rendered, reference);
         QVERIFY(HitCount(reference) > 50000);
-        QVERIFY2(both > 0.97 * either,
-                 qPrintable(u"%1 shared of %2"_s.arg(both).arg(either)));
+        QVERIFY2(both > 0.97 * either, qPrintable(u"%1 shared of %2"_s.arg(both).arg(either)));
     }
 
     void cancelledMaskRenderLeavesTheGenerator()
