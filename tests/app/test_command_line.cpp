@@ -22,7 +22,6 @@
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -304,21 +303,10 @@ private slots:
         QFETCH(bool, colour);
         const QString path = Path(u"out.png"_s);
         const QString target = Path(u"target"_s);
-        const QByteArray targetName = QFile::encodeName(target);
-        if (kind == u"FIFO") {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        } else {
-            if (kind == u"symlink to a device") {
-                // A node of its own with /dev/null's numbers: /dev/null itself is not put at risk.
-                if (::mknod(targetName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
-                    QSKIP("making a device node needs root");
-            } else if (kind == u"symlink to a FIFO") {
-                QCOMPARE(::mkfifo(targetName.constData(), 0600), 0);
-            } else {
-                QVERIFY(WriteBytes(target, "old"));
-            }
-            QVERIFY(QFile::link(target, path));
-        }
+        const NodeMade made = MakeNode(kind, path, target);
+        if (made == NodeMade::NeedsRoot)
+            QSKIP("making a device node needs root");
+        QCOMPARE(made, NodeMade::Made);
         const QString pathBefore = NodeAt(path);
         const QString targetBefore = NodeAt(target);
         QStringList arguments{u"--render"_s, u"tri.txt"_s, u"out.png"_s, u"--seed"_s, u"1"_s};

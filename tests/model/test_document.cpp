@@ -23,7 +23,6 @@
 #include <QTest>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -459,21 +458,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"saved.ifst"_s);
         const QString target = dir.filePath(u"target"_s);
-        const QByteArray targetName = QFile::encodeName(target);
-        if (kind == u"FIFO") {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        } else {
-            if (kind == u"symlink to a device") {
-                // A node of its own with /dev/null's numbers: /dev/null itself is not put at risk.
-                if (::mknod(targetName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
-                    QSKIP("making a device node needs root");
-            } else if (kind == u"symlink to a FIFO") {
-                QCOMPARE(::mkfifo(targetName.constData(), 0600), 0);
-            } else {
-                WriteFile(target, "old");
-            }
-            QVERIFY(QFile::link(target, path));
-        }
+        const NodeMade made = MakeNode(kind, path, target);
+        if (made == NodeMade::NeedsRoot)
+            QSKIP("making a device node needs root");
+        QCOMPARE(made, NodeMade::Made);
         const QString pathBefore = NodeAt(path);
         const QString targetBefore = NodeAt(target);
         CTamselDoc doc(*m_ui);
