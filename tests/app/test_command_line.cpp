@@ -89,7 +89,7 @@ class TestCommandLine : public QObject
     // tamsel run in the test's folder, as from a plain shell.
     ProgramRun Tamsel(const QStringList& arguments, ProgramOptions options = {}) const
     {
-        return RunProgram(QStringLiteral(TAMSEL_BINARY), arguments,
+        return RunProgram(ProgramForEveryone(QStringLiteral(TAMSEL_BINARY)), arguments,
                           options.In(m_pDir->path()).Timeout(120000));
     }
     // The folder open to an ordinary user as well.
@@ -395,7 +395,8 @@ private slots:
         QCOMPARE(reference.exitCode, 0);
         QVERIFY(OpenToEveryone());
         const QByteArray folder = QFile::encodeName(m_pDir->path());
-        const QByteArray program = TAMSEL_BINARY;
+        const QByteArray program =
+            QFile::encodeName(ProgramForEveryone(QStringLiteral(TAMSEL_BINARY)));
         // This environment, but in a sanitizer's build no leak check at the end: it needs a
         // thread of its own, which the limit denies.
         QByteArrayList environment;

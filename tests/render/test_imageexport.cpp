@@ -861,8 +861,8 @@ private slots:
                                            });
         const QStringList arguments = {u"--render"_s, u"in.txt"_s, u"limited.png"_s, u"--seed=9"_s,
                                        u"--threads=15"_s};
-        const Run run =
-            ::RunProgram(QStringLiteral(TAMSEL_BINARY), arguments + colourOption, limited);
+        const Run run = ::RunProgram(ProgramForEveryone(QStringLiteral(TAMSEL_BINARY)),
+                                     arguments + colourOption, limited);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QVERIFY2(run.err.isEmpty(), run.err.constData());
         QVERIFY(run.out.startsWith("已写入 limited.png："));

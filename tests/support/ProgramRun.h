@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <utility>
@@ -66,6 +70,25 @@ struct ProgramOptions
         return *this;
     }
 };
+
+// `program` where an ordinary user can start it too: the checkout may lie in a folder that only
+// its owner may enter (one made by mktemp -d), so a test that runs the program as another user
+// runs a copy of it in a folder open to everyone, made once a test process. The program itself
+// when no copy can be made.
+inline QString ProgramForEveryone(const QString& program)
+{
+    static QTemporaryDir folder;
+    const QString copy = folder.filePath(QFileInfo(program).fileName());
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther;
+    if (!QFileInfo::exists(copy) &&
+        (!folder.isValid() || !QFile::setPermissions(folder.path(), open) ||
+         !QFile::copy(program, copy) || !QFile::setPermissions(copy, open)))
+        return program;
+    return copy;
+}
 
 inline ProgramRun RunProgram(const QString& program, const QStringList& arguments,
                              const ProgramOptions& options = {})
