@@ -70,11 +70,6 @@ QStringList CCupsJob::ChosenOptions(const QPrinter& printer)
     return printer.printEngine()->property(kCupsOptionsKey).toStringList();
 }
 
-void CCupsJob::SetChosenOptions(QPrinter& printer, const QStringList& options)
-{
-    printer.printEngine()->setProperty(kCupsOptionsKey, options);
-}
-
 int CCupsJob::ChosenResolution(const QPrinter& printer)
 {
     const QStringList options = ChosenOptions(printer);
@@ -95,10 +90,10 @@ CCupsJob::Options CCupsJob::JobOptions(const QPrinter& printer)
     const QPageLayout layout = printer.pageLayout();
     const bool bLandscape = layout.orientation() == QPageLayout::Landscape;
     options.emplace_back("media", layout.pageSize().key().toUtf8());
+    // Stated either way, so that a queue's own defaults never stand in for the user's choice.
     if (printer.copyCount() > 1) {
         options.emplace_back("copies", QByteArray::number(printer.copyCount()));
-        if (printer.collateCopies())
-            options.emplace_back("Collate", "True");
+        options.emplace_back("Collate", printer.collateCopies() ? "True" : "False");
     }
     switch (printer.duplex()) {
     case QPrinter::DuplexNone:
@@ -116,8 +111,8 @@ CCupsJob::Options CCupsJob::JobOptions(const QPrinter& printer)
     }
     if (bLandscape)
         options.emplace_back("landscape", "");
-    if (printer.pageOrder() == QPrinter::LastPageFirst)
-        options.emplace_back("outputorder", "reverse");
+    options.emplace_back("outputorder",
+                         printer.pageOrder() == QPrinter::LastPageFirst ? "reverse" : "normal");
     const QStringList chosen = ChosenOptions(printer);
     for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
         options.emplace_back(chosen[i].toUtf8(), chosen[i + 1].toUtf8());

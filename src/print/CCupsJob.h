@@ -29,15 +29,15 @@ public:
 
     // Why the print service cannot be reached ("无法连接到打印服务…"); empty when it answers.
     static QString ServiceProblem();
-    // The CUPS options chosen in Qt's print dialog (its properties and job tabs), as name and
-    // value pairs; the dialog keeps them with the printer's engine.
+    // The CUPS options chosen in Qt's print dialog beyond what QPrinter holds (the page set,
+    // the printer's properties and job options), as name and value pairs; Qt offers them only
+    // through the printer's engine.
     static QStringList ChosenOptions(const QPrinter& printer);
-    static void SetChosenOptions(QPrinter& printer, const QStringList& options);
     // The dots per inch of a "Resolution" among the chosen options ("600dpi", "600x600dpi");
     // 0 when none was chosen.
     static int ChosenResolution(const QPrinter& printer);
-    // What the job is sent with: paper, copies, sides and orientation as the printer has them,
-    // then the dialog's own options.
+    // What the job is sent with: paper, copies, collation, sides, orientation and page order
+    // as the printer has them, then the dialog's own options.
     static Options JobOptions(const QPrinter& printer);
 
     // Creates the job and sends `pdf` as its one document. False when CUPS refused a step

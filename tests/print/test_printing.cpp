@@ -4,13 +4,13 @@
 #include "FrameCommands.h"
 #include "PixelColour.h"
 #include "ProgramRun.h"
+#include "TestMain.h"
 #include "app/CCommandLineInfo.h"
 #include "app/CMainFrame.h"
 #include "app/CTamselApp.h"
 #include "base/CommandIds.h"
 #include "canvas/CTamselView.h"
 #include "model/CTamselDoc.h"
-#include "print/CCupsJob.h"
 #include "print/CPrintInfo.h"
 #include "print/CPrintJob.h"
 #include "print/CPrintPreviewDlg.h"
@@ -19,13 +19,20 @@
 #include "ui/CQtUiServices.h"
 #include "ui/ProfileSettings.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorSpace>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHash>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenuBar>
@@ -36,6 +43,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,7 +161,9 @@ QString CupsPdfFolder()
         if (match.hasMatch())
             folder = match.captured(1);
     }
-    return folder.replace(u"${HOME}"_s, QDir::homePath());
+    // cups-pdf writes into the home of the job's user as the system has it, whatever HOME says.
+    const passwd* user = getpwuid(geteuid());
+    return folder.replace(u"${HOME}"_s, user ? QFile::decodeName(user->pw_dir) : QDir::homePath());
 }
 
 QStringList PdfsIn(const QString& folder)
@@ -223,6 +233,140 @@ public:
 
 private:
     QString m_strRestore;
+};
+
+// The attributes of the one job the test queue has not finished, as CUPS keeps them: each name
+// with its value as IPP states it ("copies" "3", "Collate" "false"); empty unless there is
+// exactly one.
+QHash<QString, QString> HeldJob()
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", kTestQueue.toUtf8().constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
+                 "not-completed");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "all");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    // Each job's attributes follow one another, the jobs parted by a separator.
+    QList<QHash<QString, QString>> jobs;
+    bool inJob = false;
+    for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute;
+         attribute = ippNextAttribute(response)) {
+        const bool ofJob = ippGetGroupTag(attribute) == IPP_TAG_JOB && ippGetName(attribute);
+        if (ofJob && !inJob)
+            jobs.emplace_back();
+        inJob = ofJob;
+        if (!ofJob)
+            continue;
+        char value[1024];
+        ippAttributeString(attribute, value, sizeof value);
+        jobs.back().insert(QString::fromUtf8(ippGetName(attribute)), QString::fromUtf8(value));
+    }
+    ippDelete(response);
+    return jobs.size() == 1 ? jobs.first() : QHash<QString, QString>();
+}
+
+// What a user chooses in Qt's print dialog: the queue, then on its options pane the copies,
+// their collation and order and the page set (its entries: all, odd, even pages), and among
+// the printer's properties a resolution (0: the queue's own).
+struct CDialogChoices
+{
+    QString queue;
+    int copies = 1;
+    bool collate = true;
+    bool reverse = false;
+    int pageSet = 0;
+    int dpi = 0;
+};
+
+// In a modal dialog of Qt's, chooses the entry `text` of the list that offers it and presses
+// OK; false, with the dialog rejected, when no list offers it.
+bool ChooseEntry(QDialog& dialog, const QString& text)
+{
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QComboBox* list : dialog.findChildren<QComboBox*>()) {
+        const int entry = list->findText(text);
+        if (entry < 0 || !buttons)
+            continue;
+        list->setCurrentIndex(entry);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return dialog.result() == QDialog::Accepted;
+    }
+    dialog.reject();
+    return false;
+}
+
+// Makes `choices` on the widgets of Qt's print dialog, then presses its print button; false
+// when the dialog lacks what the choices need or was not accepted.
+bool PlayPrintDialog(QPrintDialog& dialog, const CDialogChoices& choices)
+{
+    auto* printers = dialog.findChild<QComboBox*>(u"printers"_s);
+    auto* copies = dialog.findChild<QSpinBox*>(u"copies"_s);
+    auto* collate = dialog.findChild<QCheckBox*>(u"collate"_s);
+    auto* reverse = dialog.findChild<QCheckBox*>(u"reverse"_s);
+    auto* pageSet = dialog.findChild<QComboBox*>(u"pageSetCombo"_s);
+    auto* properties = dialog.findChild<QPushButton*>(u"properties"_s);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+    const int queue = printers ? printers->findText(choices.queue) : -1;
+    if (queue < 0 || !copies || !collate || !reverse || !pageSet || !properties || !buttons) {
+        dialog.reject();
+        return false;
+    }
+    // The queue first: choosing one sets the options pane from the printer again.
+    printers->setCurrentIndex(queue);
+    copies->setValue(choices.copies);
+    collate->setChecked(choices.collate);
+    reverse->setChecked(choices.reverse);
+    pageSet->setCurrentIndex(choices.pageSet);
+    if (choices.dpi) {
+        // The properties open as a modal dialog of their own; a press that opens none leaves
+        // nothing pending beyond this function.
+        QObject context;
+        bool chosen = false;
+        QTimer::singleShot(0, &context, [&] {
+            auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            chosen = open && open != &dialog && ChooseEntry(*open, u"%1 DPI"_s.arg(choices.dpi));
+        });
+        QTest::mouseClick(properties, Qt::LeftButton);
+        if (!chosen) {
+            dialog.reject();
+            return false;
+        }
+    }
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    return dialog.result() == QDialog::Accepted;
+}
+
+// The scripted services, but with the print dialog that the program shows, Qt's own, on which
+// `playUser` acts the user's part. A dialog that is still open after a while is rejected, so
+// that one the script did not foresee (a warning of Qt's) never blocks the test.
+class CQtPrintDialogUi : public CScriptedUiServices
+{
+public:
+    std::function<void(QPrintDialog&)> playUser;
+
+    bool ExecPrintDialog(QPrinter& printer, QWidget* owner) override
+    {
+        ++printDialogs;
+        QObject context;
+        QTimer::singleShot(0, &context, [this] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (dialog && playUser)
+                playUser(*dialog);
+        });
+        QTimer deadline;
+        QObject::connect(&deadline, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        deadline.start(30000);
+        return CQtUiServices().ExecPrintDialog(printer, owner);
+    }
 };
 
 // Waits for the PDF of a job titled `title` that cups-pdf finishes in `folder`, which did not
@@ -326,6 +470,14 @@ private:
         if (file.open(QIODevice::WriteOnly))
             file.write(text);
         return path;
+    }
+    // From here on the print dialog is Qt's own, played by the services this returns.
+    CQtPrintDialogUi& UseQtPrintDialog()
+    {
+        m_ui.reset(); // uninstalled before its successor installs itself
+        auto* ui = new CQtPrintDialogUi;
+        m_ui.reset(ui);
+        return *ui;
     }
     // The print dialog is accepted with "print to file" into `pdf`.
     void PrintDialogChoosesFile(const QString& pdf, std::function<void(QPrinter&)> more = {})
@@ -544,7 +696,7 @@ private slots:
 
     // Where the program's printer is missing, the preview and the print dialog first say why,
     // as /p and /pt do: the printer that has gone, or the print service that cannot be reached.
-    // Then the preview fails as the framework's does, and the print dialog offers what is left.
+    // That one message is all the preview shows; the print dialog then offers what is left.
     void missingPrinterIsNamed_data()
     {
         QTest::addColumn<bool>("preview");
@@ -576,14 +728,13 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(Main()));
             QTest::keyClick(Main(), Qt::Key_P, Qt::ControlModifier);
         }
-        QCOMPARE(m_ui->messages.size(), preview ? 2 : 1);
+        QVERIFY2(m_ui->messages.size() == 1, qPrintable(m_ui->messages.join(u" | "_s)));
         QVERIFY2(m_ui->messages.first().startsWith(cause), qPrintable(m_ui->messages.first()));
         // CUPS's own words follow the program's.
         if (noService)
             QVERIFY(m_ui->messages.first().size() > cause.size());
         QCOMPARE(m_ui->messageButtons.first(), CUiServices::Buttons::Ok);
         if (preview) {
-            QCOMPARE(m_ui->messages[1], u"命令失败。"_s);
             QVERIFY(m_ui->dialogTitles.isEmpty());
             QCOMPARE(m_ui->printDialogs, 0);
         } else {
@@ -1087,8 +1238,8 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    // The page is laid out at the resolution the job is sent with: the one chosen in the print
-    // dialog's printer properties (Qt keeps it among the job's CUPS options), else the queue's.
+    // The page is laid out at the resolution the job is sent with: the one chosen among the
+    // printer's properties in Qt's print dialog, else the queue's.
     void theChosenResolutionIsLaidOut_data()
     {
         QTest::addColumn<int>("chosen");
@@ -1106,13 +1257,12 @@ private slots:
         Start({u"tamsel"_s, WriteDocument(kResolutionDocument, kPointDocument)});
         const QString folder = CupsPdfFolder();
         const QStringList before = PdfsIn(folder);
-        m_ui->printAnswers = {true};
-        m_ui->printerChoice = [&](QPrinter& printer) {
-            printer.setPrinterName(queue);
-            if (chosen)
-                CCupsJob::SetChosenOptions(printer, {u"Resolution"_s, u"%1dpi"_s.arg(chosen)});
+        bool played = false;
+        UseQtPrintDialog().playUser = [&](QPrintDialog& dialog) {
+            played = PlayPrintDialog(dialog, {.queue = queue, .dpi = chosen});
         };
         Choose(Main(), ID_FILE_PRINT);
+        QVERIFY(played);
         QVERIFY(m_ui->messages.isEmpty());
         const QString pdf =
             TakeCupsPdf(folder, before, kResolutionDocument, m_dir->filePath(u"job.pdf"_s));
@@ -1129,10 +1279,55 @@ private slots:
                  Rgb(expected));
     }
 
+    // What the user chooses in Qt's print dialog reaches the job as CUPS holds it: the copies,
+    // their collation and order, which QPrinter carries, and the page set and resolution, which
+    // Qt keeps only among the CUPS options of the printer's engine.
+    void printDialogsChoicesReachTheJob_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<int>("pageSet");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QString>("pageSetHeld"); // empty: none
+        QTest::newRow("3 uncollated, last page first, odd pages, 150 dpi")
+            << 3 << false << true << 1 << 150 << u"odd"_s;
+        QTest::newRow("2 collated, in order, all pages, the queue's resolution")
+            << 2 << true << false << 0 << 0 << u""_s;
+    }
+    void printDialogsChoicesReachTheJob()
+    {
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
+        QFETCH(bool, reverse);
+        QFETCH(int, pageSet);
+        QFETCH(int, dpi);
+        QFETCH(QString, pageSetHeld);
+        // The stopped queue keeps the job, and its attributes, until the test ends.
+        const CTestQueueState state(u"cupsdisable"_s, u"cupsenable"_s);
+        bool played = false;
+        UseQtPrintDialog().playUser = [&](QPrintDialog& dialog) {
+            played = PlayPrintDialog(dialog, {kTestQueue, copies, collate, reverse, pageSet, dpi});
+        };
+        Start();
+        Choose(Main(), ID_FILE_PRINT);
+        QVERIFY(played);
+        QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messages.join(u'\n')));
+        const QHash<QString, QString> job = HeldJob();
+        QVERIFY2(!job.isEmpty(), "the test queue holds no job, or more than one");
+        QCOMPARE(job.value(u"copies"_s), QString::number(copies));
+        QCOMPARE(job.value(u"Collate"_s), collate ? u"true"_s : u"false"_s);
+        QCOMPARE(job.value(u"outputorder"_s), reverse ? u"reverse"_s : u"normal"_s);
+        QCOMPARE(job.value(u"page-set"_s), pageSetHeld);
+        QCOMPARE(job.value(u"Resolution"_s), dpi ? u"%1dpi"_s.arg(dpi) : QString());
+    }
+
     // What print setup offers beyond the printer and paper (copies, collation, page order,
     // range) holds for the following prints of the run, and goes with their jobs.
     void printSetupChoicesHoldForLaterPrints()
     {
+        // The stopped queue keeps the job, and its attributes, until the test ends.
+        const CTestQueueState state(u"cupsdisable"_s, u"cupsenable"_s);
         Start();
         m_ui->printAnswers = {true};
         m_ui->printerChoice = [](QPrinter& printer) {
@@ -1145,21 +1340,21 @@ private slots:
         int copies = 0;
         bool collate = true;
         QPrinter::PageOrder order = QPrinter::FirstPageFirst;
-        CCupsJob::Options options;
         m_ui->printAnswers = {true};
         m_ui->printerChoice = [&](QPrinter& printer) {
             copies = printer.copyCount();
             collate = printer.collateCopies();
             order = printer.pageOrder();
-            options = CCupsJob::JobOptions(printer);
-            printer.setOutputFileName(m_dir->filePath(u"copies.pdf"_s));
         };
         Choose(Main(), ID_FILE_PRINT);
         QCOMPARE(copies, 3);
         QVERIFY(!collate);
         QCOMPARE(order, QPrinter::LastPageFirst);
-        QVERIFY(options.contains(qMakePair(QByteArray("copies"), QByteArray("3"))));
-        QVERIFY(options.contains(qMakePair(QByteArray("outputorder"), QByteArray("reverse"))));
+        QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messages.join(u'\n')));
+        const QHash<QString, QString> job = HeldJob();
+        QCOMPARE(job.value(u"copies"_s), u"3"_s);
+        QCOMPARE(job.value(u"Collate"_s), u"false"_s);
+        QCOMPARE(job.value(u"outputorder"_s), u"reverse"_s);
     }
 
     // The "..." of "print to file" opens the program's own file dialog, which names folders
@@ -1200,5 +1395,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrinting)
+TAMSEL_TEST_MAIN(TestPrinting)
 #include "test_printing.moc"
