@@ -1,6 +1,6 @@
 #include "app/CCommandLineInfo.h"
+#include "app/CConsoleCommands.h"
 #include "app/CInfoCommand.h"
-#include "app/CRenderCommand.h"
 #include "app/CTamselApp.h"
 
 #include <QApplication>
@@ -37,9 +37,9 @@ int main(int argc, char* argv[])
     std::signal(SIGXFSZ, SIG_IGN);
     // The project's version, given by the build.
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMSEL_VERSION));
-    if (CRenderCommand::Handles(argc, argv)) {
+    if (CConsoleCommands::Handles(argc, argv)) {
         QuietenRuntimeFolderNotice();
-        return CRenderCommand::Run(argc, argv);
+        return CConsoleCommands::Run(argc, argv);
     }
     if (CInfoCommand::Handles(argc, argv)) {
         QuietenRuntimeFolderNotice();

@@ -1,9 +1,13 @@
-#include "CRenderCommand.h"
+#include "CConsoleCommands.h"
 
 #include "CommandLineOptions.h"
 
 #include "base/CAtomicFile.h"
 #include "base/Random.h"
+#include "export/CColourExport.h"
+#include "export/CColourOptions.h"
+#include "export/CImageExport.h"
+#include "export/CPictureLimits.h"
 #include "model/CCopyPage.h"
 #include "model/CDocumentFile.h"
 #include "model/CIfsLibrary.h"
@@ -11,11 +15,7 @@
 #include "model/CIfsTextFile.h"
 #include "model/CSettingsFile.h"
 #include "model/CTamselDoc.h"
-#include "render/CColourExport.h"
-#include "render/CColourOptions.h"
 #include "render/CExportProgress.h"
-#include "render/CImageExport.h"
-#include "render/CPictureLimits.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -71,6 +71,8 @@ QString HelpText()
            "IFS 文件可以是 IFS 文本文件、IFS 库（.ifs，用 --entry 选择条目）或 Tamsel\n"
            "导出的 PNG 图片：图片按它带有的页和设置重画，没有 --seed 时用它的种子。\n"
            "PNG 图片带有它的页、设置和给定的种子。\n"
+           "彩色的 PNG 图片（带有 TamselColour 文本块）写成 .png 时，不加选项也按它的选项\n"
+           "画成彩色。\n"
            "--colour 画彩色的密度图（只能写成 .png）：每个点的颜色向产生它的变换的颜色\n"
            "移动一半，每个像素的亮度按落在它上面的点数取对数，再做伽马校正。\n"
            "\n"
@@ -227,16 +229,42 @@ int WriteEntry(const QString& documentPath, const QString& name)
     return EndOutput();
 }
 
+// Every switch these commands know.
+struct Switches
+{
+    const QCommandLineOption render{u"render"_s};
+    const QCommandLineOption seed{u"seed"_s, QString(), u"N"_s};
+    const QCommandLineOption threads{u"threads"_s, QString(), u"N"_s};
+    const QCommandLineOption entry{u"entry"_s, QString(), u"NAME"_s};
+    const QCommandLineOption list{u"list"_s};
+    const QCommandLineOption toIfs{u"to-ifs"_s};
+    const QCommandLineOption help{QStringList{u"h"_s, u"help"_s}};
+    const QCommandLineOption version{u"version"_s};
+    const QCommandLineOption colour{u"colour"_s};
+    const QCommandLineOption palette{u"palette"_s, QString(), u"NAME"_s};
+    const QCommandLineOption gamma{u"gamma"_s, QString(), u"G"_s};
+    const QCommandLineOption supersample{u"supersample"_s, QString(), u"N"_s};
+    const QCommandLineOption weights{u"weights"_s, QString(), u"equal|area"_s};
+
+    void AddTo(QCommandLineParser& parser) const
+    {
+        parser.addOptions({render, seed, threads, entry, list, toIfs, help, version, colour,
+                           palette, gamma, supersample, weights});
+    }
+};
+
 // The options of the coloured picture when --colour is given or `carried` (those of a coloured
 // picture drawn again), each option given overriding the carried one; none otherwise, where any
 // of its options is an error. False with the error reported.
-bool ColourOptions(const QCommandLineParser& parser, const QCommandLineOption& colour,
-                   const QCommandLineOption& palette, const QCommandLineOption& gamma,
-                   const QCommandLineOption& supersample, const QCommandLineOption& weights,
+bool ColourOptions(const QCommandLineParser& parser, const Switches& switches,
                    const std::optional<CColourOptions>& carried,
                    std::optional<CColourOptions>& options)
 {
-    if (!parser.isSet(colour) && !carried) {
+    const QCommandLineOption& palette = switches.palette;
+    const QCommandLineOption& gamma = switches.gamma;
+    const QCommandLineOption& supersample = switches.supersample;
+    const QCommandLineOption& weights = switches.weights;
+    if (!parser.isSet(switches.colour) && !carried) {
         for (const QCommandLineOption* option : {&palette, &gamma, &supersample, &weights})
             if (parser.isSet(*option)) {
                 Fail(u"--%1 只能与 --colour 一起用。"_s.arg(option->names().first()), kUsageError);
@@ -280,127 +308,76 @@ bool ColourOptions(const QCommandLineParser& parser, const QCommandLineOption& c
     return true;
 }
 
-} // namespace
-
-bool CRenderCommand::Handles(int argc, char* argv[])
+// What --render is to draw, read from its arguments.
+struct RenderJob
 {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (!std::strcmp(arg, "--render") || !std::strcmp(arg, "--list") ||
-            !std::strcmp(arg, "--to-ifs") || !std::strcmp(arg, "--help") ||
-            !std::strcmp(arg, "-h") || !std::strcmp(arg, "--version"))
-            return true;
-    }
-    return false;
-}
-
-int CRenderCommand::Run(int argc, char* argv[])
-{
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption render(u"render"_s);
-    const QCommandLineOption seed(u"seed"_s, QString(), u"N"_s);
-    const QCommandLineOption threads(u"threads"_s, QString(), u"N"_s);
-    const QCommandLineOption entry(u"entry"_s, QString(), u"NAME"_s);
-    const QCommandLineOption list(u"list"_s);
-    const QCommandLineOption toIfs(u"to-ifs"_s);
-    const QCommandLineOption help(QStringList{u"h"_s, u"help"_s});
-    const QCommandLineOption version(u"version"_s);
-    const QCommandLineOption colour(u"colour"_s);
-    const QCommandLineOption palette(u"palette"_s, QString(), u"NAME"_s);
-    const QCommandLineOption gamma(u"gamma"_s, QString(), u"G"_s);
-    const QCommandLineOption supersample(u"supersample"_s, QString(), u"N"_s);
-    const QCommandLineOption weights(u"weights"_s, QString(), u"equal|area"_s);
-    parser.addOptions({render, seed, threads, entry, list, toIfs, help, version, colour, palette,
-                       gamma, supersample, weights});
-    if (int status = 0; !CommandLineOptions::Parse(parser, argc, argv, status))
-        return status;
-    QString error;
-    if (parser.isSet(help)) {
-        WriteOutput(HelpText());
-        return EndOutput();
-    }
-    if (parser.isSet(version)) {
-        WriteOutput(u"Tamsel %1\n"_s.arg(QCoreApplication::applicationVersion()));
-        return EndOutput();
-    }
-    const QStringList files = parser.positionalArguments();
-    if (parser.isSet(list) && !parser.isSet(render) && !parser.isSet(toIfs)) {
-        if (files.size() != 1)
-            return Fail(u"--list 需要一个 IFS库 参数（tamsel --help 显示用法）。"_s, kUsageError);
-        return ListEntries(files[0]);
-    }
-    if (parser.isSet(toIfs) && !parser.isSet(render) && !parser.isSet(list)) {
-        if (files.size() != 2)
-            return Fail(u"--to-ifs 需要 文档 和 条目 两个参数（tamsel --help 显示用法）。"_s,
-                        kUsageError);
-        return WriteEntry(files[0], files[1]);
-    }
-    if (!parser.isSet(render) || parser.isSet(list) || parser.isSet(toIfs) || files.size() != 2)
-        return Fail(u"--render 需要 IFS文件 和 图片文件 两个参数（tamsel --help 显示用法）。"_s,
-                    kUsageError);
+    QString ifsPath;
+    QString imagePath;
+    QString entry;
     std::optional<std::uint32_t> givenSeed;
-    if (parser.isSet(seed)) {
-        bool ok = false;
-        givenSeed = parser.value(seed).toUInt(&ok);
-        if (!ok)
-            return Fail(
-                u"--seed 需要 0 到 4294967295 之间的整数，而不是“%1”。"_s.arg(parser.value(seed)),
-                kUsageError);
-    }
     int threadCount = 1;
-    if (!CommandLineOptions::ThreadCount(parser, threads, threadCount))
-        return kUsageError;
-    const QString& imagePath = files[1];
-    // An unknown format is refused before anything is read or drawn.
-    if (CImageExport::FormatOf(imagePath, error).isEmpty())
-        return Fail(error);
-    // So is a device or a FIFO in the picture's place, which the export would not replace.
-    if (!CAtomicFile::CheckTarget(imagePath, error))
-        return Fail(error);
-    const QString& ifsPath = files[0];
+    std::optional<CColourOptions> colourOptions;
+};
+
+// The job of --render IFS_FILE IMAGE_FILE: everything that can be refused is refused here,
+// before anything is drawn. False with the reason reported and `status` the exit status.
+bool ReadRenderJob(const QCommandLineParser& parser, const Switches& switches,
+                   const QStringList& files, RenderJob& job, int& status)
+{
+    if (parser.isSet(switches.seed)) {
+        bool ok = false;
+        job.givenSeed = parser.value(switches.seed).toUInt(&ok);
+        if (!ok) {
+            status = Fail(u"--seed 需要 0 到 4294967295 之间的整数，而不是“%1”。"_s.arg(
+                              parser.value(switches.seed)),
+                          kUsageError);
+            return false;
+        }
+    }
+    if (!CommandLineOptions::ThreadCount(parser, switches.threads, job.threadCount)) {
+        status = kUsageError;
+        return false;
+    }
+    job.ifsPath = files[0];
+    job.imagePath = files[1];
+    job.entry = parser.value(switches.entry);
+    QString error;
+    // An unknown format is refused before anything is read or drawn; so is a device or a FIFO
+    // in the picture's place, which the export would not replace.
+    if (CExportJob::FormatOf(job.imagePath, error).isEmpty() ||
+        !CAtomicFile::CheckTarget(job.imagePath, error)) {
+        status = Fail(error);
+        return false;
+    }
     // A picture of the program is drawn again as it was: its settings (ImportIfs), its seed
     // unless another is given, and its colours into a PNG unless other options are given.
     std::optional<CIfsPicture> picture;
-    if (CIfsPicture::IsPngFile(ifsPath) && !picture.emplace().Load(ifsPath, error))
-        return Fail(error);
-    if (picture && !parser.isSet(seed))
-        givenSeed = picture->Seed();
-    const bool toPng = QFileInfo(imagePath).suffix().toLower() == u"png"_s;
+    if (CIfsPicture::IsPngFile(job.ifsPath) && !picture.emplace().Load(job.ifsPath, error)) {
+        status = Fail(error);
+        return false;
+    }
+    if (picture && !parser.isSet(switches.seed))
+        job.givenSeed = picture->Seed();
+    const bool toPng = QFileInfo(job.imagePath).suffix().toLower() == u"png"_s;
     std::optional<CColourOptions> carried;
     if (picture && picture->ColourText() && toPng)
         carried = CColourOptions::FromText(*picture->ColourText());
-    std::optional<CColourOptions> colourOptions;
-    if (!ColourOptions(parser, colour, palette, gamma, supersample, weights, carried,
-                       colourOptions))
-        return kUsageError;
-    if (colourOptions && !toPng)
-        return Fail(u"--colour 只能写 PNG 图片：“%1”的扩展名不是 .png。"_s.arg(
-                        QDir::toNativeSeparators(imagePath)),
-                    kUsageError);
-    const std::uint32_t seedValue =
-        givenSeed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
+    if (!ColourOptions(parser, switches, carried, job.colourOptions)) {
+        status = kUsageError;
+        return false;
+    }
+    if (job.colourOptions && !toPng) {
+        status = Fail(u"--colour 只能写 PNG 图片：“%1”的扩展名不是 .png。"_s.arg(
+                          QDir::toNativeSeparators(job.imagePath)),
+                      kUsageError);
+        return false;
+    }
+    return true;
+}
 
-    // ./conf.ini as every new document reads it, except that a file that is there but cannot
-    // be read ends the command here.
-    CTamselDoc doc(CTamselDoc::SettingsSource::Defaults);
-    if (!doc.ReadSettings(error))
-        return Fail(error);
-    Random::Seed(seedValue);
-    QSize size;
-    if (!doc.ImportIfs(ifsPath, error, parser.value(entry)))
-        return Fail(error);
-    const bool exported =
-        colourOptions
-            ? CColourExport::Export(doc, *colourOptions, imagePath, threadCount, RunShowingProgress,
-                                    error, &size, CPictureLimits::Remedy::SmallerPictureOrFormat,
-                                    givenSeed)
-            : CImageExport::Export(doc, true, imagePath, threadCount, RunShowingProgress, error,
-                                   &size, CPictureLimits::Remedy::SmallerPictureOrFormat,
-                                   givenSeed);
-    if (!exported)
-        return Fail(error);
-
+// The line that says what --render wrote.
+int WriteSummary(const CTamselDoc& doc, const QString& imagePath, QSize size)
+{
     int pages = 0;
     for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
         ++pages;
@@ -413,4 +390,85 @@ int CRenderCommand::Run(int argc, char* argv[])
                     .arg(double(g_fImageZoom), 0, 'g', 6)
                     .arg(double(g_fPointDensity), 0, 'g', 6));
     return EndOutput();
+}
+
+int Render(const RenderJob& job)
+{
+    const std::uint32_t seedValue =
+        job.givenSeed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
+    // ./conf.ini as every new document reads it, except that a file that is there but cannot
+    // be read ends the command here.
+    CTamselDoc doc(CTamselDoc::SettingsSource::Defaults);
+    QString error;
+    if (!doc.ReadSettings(error))
+        return Fail(error);
+    Random::Seed(seedValue);
+    QSize size;
+    if (!doc.ImportIfs(job.ifsPath, error, job.entry))
+        return Fail(error);
+    const bool exported =
+        job.colourOptions
+            ? CColourExport::Export(doc, *job.colourOptions, job.imagePath, job.threadCount,
+                                    RunShowingProgress, error, &size,
+                                    CPictureLimits::Remedy::SmallerPictureOrFormat, job.givenSeed)
+            : CImageExport::Export(doc, true, job.imagePath, job.threadCount, RunShowingProgress,
+                                   error, &size, CPictureLimits::Remedy::SmallerPictureOrFormat,
+                                   job.givenSeed);
+    if (!exported)
+        return Fail(error);
+    return WriteSummary(doc, job.imagePath, size);
+}
+
+} // namespace
+
+bool CConsoleCommands::Handles(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!std::strcmp(arg, "--render") || !std::strcmp(arg, "--list") ||
+            !std::strcmp(arg, "--to-ifs") || !std::strcmp(arg, "--help") ||
+            !std::strcmp(arg, "-h") || !std::strcmp(arg, "--version"))
+            return true;
+    }
+    return false;
+}
+
+int CConsoleCommands::Run(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const Switches switches;
+    switches.AddTo(parser);
+    if (int status = 0; !CommandLineOptions::Parse(parser, argc, argv, status))
+        return status;
+    if (parser.isSet(switches.help)) {
+        WriteOutput(HelpText());
+        return EndOutput();
+    }
+    if (parser.isSet(switches.version)) {
+        WriteOutput(u"Tamsel %1\n"_s.arg(QCoreApplication::applicationVersion()));
+        return EndOutput();
+    }
+    const bool render = parser.isSet(switches.render);
+    const bool list = parser.isSet(switches.list);
+    const bool toIfs = parser.isSet(switches.toIfs);
+    const QStringList files = parser.positionalArguments();
+    if (list && !render && !toIfs) {
+        if (files.size() != 1)
+            return Fail(u"--list 需要一个 IFS库 参数（tamsel --help 显示用法）。"_s, kUsageError);
+        return ListEntries(files[0]);
+    }
+    if (toIfs && !render && !list) {
+        if (files.size() != 2)
+            return Fail(u"--to-ifs 需要 文档 和 条目 两个参数（tamsel --help 显示用法）。"_s,
+                        kUsageError);
+        return WriteEntry(files[0], files[1]);
+    }
+    if (!render || list || toIfs || files.size() != 2)
+        return Fail(u"--render 需要 IFS文件 和 图片文件 两个参数（tamsel --help 显示用法）。"_s,
+                    kUsageError);
+    RenderJob job;
+    if (int status = 0; !ReadRenderJob(parser, switches, files, job, status))
+        return status;
+    return Render(job);
 }
