@@ -23,6 +23,9 @@
 #include "dialogs/CIfsLibraryDlg.h"
 #include "dialogs/CPageEditorDlg.h"
 #include "dialogs/CTSCtrl.h"
+#include "export/CColourExport.h"
+#include "export/CImageExport.h"
+#include "export/CPictureLimits.h"
 #include "model/CAttractorBox.h"
 #include "model/CCopyPage.h"
 #include "model/CDocumentHost.h"
@@ -30,10 +33,7 @@
 #include "model/CTamselDoc.h"
 #include "render/CAttractorRenderer.h"
 #include "render/CBoxDimension.h"
-#include "render/CColourExport.h"
 #include "render/CExportProgress.h"
-#include "render/CImageExport.h"
-#include "render/CPictureLimits.h"
 #include "ui/CUiDocumentHost.h"
 #include "ui/CUiServices.h"
 
@@ -437,9 +437,13 @@ void PrintPosterFigures(CTamselDoc& threeDoc, double chain)
     TimePosterExport(threeDoc, poster, kLargeSide - 20, 1.0f, cores, unusedCpuNs);
     const double peak = StatusBytes("VmHWM");
     const std::vector<std::pair<const char*, double>> exportFigures = {
+        {"export_threads", cores},
         {"export_8k_d4_s", posterNs / 1e9},
         {"export_ns_per_point", posterNs / posterPoints},
         {"export_ratio", posterNs / posterPoints / chain},
+        // The work of every thread the export ran on, per point, in chain steps: 1 when each
+        // thread drew one point a chain step and the encoding took no time.
+        {"export_ratio_all", posterNs * cores / posterPoints / chain},
         // The work of all cores per point, whatever else the machine is busy with.
         {"export_cpu_ns_per_point", cpuNs / kPosterRepeats / posterPoints},
         {"export_threads_speedup", MedianOf(oneCore) / posterNs},
@@ -466,6 +470,7 @@ void PrintPosterFigures(CTamselDoc& threeDoc, double chain)
         {"colour_export_8k_d4_s", colourNs / 1e9},
         {"colour_export_ns_per_point", colourNs / posterPoints},
         {"colour_export_ratio", colourNs / posterPoints / chain},
+        {"colour_export_ratio_all", colourNs * cores / posterPoints / chain},
         {"colour_export_cpu_ns_per_point", colourCpuNs / kPosterRepeats / posterPoints},
         {"colour_bytes_per_sample", (colourPeak - colourBefore) / posterSamples},
     };

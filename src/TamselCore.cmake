@@ -1,11 +1,12 @@
-# The core library: basic types and files (base/), the model (model/) and the renderer with the
-# export pipeline (render/). Qt Core and Gui, libpng and zlib only: no Widgets, no PrintSupport,
+# The core library: basic types and files (base/), the model (model/), the renderer (render/:
+# maps in, hits out) and the export (export/: plan, target, rows, file). Qt Core and Gui, libpng and zlib only: no Widgets, no PrintSupport,
 # no CUPS. The program's build and the fuzz targets' (tests/fuzz, built apart with clang and the
 # fuzzer's flags) both include this one definition; every file in these rooms is part of it.
 file(GLOB TAMSEL_CORE_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_LIST_DIR}/base/*.cpp ${CMAKE_CURRENT_LIST_DIR}/base/*.h
     ${CMAKE_CURRENT_LIST_DIR}/model/*.cpp ${CMAKE_CURRENT_LIST_DIR}/model/*.h
-    ${CMAKE_CURRENT_LIST_DIR}/render/*.cpp ${CMAKE_CURRENT_LIST_DIR}/render/*.h)
+    ${CMAKE_CURRENT_LIST_DIR}/render/*.cpp ${CMAKE_CURRENT_LIST_DIR}/render/*.h
+    ${CMAKE_CURRENT_LIST_DIR}/export/*.cpp ${CMAKE_CURRENT_LIST_DIR}/export/*.h)
 add_library(tamselcore STATIC ${TAMSEL_CORE_SOURCES})
 set_target_properties(tamselcore PROPERTIES AUTOMOC ON)
 target_include_directories(tamselcore PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -6,15 +6,16 @@
 #include "base/NumberFormat.h"
 #include "dialogs/CColourExportDlg.h"
 #include "dialogs/ExportWithProgress.h"
+#include "export/CColourExport.h"
+#include "export/CImageExport.h"
 #include "model/CCopyPage.h"
 #include "model/CPageEditor.h"
 #include "model/CTamselDoc.h"
 #include "model/CanvasMapping.h"
+#include "model/FileChoice.h"
 #include "print/CPrintInfo.h"
 #include "print/CPrintPreviewDlg.h"
 #include "print/CPrinterDefaults.h"
-#include "render/CColourExport.h"
-#include "render/CImageExport.h"
 #include "ui/CUiServices.h"
 
 #include <QMouseEvent>
@@ -239,7 +240,9 @@ void CTamselView::OnExportImage()
 {
     if (!m_pDocument)
         return;
-    const QString path = CImageExport::ChoosePath(m_pDocument->Host(), window());
+    // The export writes any format Qt writes; the dialog offers BMP, the default name's type.
+    const QString path =
+        FileChoice::Choose(m_pDocument->Host(), window(), u"文件类型(*.bmp)|*.bmp||"_s, u".bmp"_s);
     if (path.isEmpty())
         return;
     QString error;
@@ -254,7 +257,9 @@ void CTamselView::OnExportColour()
     CColourExportDlg options(window());
     if (CUiServices::Instance().ExecDialog(options) != QDialog::Accepted)
         return;
-    const QString path = CColourExport::ChoosePath(m_pDocument->Host(), window());
+    // The coloured picture is always a PNG file.
+    const QString path =
+        FileChoice::Choose(m_pDocument->Host(), window(), u"PNG 图片(*.png)|*.png||"_s, u".png"_s);
     if (path.isEmpty())
         return;
     QString error;
@@ -295,10 +300,10 @@ void CTamselView::OnFilePrintPreview()
 {
     CPrintInfo info;
     info.m_bPreview = true;
-    if (!CPrintJob::DoPreparePrinting(info, window())) {
-        CUiServices::Instance().MessageBox(u"命令失败。"_s, CUiServices::Buttons::Ok, window());
+    // The user has been told why there is nothing to preview; a generic box would only repeat
+    // it.
+    if (!CPrintJob::DoPreparePrinting(info, window()))
         return;
-    }
     CPrinterDefaults::MatchDevice(info.m_printer);
     CPrintPreviewDlg preview(info.m_printer, window());
     connect(&preview, &CPrintPreviewDlg::paintRequested, this, [this](QPrinter* printer) {

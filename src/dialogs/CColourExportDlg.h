@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/CColourOptions.h"
+#include "export/CColourOptions.h"
 
 #include <QDialog>
 

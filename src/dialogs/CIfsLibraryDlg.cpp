@@ -3,10 +3,10 @@
 #include "base/NumberFormat.h"
 #include "model/CAttractorBox.h"
 #include "model/CIfsInfo.h"
-#include "model/CanvasMapping.h"
-#include "render/CAttractorRenderer.h"
 #include "render/CExportProgress.h"
+#include "render/CFittedRender.h"
 #include "render/CHitMask.h"
+#include "render/CMapTable.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -37,6 +36,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QRgb kPen = 0xff2e7d32;
+// The share of the side that the attractor's larger side takes.
+constexpr double kPictureFill = 0.9;
 // Points a pixel of the picture gets on average.
 constexpr int kPointsPerPixel = 3;
 constexpr Random::State kPictureSeed = 1;
@@ -152,44 +153,18 @@ QImage CIfsLibraryDlg::Picture(const QList<CIfsLibrary::Coefficients>& rows, int
 {
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(Qt::white);
-    CAttractorRenderer renderer;
-    renderer.m_nMaps = int(std::min<qsizetype>(rows.size(), CAttractorRenderer::kMaxMaps));
-    std::copy_n(rows.cbegin(), renderer.m_nMaps, renderer.m_maps);
-    if (!renderer.DrawsPoints())
-        return image;
-    // Where the attractor lies, so that it can be moved into the picture: the renderer puts the
-    // origin at the middle of the bottom edge.
-    const std::vector<CCopyPage::Coefficients> maps(renderer.m_maps,
-                                                    renderer.m_maps + renderer.m_nMaps);
+    const std::vector<CCopyPage::Coefficients> maps(
+        rows.cbegin(), rows.cbegin() + std::min<qsizetype>(rows.size(), CIfsInfo::kMaxDrawnMaps));
     // The box is of finite maps only; a coefficient read as inf or nan leaves no picture.
-    if (!CIfsInfo(maps).NonFinitePages().empty())
+    if (int(maps.size()) < CIfsInfo::kMinDrawnMaps || !CIfsInfo(maps).NonFinitePages().empty())
         return image;
     const CAttractorBox box(maps);
-    if (!box.IsBounded())
-        return image;
-    const CAttractorBox::Bounds bounds = box.Outer();
-    const double left = bounds.xMin, right = bounds.xMax;
-    const double bottom = bounds.yMin, top = bounds.yMax;
-    const double extent = std::max(bounds.Width(), bounds.Height());
-    if (!std::isfinite(extent))
-        return image;
-    // Conjugated by p -> k p + u, the maps draw the same shape, k times as large and centred.
-    const double k = extent > 0 ? 0.9 * side / extent : 1.0;
-    const double ux = -k * (left + right) / 2, uy = side / 2.0 - k * (bottom + top) / 2;
-    for (int i = 0; i < renderer.m_nMaps; ++i) {
-        auto& m = renderer.m_maps[i];
-        const double e = k * m[4] + ux - (m[0] * ux + m[1] * uy);
-        const double f = k * m[5] + uy - (m[2] * ux + m[3] * uy);
-        m[4] = e, m[5] = f;
-    }
     CHitMask mask;
-    if (!mask.Create(side, side))
-        return image;
     CExportProgress progress;
-    Random::State state = kPictureSeed;
-    // A canvas zoom of one unit per pixel: world (x, y) lands on pixel (side/2 + x, side - y).
-    if (!renderer.RenderExportMask(mask, state, (long long)kPointsPerPixel * side * side, side,
-                                   side, 0, 0, CanvasMapping::kUnit, 1.0, 1, progress))
+    if (!box.IsBounded() || !mask.Create(side, side) ||
+        !CFittedRender::Draw(mask, box.Outer(), {kPictureFill * side, std::nullopt}, maps,
+                             CMapTable::Equal(int(maps.size())), kPictureSeed,
+                             (long long)kPointsPerPixel * side * side, 1, progress))
         return image;
     for (int py = 0; py < side; ++py) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(py));

@@ -38,8 +38,9 @@ public:
     QLabel* CommentLabel() const { return m_pComment; }
     QDialogButtonBox* Buttons() const { return m_pButtons; }
 
-    // The attractor of `rows` drawn by the program's renderer from a fixed seed, fitted into a
-    // side x side picture: points in `pen` on white. Safe on any thread.
+    // The attractor of the drawn pages of `rows` (CIfsInfo's rule), every map the same chance,
+    // drawn from a fixed seed by CFittedRender into a side x side picture, its larger side
+    // across 90 % of it: points in `pen` on white. Safe on any thread.
     static QImage Picture(const QList<CIfsLibrary::Coefficients>& rows, int side, QRgb pen);
 
     void done(int result) override;

@@ -1,8 +1,8 @@
 #include "ExportWithProgress.h"
 
 #include "base/CWorkerThreads.h"
+#include "export/CImageExport.h"
 #include "render/CExportProgress.h"
-#include "render/CImageExport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,7 +23,7 @@ constexpr int kProgressDelayMs = 500;
 
 } // namespace
 
-CImageExport::Runner ProgressRunner(QWidget* owner)
+CExportJob::Runner ProgressRunner(QWidget* owner)
 {
     return [owner](const std::function<void()>& work, CExportProgress& progress) {
         std::atomic<bool> done = false;

@@ -1,5 +1,8 @@
 #include "CAttractorRenderer.h"
 
+#include "CColourHits.h"
+#include "CColourSamples.h"
+#include "CColourWords.h"
 #include "CExportProgress.h"
 #include "CHitMask.h"
 #include "ChaosGame.h"
@@ -108,33 +111,6 @@ ExportMapping<Divide> MakeExportMapping(Divide divide, int width, int height, in
         Pair{CanvasMapping::ExportOriginX(left, width), CanvasMapping::ExportOriginY(top, height)}};
 }
 
-// For each thread beyond the first of `threads`, a picture of the size of `picture` to draw into,
-// as many as can be had: a thread whose picture cannot be had is simply not started.
-template <typename Picture>
-std::vector<Picture> OwnPictures(const Picture& picture, long long threads)
-{
-    std::vector<Picture> own(std::size_t(std::max(threads, 1LL) - 1));
-    for (std::size_t i = 0; i < own.size(); ++i)
-        if (!own[i].Create(picture.Width(), picture.Height())) {
-            own.resize(i);
-            break;
-        }
-    return own;
-}
-
-// Runs work(picture) on this thread and work(p) for each p of `own` on a thread of its own, as
-// many as can be started; the pictures of those that cannot are let go.
-template <typename Picture, typename Work>
-void RunOnThreads(Picture& picture, std::vector<Picture>& own, const Work& work)
-{
-    CWorkerThreads workers;
-    Picture* const pictures = own.data();
-    const int threads =
-        workers.StartUpTo(int(own.size()) + 1, [pictures, &work](int n) { work(pictures[n - 1]); });
-    own.resize(std::size_t(threads - 1));
-    work(picture);
-}
-
 template <bool kJittered>
 void IterateOnCanvas(const Maps& maps, int mapCount, long long points, CDrawSurface& layer,
                      std::uint32_t pen)
@@ -227,17 +203,19 @@ void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& d
     CollectMaps(doc.GetPageHead());
     if (DrawsPoints())
         DrawExportPoints(surface, ExportPointCount(width, height), doc.Settings().m_clrPen, width,
-                         height, left, top);
+                         height, left, top, Random::g_nState, g_fCanvasZoom, g_fImageZoom);
 }
 
 void CAttractorRenderer::DrawExportPoints(CDrawSurface& surface, long long points, COLORREF color,
-                                          int width, int height, int left, int top) const
+                                          int width, int height, int left, int top,
+                                          Random::State& state, double canvasZoom,
+                                          double imageZoom) const
 {
     // The warm-up draws its numbers even when no point follows.
     const std::uint32_t pen = PixelFromColor(color);
     std::uint32_t* bits = surface.Bits();
     const unsigned surfaceWidth = unsigned(surface.Width());
-    WithExportDivision(g_fCanvasZoom, g_fImageZoom, [&](auto divide) {
+    WithExportDivision(canvasZoom, imageZoom, [&](auto divide) {
         const auto mapping = MakeExportMapping(divide, width, height, left, top, surfaceWidth,
                                                unsigned(surface.Height()));
         const auto plot = [&](double x, double y, std::uint32_t pixel) {
@@ -245,9 +223,9 @@ void CAttractorRenderer::DrawExportPoints(CDrawSurface& surface, long long point
             if (mapping(x, y, px, py))
                 bits[std::size_t(py) * surfaceWidth + px] = pixel;
         };
-        Orbit orbit{Random::g_nState};
+        Orbit orbit{state};
         Iterate<false>(m_maps, m_nMaps, orbit, kWarmUpSteps, points, plot, pen);
-        Random::g_nState = orbit.state;
+        state = orbit.state;
     });
 }
 
@@ -256,37 +234,27 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
                                           double canvasZoom, double imageZoom, int threads,
                                           CExportProgress& progress) const
 {
-    const Random::State start = state;
-    const long long chunks = points > 0 ? (points - 1) / kExportChunkPoints + 1 : 0;
-    // A thread takes two chunks at a time and draws both orbits at once.
-    const long long pairs = (chunks + 1) / 2;
-    // Every thread but this one draws into a mask of its own. Without points (an inner area of
-    // no size) this one is enough.
-    std::vector<CHitMask> ownMasks =
-        OwnPictures(mask, std::clamp<long long>(threads, 1, std::max(pairs, 1LL)));
-    // A chunk's orbit where its first point is drawn from; returns its number of points,
-    // none past the last chunk. The first chunk is the serial render's own start; the others
-    // start from the origin early enough that a contracting orbit has met the serial one.
+    const CExportChunks chunks(state, points);
+    const long long pairs = chunks.Pairs();
     const auto startChunk = [&](long long chunk, Orbit& orbit) {
-        if (chunk >= chunks)
-            return 0LL;
-        const long long first = chunk * kExportChunkPoints;
-        const int lead = chunk == 0 ? kWarmUpSteps : kChunkLeadSteps;
-        orbit = {Advance(start, kWarmUpSteps + first - lead)};
+        const CExportChunks::Start start = chunks.Of(chunk);
+        orbit = {start.state};
         Iterate<false>(
-            m_maps, m_nMaps, orbit, lead, 0, [](double, double, std::uint32_t) {}, 0);
-        return std::min(kExportChunkPoints, points - first);
+            m_maps, m_nMaps, orbit, start.leadSteps, 0, [](double, double, std::uint32_t) {}, 0);
+        return start.points;
     };
     // Made only for points to draw, as the chooser in it needs maps to choose from.
     const auto columns = pairs > 0 ? std::make_unique<ColumnMaps>(m_maps, m_nMaps) : nullptr;
-    std::atomic<long long> nextPair{0};
-    const auto work = [&](CHitMask& target) {
-        std::uint64_t* words = target.Words();
-        const std::size_t wordsPerRow = target.WordsPerRow();
+    std::uint64_t* const words = mask.Words();
+    const std::size_t wordsPerRow = mask.WordsPerRow();
+    // Every thread draws on as many as can be started; without points (an inner area of no
+    // size) this one is enough.
+    threads = int(std::clamp<long long>(threads, 1, std::max(pairs, 1LL)));
+    std::atomic<long long> nextChunk{0};
+    const auto work = [&](int) {
         WithExportDivision(canvasZoom, imageZoom, [&](auto divide) {
-            const auto mapping =
-                MakeExportMapping(divide, width, height, left, top, unsigned(target.Width()),
-                                  unsigned(target.Height()));
+            const auto mapping = MakeExportMapping(divide, width, height, left, top,
+                                                   unsigned(mask.Width()), unsigned(mask.Height()));
             // A hit's bit is set kPendingHits points after its word is asked for, so the orbit
             // never waits for the memory of a mask larger than the caches.
             constexpr unsigned kPendingHits = 32;
@@ -294,38 +262,69 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
             std::uint64_t* pendingWord[kPendingHits];
             std::uint64_t pendingBit[kPendingHits] = {};
             std::fill(std::begin(pendingWord), std::end(pendingWord), &offPicture);
-            unsigned slot = 0;
             // The mask's place by value: the pending pointers' stores could otherwise alias it.
-            const auto plot = [&, words, wordsPerRow](double x, double y) {
+            const auto plot = [&, words, wordsPerRow](double x, double y, long long n) {
                 std::uint64_t* word = &offPicture;
                 std::uint64_t bit = 0;
                 unsigned px, py;
                 if (mapping(x, y, px, py)) {
                     word = words + std::size_t(py) * wordsPerRow + (px >> 6);
                     bit = std::uint64_t(1) << (px & 63);
-                    __builtin_prefetch(word, 1);
+                    __builtin_prefetch(word, 0);
                 }
-                *pendingWord[slot] |= pendingBit[slot];
+                const unsigned slot = unsigned(n) % kPendingHits;
+                CHitMask::SetShared(pendingWord[slot], pendingBit[slot]);
                 pendingWord[slot] = word;
                 pendingBit[slot] = bit;
-                slot = (slot + 1) % kPendingHits;
             };
-            for (long long pair; !progress.IsCancelled() && (pair = nextPair++) < pairs;) {
+            for (int count; !progress.IsCancelled();) {
+                const long long first = chunks.Take(nextChunk, threads, count);
+                if (count == 0)
+                    break;
                 Orbit a, b;
-                const long long aPoints = startChunk(2 * pair, a);
-                const long long bPoints = startChunk(2 * pair + 1, b);
+                const long long aPoints = startChunk(first, a);
+                const long long bPoints = count == 2 ? startChunk(first + 1, b) : 0;
                 IterateTwo(m_maps, m_nMaps, *columns, a, aPoints, b, bPoints, plot);
                 progress.Add(aPoints + bPoints);
             }
             for (unsigned i = 0; i < kPendingHits; ++i)
-                *pendingWord[i] |= pendingBit[i];
+                CHitMask::SetShared(pendingWord[i], pendingBit[i]);
         });
     };
-    RunOnThreads(mask, ownMasks, work);
+    {
+        CWorkerThreads workers;
+        workers.StartUpTo(threads, work);
+        work(0);
+    }
     if (progress.IsCancelled())
         return false;
-    for (const CHitMask& own : ownMasks)
-        mask.OrFrom(own);
-    state = Advance(start, kWarmUpSteps + points);
+    state = chunks.End();
+    return true;
+}
+
+bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::State& state,
+                                             long long points, const std::uint8_t* mapOfValue,
+                                             const std::uint16_t* mapColours, int width, int height,
+                                             int left, int top, double canvasZoom, double imageZoom,
+                                             int scale, int threads, CExportProgress& progress,
+                                             std::uint32_t& maxCount) const
+{
+    const CExportChunks chunks(state, points);
+    maxCount = 0;
+    if (chunks.Pairs() == 0) {
+        state = chunks.End();
+        return !progress.IsCancelled();
+    }
+    const auto columns = std::make_unique<ColumnMaps>(m_maps, m_nMaps, mapOfValue);
+    const double sampleScale = CanvasMapping::kUnit * (imageZoom * scale) / canvasZoom;
+    const Pair origin =
+        Pair{CanvasMapping::ExportOriginX(left, width), CanvasMapping::ExportOriginY(top, height)} *
+        Pair{double(scale), double(scale)};
+    const CColourWords words(m_maps, m_nMaps, *columns, mapColours, chunks, points, sampleScale,
+                             origin, unsigned(samples.Width()), unsigned(samples.Height()));
+    if (!CColourHits::Draw({m_maps, m_nMaps, *columns, mapColours, chunks, words, samples}, threads,
+                           progress, maxCount))
+        return false;
+    state = chunks.End();
     return true;
 }

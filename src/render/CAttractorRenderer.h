@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CExportChunks.h"
 #include "base/Colour.h"
 #include "base/Random.h"
 #include "model/CCopyPage.h"
@@ -16,25 +17,28 @@ class CTamselDoc;
 // The chaos game: one orbit point moved again and again by a randomly chosen page map, every
 // position after a 20-step warm-up set as one pixel. The preview, the effect and the export
 // differ only in surface, fill, count, colour and pixel mapping; the export's points can also be
-// drawn as a hit mask or as the samples of a coloured picture, on several threads, each with
-// pictures or tiles of its own for the call. The maps are kept from the last CollectMaps (which
-// the three renders call on the document's pages) and nothing else is kept between calls.
+// drawn as a hit mask or as the samples of a coloured picture, on several threads into the one
+// target. The maps are kept from the last CollectMaps (which the three renders call on the
+// document's pages) and nothing else is kept between calls.
 class CAttractorRenderer
 {
 public:
     static constexpr int kMaxMaps = CIfsInfo::kMaxDrawnMaps;
     static constexpr int kPreviewPoints = 200000;
     static constexpr int kEffectPoints = 1000000;
-    static constexpr int kWarmUpSteps = 20;
-    // The export's points are drawn in chunks of this many, each but the first starting its
-    // orbit at the origin kChunkLeadSteps draws before its first point.
-    static constexpr long long kExportChunkPoints = 1LL << 20;
-    static constexpr int kChunkLeadSteps = 2048;
+    static constexpr int kWarmUpSteps = CExportChunks::kWarmUpSteps;
+    // The export's points are drawn in chunks of this many (CExportChunks), each but the first
+    // starting its orbit at the origin kChunkLeadSteps draws before its first point.
+    static constexpr long long kExportChunkPoints = CExportChunks::kPoints;
+    static constexpr int kChunkLeadSteps = CExportChunks::kLeadSteps;
 
     // Copies the coefficients (a, b, c, d, e, f) of the pages drawn: the first kMaxMaps.
     void CollectMaps(const CCopyPage* head);
     // Points are drawn only with as many maps as CIfsInfo asks for.
     bool DrawsPoints() const { return m_nMaps >= CIfsInfo::kMinDrawnMaps; }
+    // The maps collected.
+    const CCopyPage::Coefficients* Maps() const { return m_maps; }
+    int MapCount() const { return m_nMaps; }
 
     // The green preview on white, over the document's canvas size, at the canvas zoom.
     void RenderPreview(CDrawSurface& layer, const CTamselDoc& doc);
@@ -52,9 +56,11 @@ public:
                            int height, int left, int top, int totalWidth, int totalHeight,
                            long long firstRow = 0);
     // The export's `points` points with the collected maps (DrawsPoints()), in `pen` on the
-    // inner area (left, top, width, height) of `surface` at the image zoom.
+    // inner area (left, top, width, height) of `surface` at the zooms, drawn from the generator
+    // state `state`, which is left after them.
     void DrawExportPoints(CDrawSurface& surface, long long points, COLORREF pen, int width,
-                          int height, int left, int top) const;
+                          int height, int left, int top, Random::State& state, double canvasZoom,
+                          double imageZoom) const;
     // The number of points of an export of the inner area width x height: the area times the
     // density, which is raised to at least 1 and kept so.
     static long long ExportPointCount(int width, int height);
@@ -69,7 +75,7 @@ public:
                           int threads, CExportProgress& progress) const;
     // The points of the export as the samples of a coloured picture `scale` times as fine as
     // the export's picture, each point a hit of its colour coordinate, which moves halfway to
-    // the colour of each map that moves the point (CColourExport::Mix). The map of a generator
+    // the colour of each map that moves the point (CColourWords::Mix). The map of a generator
     // value is mapOfValue[value] (Random::kMax + 1 of them), the colour of map k mapColours[k]
     // (0..65535, a hit's colour the top 8 bits). The positions are those of the chunks of
     // RenderExportMask, each mapped by the word of maps whose share of the sequence it falls
@@ -77,7 +83,7 @@ public:
     // into `samples`; `maxCount` is then the largest count. Each thread adds up its hits in
     // kColourTileBytes of its own; a thread that cannot be started or have them is done
     // without. False, with `state` untouched, when cancelled, or (not cancelled) when not even
-    // the calling thread can have its tiles. Defined in ColourWords.cpp.
+    // the calling thread can have its tiles (CColourHits).
     static constexpr std::uint64_t kColourTileBytes = 2 * (std::uint64_t(1) << 12) * 8;
     bool RenderExportColours(CColourSamples& samples, Random::State& state, long long points,
                              const std::uint8_t* mapOfValue, const std::uint16_t* mapColours,
@@ -85,6 +91,7 @@ public:
                              double imageZoom, int scale, int threads, CExportProgress& progress,
                              std::uint32_t& maxCount) const;
 
+private:
     CCopyPage::Coefficients m_maps[kMaxMaps] = {};
     int m_nMaps = 0;
 };

@@ -3,12 +3,9 @@
 #include "CExportProgress.h"
 #include "CHitMask.h"
 #include "CMapTable.h"
-#include "base/CWorkerThreads.h"
-#include "base/Random.h"
 #include "model/CIfsInfo.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -84,75 +81,15 @@ bool CBoxDimension::Measure(const std::vector<CCopyPage::Coefficients>& maps,
     CHitMask mask;
     if (maps.empty() || maps.size() > CMapTable::kMaxMaps || !mask.Create(kMaskSide, kMaskSide))
         return !progress.IsCancelled();
-    const CMapTable mapOf = ChoiceOfMaps(maps);
-    const MaskPixels pixels(bounds, mask);
-    const long long chunks = (std::max(points, 0LL) + kChunkPoints - 1) / kChunkPoints;
-    progress.SetTotal(points);
-    std::atomic<long long> nextChunk{0};
-    const auto work = [&] {
-        for (long long chunk; !progress.IsCancelled() && (chunk = nextChunk++) < chunks;) {
-            const long long count = std::min(kChunkPoints, points - chunk * kChunkPoints);
-            DrawChunk(maps, mapOf, pixels, chunk, count);
-            progress.Add(count);
-        }
-    };
-    {
-        // The chunks go to the threads that can be started, the same figure on any number.
-        CWorkerThreads helpers;
-        helpers.StartUpTo(int(std::min<long long>(threads, chunks)), [&work](int) { work(); });
-        work();
-    }
-    if (progress.IsCancelled())
+    // The box from pixel 1 to pixel kMaskSide - 3: one to spare before it, and room after it
+    // for a rounding up.
+    const CFittedRender::Fit fit{kMaskSide - 4.0, 1.0};
+    if (!CFittedRender::Draw(mask, bounds, fit, maps, ChoiceOfMaps(maps), kSeed, points, threads,
+                             progress))
         return false;
     result.counts = CountBoxes(mask);
     result.fit = FitStraight(result.counts);
     return true;
-}
-
-void CBoxDimension::DrawChunk(const std::vector<CCopyPage::Coefficients>& maps,
-                              const CMapTable& mapOf, const MaskPixels& pixels, long long chunk,
-                              long long count)
-{
-    // Each chunk its own stretch of the generator's sequence, its orbit from the middle of the
-    // box brought onto the attractor by the warm-up.
-    Random::State state = Random::JumpOf(chunk * (kChunkPoints + kWarmUpSteps))(kSeed);
-    double x = pixels.startX, y = pixels.startY;
-    for (long long i = -kWarmUpSteps; i < count; ++i) {
-        state = state * Random::kMultiplier + Random::kIncrement;
-        const double* m = maps[mapOf[std::uint32_t(Random::ValueOf(state))]].data();
-        const double nx = m[0] * x + m[1] * y + m[4];
-        y = m[2] * x + m[3] * y + m[5];
-        x = nx;
-        if (i >= 0)
-            pixels.Set(x, y);
-    }
-}
-
-CBoxDimension::MaskPixels::MaskPixels(const CAttractorBox::Bounds& bounds, CHitMask& mask)
-    : words(mask.Words()), wordsPerRow(mask.WordsPerRow()), halfXMin(bounds.xMin / 2),
-      halfYMax(bounds.yMax / 2), startX(bounds.xMin / 2 + bounds.xMax / 2),
-      startY(bounds.yMin / 2 + bounds.yMax / 2)
-{
-    const double halfExtent =
-        std::max(bounds.xMax / 2 - bounds.xMin / 2, bounds.yMax / 2 - bounds.yMin / 2);
-    pixelsPerHalf = halfExtent > 0 ? (kMaskSide - 4) / halfExtent : 0;
-    if (!std::isfinite(pixelsPerHalf))
-        pixelsPerHalf = 0;
-}
-
-void CBoxDimension::MaskPixels::Set(double x, double y) const
-{
-    const double px = (x / 2 - halfXMin) * pixelsPerHalf + 1;
-    const double py = (halfYMax - y / 2) * pixelsPerHalf + 1;
-    if (!(px >= 0 && px < kMaskSide && py >= 0 && py < kMaskSide))
-        return;
-    const unsigned column = unsigned(px);
-    std::atomic_ref<std::uint64_t> word(words[std::size_t(py) * wordsPerRow + column / 64]);
-    const std::uint64_t bit = std::uint64_t(1) << (column % 64);
-    // Most hits land on pixels already hit: looking first keeps the cache lines shared between
-    // the threads.
-    if (!(word.load(std::memory_order_relaxed) & bit))
-        word.fetch_or(bit, std::memory_order_relaxed);
 }
 
 std::vector<CBoxDimension::Count> CBoxDimension::CountBoxes(const CHitMask& mask)

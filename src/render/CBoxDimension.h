@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CFittedRender.h"
 #include "CMapTable.h"
 #include "model/CAttractorBox.h"
 
@@ -11,7 +12,8 @@ class CExportProgress;
 class CHitMask;
 
 // The box-counting dimension of an attractor measured from a picture of it: a chaos game draws
-// the attractor into a one-bit mask of kMaskSide pixels a side, its bounding box fitted in;
+// the attractor into a one-bit mask of kMaskSide pixels a side, its bounding box fitted in with a
+// pixel to spare on each side (CFittedRender);
 // N(eps) counts the boxes of 1, 2, 4, ... pixels a side that hold a point, and the dimension is
 // the slope of ln N over ln(1 / eps) on the straight part of that curve.
 //
@@ -34,8 +36,8 @@ public:
     static constexpr unsigned long long kSeed = 20240601u;
     // The points are drawn in chunks of this many, each from an orbit of its own after
     // kWarmUpSteps undrawn steps: the threads take chunks in turn.
-    static constexpr long long kChunkPoints = 1 << 16;
-    static constexpr int kWarmUpSteps = 64;
+    static constexpr long long kChunkPoints = CFittedRender::kChunkPoints;
+    static constexpr int kWarmUpSteps = CFittedRender::kWarmUpSteps;
     // Sizes with fewer boxes say little about the slope (a handful of boxes cover anything).
     static constexpr long long kMinBoxes = 16;
     // The straight part: at least this many consecutive sizes (three doublings)...
@@ -82,26 +84,4 @@ public:
     // the same length the one with the smallest residual. Undersampled small boxes (too few
     // points to fill them) and the few largest boxes bend the curve and fall outside the run.
     static Fit FitStraight(const std::vector<Count>& counts);
-
-private:
-    // Where a point lands in the mask: the box fitted in with a pixel to spare on each side.
-    // Halves of the coordinates, so that no difference overflows for a box reaching across the
-    // whole range of a double; the difference taken before scaling, so that a tiny box far from
-    // the origin keeps its digits. A box of no size puts every point on one pixel.
-    struct MaskPixels
-    {
-        MaskPixels(const CAttractorBox::Bounds& bounds, CHitMask& mask);
-        // Sets the pixel of (x, y), if it lies on the mask; safe from several threads at once.
-        void Set(double x, double y) const;
-
-        std::uint64_t* words;
-        std::size_t wordsPerRow;
-        double halfXMin, halfYMax;
-        double pixelsPerHalf;
-        double startX, startY; // the middle of the box, where the chunks' orbits start
-    };
-
-    // The `count` points of chunk `chunk` into the mask.
-    static void DrawChunk(const std::vector<CCopyPage::Coefficients>& maps, const CMapTable& mapOf,
-                          const MaskPixels& pixels, long long chunk, long long count);
 };

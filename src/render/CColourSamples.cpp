@@ -41,6 +41,19 @@ bool CColourSamples::Create(int width, int height)
     return true;
 }
 
+void CColourSamples::ReleaseRows(int firstRow, int rowCount)
+{
+    const long long first = std::clamp<long long>(firstRow, 0, m_nHeight);
+    const long long end = std::clamp<long long>(firstRow + (long long)rowCount, first, m_nHeight);
+    const std::size_t rowBytes = std::size_t(m_nWidth) * 8;
+    const CZeroPages::Span pages =
+        m_pages.GiveBack({std::size_t(first) * rowBytes, std::size_t(end) * rowBytes});
+    // Their notes go with them: Sample() and PageEnd() then map none of them again.
+    for (std::size_t page = pages.first / kPageBytes;
+         page < std::min(pages.end / kPageBytes, m_hitPages.size()); ++page)
+        m_hitPages[page] = 0;
+}
+
 void CColourSamples::Release()
 {
     m_pages.Release();

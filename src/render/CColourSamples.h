@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CZeroPages.h"
+#include "base/CZeroPages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,6 +44,10 @@ public:
     // Width x height samples without hits; false (and none) when the memory is not there.
     bool Create(int width, int height);
     void Release();
+    // Gives the memory pages that lie wholly inside rows firstRow .. firstRow + rowCount - 1
+    // back to the system; their samples read 0 from then on. Safe from several threads at once
+    // for rows apart, so that the rows written can be let go piece by piece.
+    void ReleaseRows(int firstRow, int rowCount);
 
     // Notes that sample `index` (y * Width() + x) has hits; safe from several threads.
     void NoteHit(std::size_t index)
@@ -82,7 +86,8 @@ private:
     static std::uint64_t Saturate(std::atomic_ref<std::uint64_t> sample);
 
     // The samples of a small page of memory.
-    static constexpr std::size_t kPageSamples = 4096 / 8;
+    static constexpr std::size_t kPageBytes = 4096;
+    static constexpr std::size_t kPageSamples = kPageBytes / 8;
 
     CZeroPages m_pages;
     std::vector<std::uint8_t> m_hitPages; // one flag for each page of samples

@@ -29,12 +29,3 @@ void CHitMask::Release()
     m_nWidth = m_nHeight = 0;
     m_nWordsPerRow = 0;
 }
-
-void CHitMask::OrFrom(const CHitMask& other)
-{
-    const std::size_t count = m_nWordsPerRow * std::size_t(m_nHeight);
-    std::uint64_t* words = Words();
-    const std::uint64_t* source = other.Row(0);
-    for (std::size_t i = 0; i < count; ++i)
-        words[i] |= source[i];
-}

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "CZeroPages.h"
+#include "base/CZeroPages.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,8 +30,34 @@ public:
     }
     bool Test(int x, int y) const { return (Row(y)[x >> 6] >> (x & 63)) & 1; }
 
-    // Adds the hits of a mask of the same size.
-    void OrFrom(const CHitMask& other);
+    // Whether `bit` of `word` is set, and setting it, safe from several threads at once. On
+    // x86-64 both are written out, so that the compiler sees them touch only `word`: its atomic
+    // operations would make it reload everything else the loop around keeps in memory.
+    static bool IsSet(const std::uint64_t* word, std::uint64_t bit)
+    {
+#if defined(__x86_64__)
+        std::uint64_t value;
+        asm("movq %1, %0" : "=r"(value) : "m"(*word));
+        return value & bit;
+#else
+        return std::atomic_ref<const std::uint64_t>(*word).load(std::memory_order_relaxed) & bit;
+#endif
+    }
+    static void Set(std::uint64_t* word, std::uint64_t bit)
+    {
+#if defined(__x86_64__)
+        asm volatile("lock orq %1, %0" : "+m"(*word) : "r"(bit));
+#else
+        std::atomic_ref<std::uint64_t>(*word).fetch_or(bit, std::memory_order_relaxed);
+#endif
+    }
+    // Most hits land on pixels already hit: looking first leaves the cache line shared between
+    // the threads, and only a new bit costs an atomic OR.
+    static void SetShared(std::uint64_t* word, std::uint64_t bit)
+    {
+        if (!IsSet(word, bit))
+            Set(word, bit);
+    }
 
 private:
     CZeroPages m_pages;

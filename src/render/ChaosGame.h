@@ -16,12 +16,6 @@ namespace ChaosGame {
 using PixelLanes::JitteredPixel;
 using PixelLanes::Pair;
 
-// The generator state `draws` draws after `state`.
-inline Random::State Advance(Random::State state, long long draws)
-{
-    return Random::JumpOf(draws)(state);
-}
-
 // The maps the renderer keeps: its kMaxMaps is this same constant.
 using Maps = CCopyPage::Coefficients[CIfsInfo::kMaxDrawnMaps];
 
@@ -124,8 +118,11 @@ struct ColumnMaps
 };
 
 // Two orbits at once, a step of each in turn, `aPoints` and `bPoints` positions handed to
-// plot(x, y). Each step waits for the last one of its own orbit (the multiply-adds of an affine
-// map), so a single orbit leaves much of the processor waiting; two independent ones overlap.
+// plot(x, y, n), n counting the positions handed from 0. Each step waits for the last one of its
+// own orbit (the multiply-adds of an affine map), so a single orbit leaves much of the processor
+// waiting; two independent ones overlap. The count is the loop's own, in a register: a plot
+// that keeps hits pending in a ring takes its slot from it instead of a counter in memory, which
+// its stores would make every step wait for.
 template <typename Plot>
 void IterateTwo(const Maps& maps, int mapCount, const ColumnMaps& columns, Orbit& a,
                 long long aPoints, Orbit& b, long long bPoints, Plot plot)
@@ -138,12 +135,13 @@ void IterateTwo(const Maps& maps, int mapCount, const ColumnMaps& columns, Orbit
         bState = kStep1(bState);
         aAt = columns.Move(aState, aAt);
         bAt = columns.Move(bState, bAt);
-        plot(aAt[0], aAt[1]);
-        plot(bAt[0], bAt[1]);
+        plot(aAt[0], aAt[1], 2 * i);
+        plot(bAt[0], bAt[1], 2 * i + 1);
     }
     a = {aState, aAt[0], aAt[1]};
     b = {bState, bAt[0], bAt[1]};
-    const auto plotOne = [&plot](double x, double y, std::uint32_t) { plot(x, y); };
+    long long n = 2 * both;
+    const auto plotOne = [&plot, &n](double x, double y, std::uint32_t) { plot(x, y, n++); };
     Iterate<false>(maps, mapCount, a, 0, aPoints - both, plotOne, 0);
     Iterate<false>(maps, mapCount, b, 0, bPoints - both, plotOne, 0);
 }

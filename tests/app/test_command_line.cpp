@@ -1,9 +1,10 @@
-#include "AppStart.h"
+#include "CAppFixture.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
 #include "FileNodes.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 #include "model/CIfsPicture.h"
 #include "model/CSettingsRecord.h"
 #include "model/CTamselDoc.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,8 +101,6 @@ class TestCommandLine : public QObject
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
     void init()
     {
         m_pDir = std::make_unique<QTemporaryDir>();
@@ -166,6 +164,15 @@ private slots:
             QCOMPARE(QFileInfo(Path(u"out.txt"_s)).size(), 8);
         if (arguments.first() == u"--render")
             QCOMPARE(QImage(Path(u"tri.png"_s)).size(), QSize(700, 700));
+    }
+
+    // --help names the switches of libraries and --render.
+    void helpNamesTheSwitches()
+    {
+        const ProgramRun run = Tamsel({u"--help"_s});
+        QCOMPARE(run.exitCode, 0);
+        for (const char* name : {"--list", "--entry", "--to-ifs", "--render"})
+            QVERIFY2(run.out.contains(name), name);
     }
 
     // Every reason the command line gives is Chinese, QCommandLineParser's own ones too.
@@ -443,5 +450,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCommandLine)
+TAMSEL_TEST_MAIN(TestCommandLine)
 #include "test_command_line.moc"

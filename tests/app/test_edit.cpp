@@ -1,10 +1,12 @@
-#include "AppStart.h"
+#include "CAppFixture.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
 #include "DocumentPages.h"
 #include "FrameCommands.h"
 #include "MouseMove.h"
 #include "PageEditorOf.h"
+#include "TestFiles.h"
+#include "TestMain.h"
 #include "TypeText.h"
 #include "app/CMainFrame.h"
 #include "app/CTamselApp.h"
@@ -19,8 +21,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -63,7 +63,7 @@ QString StateOf(const CTamselDoc* doc)
 
 } // namespace
 
-class TestEdit : public QObject
+class TestEdit : public QObject, private CAppFixture
 {
     Q_OBJECT
 
@@ -71,19 +71,14 @@ class TestEdit : public QObject
     CTemporaryWorkingDir m_workingDir;
 
 private:
-    std::unique_ptr<CScriptedUiServices> m_ui;
-    std::unique_ptr<CTamselApp> m_app;
     QTemporaryDir m_dir;
 
-    CMainFrame* Main() const { return m_app->GetMainWnd(); }
-    CTamselDoc* Doc() const { return Main()->GetActiveDocument(); }
-    CTamselView* View() const { return Main()->GetActiveView(); }
     CTSCtrl& Editor() const { return PageEditorOf(*Doc()); }
 
     // The application with its main window, large enough for the test pages.
     void Start()
     {
-        StartApp(m_app);
+        CAppFixture::Start();
         Main()->setWindowState(Qt::WindowNoState);
         Main()->resize(1500, 1200);
         QTRY_VERIFY(View()->width() >= 1400 && View()->height() >= 1000);
@@ -146,20 +141,13 @@ private:
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
-        QSettings(u"应用程序向导生成的本地应用程序"_s, u"Tamsel"_s).clear();
-        g_fCanvasZoom = 1.0f;
+        InitApp();
         g_pHighlightPage = nullptr;
         QGuiApplication::clipboard()->clear();
-        m_ui = std::make_unique<CScriptedUiServices>();
     }
-    void cleanup()
-    {
-        m_app.reset();
-        m_ui.reset();
-    }
+    void cleanup() { CleanupApp(); }
 
     void menuHoldsRedoAfterUndo()
     {
@@ -662,5 +650,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEdit)
+TAMSEL_TEST_MAIN(TestEdit)
 #include "test_edit.moc"

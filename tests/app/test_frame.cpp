@@ -1,4 +1,4 @@
-#include "AppStart.h"
+#include "CAppFixture.h"
 #include "CFileSizeLimit.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
@@ -6,6 +6,7 @@
 #include "FrameCommands.h"
 #include "PageEditorOf.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 #include "app/CCommandLineInfo.h"
 #include "app/CMainFrame.h"
 #include "app/CTamselApp.h"
@@ -33,7 +34,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,25 +97,15 @@ QRect InPixels(const QFont& font, const QRect& units)
                                            qRound((units.bottom() + 1) * eighth) - 1));
 }
 
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
 } // namespace
 
-class TestFrame : public QObject
+class TestFrame : public QObject, private CAppFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<CScriptedUiServices> m_ui;
-    std::unique_ptr<CTamselApp> m_app;
     QTemporaryDir m_dir;
 
-    CMainFrame* Main() const { return m_app->GetMainWnd(); }
-    void Start(const QStringList& arguments = {u"tamsel"_s}) { StartApp(m_app, arguments); }
     CMainFrame* NewFrame()
     {
         const auto before = m_app->GetFrames();
@@ -131,18 +121,8 @@ private:
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init()
-    {
-        QSettings(u"应用程序向导生成的本地应用程序"_s, u"Tamsel"_s).clear();
-        g_fCanvasZoom = 1.0f;
-        m_ui = std::make_unique<CScriptedUiServices>();
-    }
-    void cleanup()
-    {
-        m_app.reset();
-        m_ui.reset();
-    }
+    void init() { InitApp(); }
+    void cleanup() { CleanupApp(); }
 
     void startsWithOneMaximisedUntitledWindow()
     {
@@ -503,9 +483,7 @@ private slots:
         const QString target = m_dir.filePath(u"saved.txt"_s);
         m_ui->fileNames = {target};
         QTest::mouseClick(ConsoleControl(Main(), IDC_SAVE_IFS), Qt::LeftButton);
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll().count('\n'), 3);
+        QCOMPARE(ReadBytes(target).count('\n'), 3);
     }
 
     void fullDiskKeepsEveryOldFile_data()
@@ -524,10 +502,7 @@ private slots:
         QVERIFY(workingDir.isValid());
         const QByteArray old = "0.5,0,0,0.5,0,0\n";
         const QString path = workingDir.filePath(name);
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
-        }
+        QVERIFY(WriteBytes(path, old));
         Start(command ? QStringList{u"tamsel"_s} : QStringList{u"tamsel"_s, path});
         CTamselDoc* doc = Main()->GetActiveDocument();
         QTest::mouseClick(ConsoleControl(Main(), IDC_ADD_PAGE), Qt::LeftButton);
@@ -549,9 +524,7 @@ private slots:
         const QString expected = command ? u"无法写入文件 %1：文件超过了系统允许的大小。"_s
                                          : u"无法保存文档“%1”：文件超过了系统允许的大小。"_s;
         QCOMPARE(m_ui->messages[0], expected.arg(path));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), old);
+        QCOMPARE(ReadBytes(path), old);
         QCOMPARE(QDir(workingDir.path()).entryList(QDir::Files), QStringList{name});
         // Nothing was saved: closing still asks, and cancelling keeps the window.
         QVERIFY(doc->IsModified());
@@ -721,9 +694,7 @@ private slots:
         m_ui->fileNames = {path};
         Choose(Main(), ID_FILE_NEW);
         QCOMPARE(PageCount(*Main()->GetActiveDocument()), 0);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll().count('\n'), 1);
+        QCOMPARE(ReadBytes(path).count('\n'), 1);
         QCOMPARE(Main()->GetActiveDocument()->GetTitle(), u"无标题"_s);
     }
 
@@ -774,7 +745,7 @@ private slots:
         m_ui->fileNames = {m_dir.filePath(chosen), QString()};
         Choose(Main(), ID_FILE_SAVE_AS);
         QCOMPARE(m_ui->replaceQuestions, QStringList{existing});
-        QCOMPARE(Contents(existing), bytes);
+        QCOMPARE(ReadBytes(existing), bytes);
         QVERIFY(doc->IsModified());
         QCOMPARE(doc->GetTitle(), u"无标题"_s);
 
@@ -783,8 +754,8 @@ private slots:
         QFile::remove(other);
         m_ui->fileNames = {m_dir.filePath(chosen), other};
         Choose(Main(), ID_FILE_SAVE_AS);
-        QCOMPARE(Contents(existing), bytes);
-        QCOMPARE(Contents(other).count('\n'), 2);
+        QCOMPARE(ReadBytes(existing), bytes);
+        QCOMPARE(ReadBytes(other).count('\n'), 2);
         QCOMPARE(doc->GetTitle(), u"elsewhere.ifst"_s);
 
         // "是" replaces it.
@@ -792,7 +763,7 @@ private slots:
         m_ui->replaceAnswers = {true};
         Choose(Main(), ID_FILE_SAVE_AS);
         QCOMPARE(m_ui->replaceQuestions.size(), 3);
-        QCOMPARE(Contents(existing).count('\n'), 2);
+        QCOMPARE(ReadBytes(existing).count('\n'), 2);
         QCOMPARE(doc->GetPathName(), existing);
         QVERIFY(!doc->IsModified());
     }
@@ -824,9 +795,7 @@ private slots:
         QFETCH(QSize, size);
         const CTemporaryWorkingDir workingDir;
         QVERIFY(workingDir.isValid());
-        QFile conf(u"conf.ini"_s);
-        QVERIFY(conf.open(QIODevice::WriteOnly) && conf.write(settings) == settings.size());
-        conf.close();
+        QVERIFY(WriteBytes(u"conf.ini"_s, settings));
         Start();
         CTamselDoc* doc = Main()->GetActiveDocument();
         doc->AddPageWith({0.5, 0, 0, 0.5, 0, 0});
@@ -879,8 +848,8 @@ private slots:
         QTest::mouseClick(ConsoleControl(Main(), IDC_SAVE_IFS), Qt::LeftButton);
         QTest::mouseClick(ConsoleControl(Main(), IDC_EXPORT_IMAGE), Qt::LeftButton);
         QVERIFY(m_ui->replaceQuestions.isEmpty());
-        QVERIFY(Contents(text) != "old");
-        QVERIFY(Contents(picture).startsWith("BM"));
+        QVERIFY(ReadBytes(text) != "old");
+        QVERIFY(ReadBytes(picture).startsWith("BM"));
     }
 
     void saveDialogProposesTheDocumentsName()
@@ -1195,5 +1164,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFrame)
+TAMSEL_TEST_MAIN(TestFrame)
 #include "test_frame.moc"

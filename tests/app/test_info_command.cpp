@@ -1,6 +1,7 @@
 #include "KnownAttractors.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 #include "render/CBoxDimension.h"
 
 #include <QJsonArray>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -199,7 +199,6 @@ private:
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
         QByteArray seventeen, many;
         for (int i = 0; i < 17; ++i)
@@ -406,5 +405,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInfoCommand)
+TAMSEL_TEST_MAIN(TestInfoCommand)
 #include "test_info_command.moc"

@@ -1,4 +1,5 @@
 #include "ProgramRun.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,5 +232,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPackage)
+TAMSEL_TEST_GUILESS_MAIN(TestPackage)
 #include "test_package.moc"

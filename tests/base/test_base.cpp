@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "base/CAtomicFile.h"
 #include "base/CDrawSurface.h"
 #include "base/FileReading.h"
@@ -345,5 +346,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBase)
+TAMSEL_TEST_GUILESS_MAIN(TestBase)
 #include "test_base.moc"

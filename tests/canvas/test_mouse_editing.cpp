@@ -4,6 +4,7 @@
 #include "DocumentPages.h"
 #include "MouseMove.h"
 #include "PageEditorOf.h"
+#include "TestMain.h"
 #include "base/Random.h"
 #include "canvas/CTamselView.h"
 #include "dialogs/CPageEditorDlg.h"
@@ -336,5 +337,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMouseEditing)
+TAMSEL_TEST_MAIN(TestMouseEditing)
 #include "test_mouse_editing.moc"

@@ -1,11 +1,13 @@
 #include "CPaintCounter.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
+#include "TestMain.h"
 #include "base/Random.h"
 #include "canvas/CTamselView.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -419,6 +421,34 @@ private slots:
         QCOMPARE(m_view->GetPageEditor(), m_doc->m_pPageEditor.get());
     }
 
+    // The export's save dialog offers BMP and gives a name without that extension one.
+    void exportNamesAreBmpFiles_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("pic") << u"pic"_s << u"pic.bmp"_s;
+        QTest::newRow("pic.bmp") << u"pic.bmp"_s << u"pic.bmp"_s;
+        QTest::newRow("pic.BMP") << u"pic.BMP"_s << u"pic.BMP.bmp"_s;
+        QTest::newRow("notes.txt") << u"notes.txt"_s << u"notes.txt.bmp"_s;
+        QTest::newRow("shorter than four") << u"bmp"_s << u"bmp.bmp"_s;
+        QTest::newRow("cancelled") << QString() << QString();
+    }
+    void exportNamesAreBmpFiles()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        ShowView();
+        m_ui->fileNames.push_back(chosen.isEmpty() ? chosen : m_workingDir.filePath(chosen));
+        m_view->OnExportImage();
+        QCOMPARE(m_ui->fileFilters, QStringList{u"文件类型(*.bmp)|*.bmp||"_s});
+        const QStringList files = QDir(m_workingDir.path()).entryList(QDir::Files);
+        QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
+        QCOMPARE(m_ui->messages,
+                 written.isEmpty() ? QStringList() : QStringList{u"成功导出图片。"_s});
+        if (!written.isEmpty())
+            QVERIFY(QFile::remove(m_workingDir.filePath(written)));
+    }
+
     void withoutLayersNothingIsDrawn()
     {
         CTamselView view(m_doc.get());
@@ -431,5 +461,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestView)
+TAMSEL_TEST_MAIN(TestView)
 #include "test_view.moc"

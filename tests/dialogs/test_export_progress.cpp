@@ -1,5 +1,6 @@
 #include "CTemporaryWorkingDir.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 #include "base/Random.h"
 #include "dialogs/ExportWithProgress.h"
 #include "model/CTamselDoc.h"
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -120,7 +120,6 @@ class TestExportProgress : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
         QVERIFY(WriteBytes(m_dir.filePath(u"in.txt"_s), kSierpinskiIfs));
     }
@@ -236,5 +235,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExportProgress)
+TAMSEL_TEST_MAIN(TestExportProgress)
 #include "test_export_progress.moc"

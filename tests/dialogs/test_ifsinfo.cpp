@@ -1,9 +1,10 @@
-#include "AppStart.h"
+#include "CAppFixture.h"
 #include "CPaintCounter.h"
 #include "CScriptedUiServices.h"
 #include "FrameCommands.h"
 #include "KnownAttractors.h"
 #include "MouseMove.h"
+#include "TestMain.h"
 #include "base/CommandIds.h"
 #include "canvas/CTamselView.h"
 #include "dialogs/CIfsInfoDlg.h"
@@ -13,9 +14,7 @@
 #include <QHelpEvent>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolTip>
@@ -76,17 +75,13 @@ Box CloudOf(const Maps& maps)
 
 Q_DECLARE_METATYPE(Maps)
 
-class TestIfsInfo : public QObject
+class TestIfsInfo : public QObject, private CAppFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<CScriptedUiServices> m_ui;
-    std::unique_ptr<CTamselApp> m_app;
     std::vector<const CCopyPage*> m_pages; // as OpenInfoOn added them
 
-    CMainFrame* Main() const { return m_app->GetMainWnd(); }
-    CTamselDoc* Doc() const { return Main()->GetActiveDocument(); }
     CIfsInfoDlg* OpenInfo()
     {
         Choose(Main(), ID_VIEW_IFS_INFO);
@@ -117,7 +112,7 @@ private:
     // Pages of `maps` added in that order, in the window from the View menu.
     CIfsInfoDlg* OpenInfoOn(const Maps& maps)
     {
-        StartApp(m_app);
+        Start();
         m_pages.clear();
         for (const Coefficients& k : maps)
             m_pages.push_back(Doc()->AddPageWith(k));
@@ -131,24 +126,14 @@ private:
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init()
-    {
-        QSettings(u"应用程序向导生成的本地应用程序"_s, u"Tamsel"_s).clear();
-        g_fCanvasZoom = 1.0f;
-        m_ui = std::make_unique<CScriptedUiServices>();
-    }
-    void cleanup()
-    {
-        m_app.reset();
-        m_ui.reset();
-    }
+    void init() { InitApp(); }
+    void cleanup() { CleanupApp(); }
 
     // IFS 信息 opens at the lower right corner of its frame and on the screen, not centred over
     // the canvas where the pages are; closed and opened again, it is where the user put it.
     void opensBesideTheCanvas()
     {
-        StartApp(m_app);
+        Start();
         CIfsInfoDlg* window = OpenInfo();
         QVERIFY(window);
         const QRect available = Main()->screen()->availableGeometry();
@@ -203,7 +188,7 @@ private slots:
     // The window from the View menu follows the pages: added ones, a drag while it goes on.
     void windowFollowsTheDocument()
     {
-        StartApp(m_app);
+        Start();
         CTamselDoc* doc = Doc();
         const Maps triangle = Triangle();
         for (const Coefficients& k : triangle)
@@ -407,5 +392,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIfsInfo)
+TAMSEL_TEST_MAIN(TestIfsInfo)
 #include "test_ifsinfo.moc"

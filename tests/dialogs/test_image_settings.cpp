@@ -2,6 +2,7 @@
 #include "CTemporaryWorkingDir.h"
 #include "TemplateChecks.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 #include "TypeText.h"
 #include "dialogs/COutputSet.h"
 #include "model/CTamselDoc.h"
@@ -466,5 +467,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImageSettings)
+TAMSEL_TEST_MAIN(TestImageSettings)
 #include "test_image_settings.moc"

@@ -1,34 +1,34 @@
-#include "AppStart.h"
+#include "CAppFixture.h"
 #include "CScriptedUiServices.h"
 #include "CTemporaryWorkingDir.h"
+#include "DocumentPages.h"
 #include "FrameCommands.h"
-#include "ProgramRun.h"
+#include "RunHere.h"
+#include "TestFiles.h"
+#include "TestMain.h"
 #include "base/CommandIds.h"
 #include "base/Random.h"
 #include "dialogs/CIfsLibraryDlg.h"
+#include "export/CImageExport.h"
 #include "model/CCopyPage.h"
 #include "model/CIfsLibrary.h"
-#include "model/CIfsPicture.h"
 #include "model/CTamselDoc.h"
-#include "render/CExportProgress.h"
-#include "render/CImageExport.h"
 #include "ui/CQtUiServices.h"
 #include "ui/ProfileSettings.h"
 
 #include <QAbstractProxyModel>
 #include <QDialogButtonBox>
-#include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
@@ -36,7 +36,7 @@
 
 #include <pthread.h>
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -46,46 +46,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Row = CCopyPage::Coefficients;
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QList<Row> RowsFromHead(const CTamselDoc& doc)
-{
-    QList<Row> rows;
-    for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
-        rows.append(page->GetCoefficients());
-    return rows;
-}
-
-// Bit for bit: 0.0 and -0.0 differ, a NaN equals itself.
-bool SameBits(const QList<Row>& a, const QList<Row>& b)
-{
-    return a.size() == b.size() &&
-           std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(Row)) == 0;
-}
-
-void RunHere(const std::function<void()>& work, CExportProgress&)
-{
-    work();
-}
 
 // What the user does in the chooser: picks the entry in row `row` with a click and presses
 // 确定 (or 取消 when `accept` is false).
@@ -219,148 +179,38 @@ QStringList ShownFiles(QFileDialog& dialog, const QString& folder, int expected)
 
 } // namespace
 
-class TestLibrary : public QObject
+class TestLibrary : public QObject, private CAppFixture
 {
     Q_OBJECT
 
     std::unique_ptr<CTemporaryWorkingDir> m_pDir;
-    std::unique_ptr<CScriptedUiServices> m_ui;
 
     QString Path(const QString& name) const { return m_pDir->filePath(name); }
-    QString Classic() const
-    {
-        return QStringLiteral(TAMSEL_SOURCE_DIR "/resources/ifs/classic.ifs");
-    }
-    Run Tamsel(const QStringList& arguments) const
-    {
-        const ProgramRun run = RunProgram(QStringLiteral(TAMSEL_BINARY), arguments,
-                                          ProgramOptions().In(m_pDir->path()).Timeout(120000));
-        return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
-    }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
         m_pDir = std::make_unique<CTemporaryWorkingDir>();
         QVERIFY(m_pDir->isValid());
-        m_ui = std::make_unique<CScriptedUiServices>();
-        g_fCanvasZoom = g_fImageZoom = g_fPointDensity = 1.0f;
+        InitApp();
+        g_fImageZoom = g_fPointDensity = 1.0f;
         Random::Seed(7);
     }
     void cleanup()
     {
-        m_ui.reset();
+        CleanupApp();
         m_pDir.reset();
-    }
-
-    // The reader on library texts: the names, which entries can become pages, and the maps of
-    // the first entry with its probabilities (NaN where none is given).
-    void parse_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("names");
-        QTest::addColumn<QList<bool>>("importable");
-        QTest::addColumn<QList<Row>>("firstMaps");
-        QTest::addColumn<QList<double>>("probabilities");
-        const double none = qQNaN();
-        QTest::newRow("with probabilities")
-            << u"Fern {\n 0 0 0 .16 0 0 .01\n .85 .04 -.04 .85 0 1.6 .85\n}\n"_s
-            << QStringList{u"Fern"_s} << QList<bool>{true}
-            << QList<Row>{{0, 0, 0, 0.16, 0, 0}, {0.85, 0.04, -0.04, 0.85, 0, 1.6}}
-            << QList<double>{0.01, 0.85};
-        QTest::newRow("without probabilities")
-            << u"Two {\n0.5 0 0 0.5 0 0\n0.5 0 0 0.5 0.5 0\n}"_s << QStringList{u"Two"_s}
-            << QList<bool>{true} << QList<Row>{{0.5, 0, 0, 0.5, 0, 0}, {0.5, 0, 0, 0.5, 0.5, 0}}
-            << QList<double>{none, none};
-        QTest::newRow("commas and tabs")
-            << u"Levy {\n0.5,\t-0.5, 0.5,0.5\t0 0\n\t0.5 0.5 -0.5 0.5 0.5 0.5 0.5\n}"_s
-            << QStringList{u"Levy"_s} << QList<bool>{true}
-            << QList<Row>{{0.5, -0.5, 0.5, 0.5, 0, 0}, {0.5, 0.5, -0.5, 0.5, 0.5, 0.5}}
-            << QList<double>{none, 0.5};
-        QTest::newRow("comments")
-            << u"; a file comment\nA { ; first\n  ; second\n 1 2 3 4 5 6 ; third\n} ; fourth\n"
-               "; between\nB{1 1 1 1 1 1}"_s
-            << QStringList{u"A"_s, u"B"_s} << QList<bool>{true, true}
-            << QList<Row>{{1, 2, 3, 4, 5, 6}} << QList<double>{none};
-        QTest::newRow("CR LF") << u"X {\r\n 1 0 0 1 0 0 1\r\n}\r\nY {\r\n 2 0 0 2 0 0\r\n}\r\n"_s
-                               << QStringList{u"X"_s, u"Y"_s} << QList<bool>{true, true}
-                               << QList<Row>{{1, 0, 0, 1, 0, 0}} << QList<double>{1};
-        QTest::newRow("3D")
-            << u"fern3 (3D) {\n .85 0 0 0 .85 .1 0 -.1 .85 0 1.6 0 .85\n}\nflat {0 0 0 0 0 0}"_s
-            << QStringList{u"fern3 (3D)"_s, u"flat"_s} << QList<bool>{false, true} << QList<Row>{}
-            << QList<double>{};
-        QTest::newRow("empty entry")
-            << u"Empty {\n}\nFull { 1 0 0 1 0 0 }"_s << QStringList{u"Empty"_s, u"Full"_s}
-            << QList<bool>{false, true} << QList<Row>{} << QList<double>{};
-        QTest::newRow("unterminated")
-            << u"Open {\n 1 0 0 1 0 0\nNext {\n 2 0 0 2 0 0\n}\nLast {\n 3 0 0 3 0 0\n"_s
-            << QStringList{u"Open"_s, u"Next"_s, u"Last"_s} << QList<bool>{false, true, false}
-            << QList<Row>{{1, 0, 0, 1, 0, 0}} << QList<double>{none};
-        QTest::newRow("wrong count, not a number")
-            << u"Five {\n 1 2 3 4 5\n}\nWord {\n 1 2 x 4 5 6\n}"_s
-            << QStringList{u"Five"_s, u"Word"_s} << QList<bool>{false, false} << QList<Row>{}
-            << QList<double>{};
-        QTest::newRow("no entries") << u"0.5,0,0,0.5,0,0;\n; only text\n"_s << QStringList{}
-                                    << QList<bool>{} << QList<Row>{} << QList<double>{};
-        QString thousand;
-        QStringList names;
-        for (int i = 0; i < 1000; ++i) {
-            thousand += u"e%1 {\n %1 0 0 1 0 0\n}\n"_s.arg(i);
-            names << u"e%1"_s.arg(i);
-        }
-        QTest::newRow("1,000 entries") << thousand << names << QList<bool>(1000, true)
-                                       << QList<Row>{{0, 0, 0, 1, 0, 0}} << QList<double>{none};
-    }
-    void parse()
-    {
-        QFETCH(QString, text);
-        QFETCH(QStringList, names);
-        QFETCH(QList<bool>, importable);
-        QFETCH(QList<Row>, firstMaps);
-        QFETCH(QList<double>, probabilities);
-        CIfsLibrary library;
-        library.Parse(text);
-        QCOMPARE(library.Names(), names);
-        QList<bool> canImport;
-        for (const CIfsLibrary::Entry& entry : library.Entries()) {
-            canImport << entry.CanImport();
-            QCOMPARE(entry.Problem().isEmpty(), entry.CanImport());
-        }
-        QCOMPARE(canImport, importable);
-        if (library.IsEmpty())
-            return;
-        const CIfsLibrary::Entry& first = library.Entries().first();
-        if (!first.CanImport())
-            return;
-        QCOMPARE(first.Rows(), firstMaps);
-        QCOMPARE(first.Maps().size(), probabilities.size());
-        for (qsizetype i = 0; i < probabilities.size(); ++i) {
-            QCOMPARE(first.Maps()[i].hasProbability, !qIsNaN(probabilities[i]));
-            if (!qIsNaN(probabilities[i]))
-                QCOMPARE(first.Maps()[i].probability, probabilities[i]);
-        }
-    }
-
-    void commentsAndReasonsAreKept()
-    {
-        CIfsLibrary library;
-        library.Parse(u"A { ; first\n  ; second\n 1 2 3 4 5 6 ; third\n} ; fourth\n"
-                      "S (3D) {\n}\nOpen {\n 1 0 0 1 0 0\n"_s);
-        QCOMPARE(library.Entries()[0].Comment(), u"first\nsecond\nthird\nfourth"_s);
-        QVERIFY(library.Entries()[1].Problem().contains(u"三维"_s));
-        QVERIFY(library.Entries()[2].Problem().contains(u"}"_s));
-        QCOMPARE(library.IndexOf(u"open"_s), 2); // any case when no exact name matches
     }
 
     // A library in a file: the chooser lists it, and the entry clicked becomes the pages the
     // same numbers give as lines of an IFS text file, with the same zoom, in one undo step.
     void chosenEntryImportsAsItsLines()
     {
-        WriteBytes(Path(u"lib.ifs"_s), "Small { ; a comment\n"
-                                       "  0.5 0 0 0.5 0 0 0.3\n  0.5 0 0 0.5 2.5 0 0.7\n}\n"
-                                       "Other {\n  0.1 0 0 0.1 -4 0\n  0.1 0 0 0.1 0 1\n}\n");
-        WriteBytes(Path(u"lines.txt"_s), "0.1,0,0,0.1,-4,0;\r\n0.1,0,0,0.1,0,1;\r\n");
+        QVERIFY(WriteBytes(Path(u"lib.ifs"_s),
+                           "Small { ; a comment\n"
+                           "  0.5 0 0 0.5 0 0 0.3\n  0.5 0 0 0.5 2.5 0 0.7\n}\n"
+                           "Other {\n  0.1 0 0 0.1 -4 0\n  0.1 0 0 0.1 0 1\n}\n"));
+        QVERIFY(WriteBytes(Path(u"lines.txt"_s), "0.1,0,0,0.1,-4,0;\r\n0.1,0,0,0.1,0,1;\r\n"));
         CTamselDoc expected(m_ui->documentHost, &m_ui->editors);
         QString error;
         QVERIFY(expected.ImportIfs(Path(u"lines.txt"_s), error));
@@ -374,7 +224,7 @@ private slots:
         doc.OnImportIfs();
         QCOMPARE(m_ui->dialogTitles.size(), 1);
         QVERIFY(m_ui->messages.isEmpty());
-        QCOMPARE(RowsFromHead(doc), RowsFromHead(expected));
+        QCOMPARE(PagesFromHead(doc), PagesFromHead(expected));
         QCOMPARE(g_fCanvasZoom, expectedZoom);
         QCOMPARE(doc.UndoStack().count(), 1);
         doc.OnEditUndo();
@@ -384,7 +234,7 @@ private slots:
 
     void cancelledChooserChangesNothing()
     {
-        WriteBytes(Path(u"lib.ifs"_s), "A {\n 0.5 0 0 0.5 0 3\n 0.5 0 0 0.5 1 0\n}\n");
+        QVERIFY(WriteBytes(Path(u"lib.ifs"_s), "A {\n 0.5 0 0 0.5 0 3\n 0.5 0 0 0.5 1 0\n}\n"));
         CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
         m_ui->fileNames = {Path(u"lib.ifs"_s)};
         m_ui->dialogHandler = PickRow(0, false);
@@ -508,27 +358,17 @@ private slots:
     {
         CIfsLibrary library;
         QString error;
-        QVERIFY(library.Load(Classic(), error));
-        const QStringList names = library.Names();
-        for (const QString& name :
-             {u"Fern"_s, u"SierpinskiTriangle"_s, u"SierpinskiCarpet"_s, u"SierpinskiPentagon"_s,
-              u"KochCurve"_s, u"HeighwayDragon"_s, u"TwinDragon"_s, u"LevyC"_s, u"CantorDust"_s,
-              u"Vicsek"_s, u"MapleLeaf"_s, u"BinaryTree"_s, u"Crystal"_s, u"Spiral"_s})
-            QVERIFY2(names.contains(name), qPrintable(name));
-        QVERIFY(library.Entries()[0].Comment().contains(u"蕨"_s));
-        QVERIFY(library.Entries()[0].Comment().contains(u"Barnsley"_s));
-        for (int row = 0; row < names.size(); ++row) {
+        QVERIFY(library.Load(ClassicCollection(), error));
+        for (int row = 0; row < library.Entries().size(); ++row) {
             const CIfsLibrary::Entry& entry = library.Entries()[row];
-            QVERIFY2(entry.CanImport(), qPrintable(entry.Problem()));
-            QVERIFY2(entry.Comment().count(u'\n') >= 1, qPrintable(entry.Name())); // a source
             CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
             g_fCanvasZoom = 5.0f;
-            m_ui->fileNames = {Classic()};
+            m_ui->fileNames = {ClassicCollection()};
             m_ui->dialogHandler = PickRow(row);
             doc.OnImportIfs();
             QList<Row> expected = entry.Rows();
             std::reverse(expected.begin(), expected.end());
-            QCOMPARE(RowsFromHead(doc), expected);
+            QCOMPARE(PagesFromHead(doc), expected);
             QCOMPARE(g_fCanvasZoom, 1.0f);
         }
     }
@@ -543,7 +383,7 @@ private slots:
         m_ui->fileNames = {Path(u"A.IFS"_s), Path(u"b.png"_s), Path(u"c"_s)};
         for (int i = 0; i < 3; ++i)
             doc.OnImportIfs();
-        const QString folder = QFileInfo(Classic()).absolutePath();
+        const QString folder = QFileInfo(ClassicCollection()).absolutePath();
         QCOMPARE(m_ui->sidebarFolders.size(), 3);
         QCOMPARE(m_ui->sidebarFolders[0], QStringList{folder});
         const QString filter = m_ui->fileFilters[0];
@@ -563,69 +403,10 @@ private slots:
         const QString kinds = Path(u"kinds"_s);
         QVERIFY(QDir().mkdir(kinds));
         for (const QString& name : {u"a.txt"_s, u"b.ifs"_s, u"c.png"_s, u"d.ifst"_s})
-            WriteBytes(kinds + u'/' + name, "x");
+            QVERIFY(WriteBytes(kinds + u'/' + name, "x"));
         const auto dialog = CQtUiServices::CreateSaveDialog(nullptr, filter, {});
         QCOMPARE(ShownFiles(*dialog, kinds, 3), (QStringList{u"a.txt"_s, u"b.ifs"_s, u"c.png"_s}));
         QCOMPARE(ShownFiles(*dialog, folder, 1), QStringList{u"classic.ifs"_s});
-    }
-
-    // Exported as PNG and imported back, the pages come back bit for bit in the same order,
-    // and the picture names the program, its settings and the seed.
-    void pngRoundTripKeepsThePages()
-    {
-        CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
-        const QList<Row> rows = {{0.1 + 0.2, -0.0, 1.0 / 3, 0.5, 1e-300, -2.5e-7},
-                                 {0.5, 0, 0, 0.5, 0.25, 0.4330127018922193},
-                                 {0.7, 0.1, -0.1, 0.7, 1e10, 0.125}};
-        for (const Row& row : rows)
-            doc.AddPageWith(row);
-        g_fCanvasZoom = 1.0000001f;
-        g_fImageZoom = 0.3f;
-        doc.Settings().m_nExportWidth = 120;
-        doc.Settings().m_nExportHeight = 80;
-        QString error;
-        QVERIFY2(CImageExport::Export(doc, true, Path(u"pic.png"_s), 2, RunHere, error, nullptr,
-                                      CPictureLimits::Remedy::SmallerPicture, 4242),
-                 qPrintable(error));
-        QImageReader reader(Path(u"pic.png"_s));
-        QVERIFY(reader.text(u"Software"_s).startsWith(u"Tamsel "_s));
-        QCOMPARE(reader.text(u"TamselSeed"_s), u"4242"_s);
-        QVERIFY(reader.text(u"TamselSettings"_s).contains(u"Kuan:120"_s));
-
-        CTamselDoc back(m_ui->documentHost, &m_ui->editors);
-        m_ui->fileNames = {Path(u"pic.png"_s)};
-        back.OnImportIfs();
-        QVERIFY(m_ui->messages.isEmpty());
-        QVERIFY(SameBits(RowsFromHead(back), RowsFromHead(doc)));
-        QCOMPARE(back.UndoStack().count(), 1);
-
-        // The settings come back exactly, floats included.
-        CIfsPicture picture;
-        QVERIFY(picture.Load(Path(u"pic.png"_s), error));
-        g_fCanvasZoom = g_fImageZoom = 1.0f;
-        CSettingsRecord settings;
-        picture.ApplySettings(settings);
-        QCOMPARE(settings, doc.Settings());
-        QCOMPARE(g_fCanvasZoom, 1.0000001f);
-        QCOMPARE(g_fImageZoom, 0.3f);
-        QCOMPARE(picture.Seed(), std::optional<std::uint32_t>(4242));
-
-        // Without a seed given, none is written.
-        QVERIFY(CImageExport::Export(doc, true, Path(u"noseed.png"_s), 2, RunHere, error));
-        QVERIFY(!QImageReader(Path(u"noseed.png"_s)).textKeys().contains(u"TamselSeed"_s));
-    }
-
-    void pngWithoutItsIfsIsRefused()
-    {
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QVERIFY(image.save(Path(u"plain.png"_s)));
-        CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
-        m_ui->fileNames = {Path(u"plain.png"_s)};
-        doc.OnImportIfs();
-        QVERIFY(!doc.GetPageHead());
-        QCOMPARE(m_ui->messages.size(), 1);
-        QVERIFY(m_ui->messages[0].contains(u"没有 IFS"_s));
     }
 
     // Opened, such a picture brings its pages; dropped on a window whose document has pages, it
@@ -637,23 +418,22 @@ private slots:
         doc.AddPageWith({0.5, 0, 0, 0.5, 0.5, 0});
         QString error;
         QVERIFY(CImageExport::Export(doc, true, Path(u"two.png"_s), 1, RunHere, error));
-        std::unique_ptr<CTamselApp> app;
-        StartApp(app, {u"tamsel"_s, Path(u"two.png"_s)});
-        CTamselDoc* opened = app->GetMainWnd()->GetActiveDocument();
-        QVERIFY(SameBits(RowsFromHead(*opened), RowsFromHead(doc)));
+        Start({u"tamsel"_s, Path(u"two.png"_s)});
+        CTamselDoc* opened = Main()->GetActiveDocument();
+        QVERIFY(SameBits(PagesFromHead(*opened), PagesFromHead(doc)));
 
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(Path(u"two.png"_s))});
-        CMainFrame* main = app->GetMainWnd();
+        CMainFrame* main = Main();
         const QPoint at = main->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(main, &enter);
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(main, &drop);
-        QCOMPARE(app->GetFrames().size(), 2);
-        QVERIFY(SameBits(RowsFromHead(*app->GetFrames().last()->GetActiveDocument()),
-                         RowsFromHead(doc)));
-        for (CMainFrame* frame : app->GetFrames())
+        QCOMPARE(m_app->GetFrames().size(), 2);
+        QVERIFY(SameBits(PagesFromHead(*m_app->GetFrames().last()->GetActiveDocument()),
+                         PagesFromHead(doc)));
+        for (CMainFrame* frame : m_app->GetFrames())
             frame->GetActiveDocument()->SetModifiedFlag(false);
         main->close();
     }
@@ -676,23 +456,21 @@ private slots:
         QFETCH(QString, way);
         QFETCH(bool, withPages);
         const QString path = Path(u"lib.ifs"_s);
-        WriteBytes(path, "First {\n 0.5 0 0 0.5 0 0\n 0.5 0 0 0.5 0.5 0\n}\n"
-                         "Second {\n 0.5 0 0 0.5 -0.25 0\n 0.5 0 0 0.5 0.25 0\n"
-                         " 0.5 0 0 0.5 0 0.5\n}\n");
-        ProfileSettings().clear();
+        QVERIFY(WriteBytes(path, "First {\n 0.5 0 0 0.5 0 0\n 0.5 0 0 0.5 0.5 0\n}\n"
+                                 "Second {\n 0.5 0 0 0.5 -0.25 0\n 0.5 0 0 0.5 0.25 0\n"
+                                 " 0.5 0 0 0.5 0 0.5\n}\n"));
         if (way == u"recent"_s)
             ProfileSettings().setValue(u"Recent File List/File1"_s, path);
-        std::unique_ptr<CTamselApp> app;
         m_ui->dialogHandler = PickRow(1);
         if (way == u"command line"_s) {
-            StartApp(app, {u"tamsel"_s, path});
+            Start({u"tamsel"_s, path});
         } else {
             m_ui->dialogHandler = {};
-            StartApp(app);
+            Start();
             if (withPages)
-                QTest::mouseClick(ConsoleControl(app->GetMainWnd(), IDC_ADD_PAGE), Qt::LeftButton);
+                QTest::mouseClick(ConsoleControl(Main(), IDC_ADD_PAGE), Qt::LeftButton);
             m_ui->dialogHandler = PickRow(1);
-            CMainFrame* main = app->GetMainWnd();
+            CMainFrame* main = Main();
             if (way == u"menu"_s) {
                 m_ui->fileNames = {path};
                 Choose(main, ID_FILE_OPEN);
@@ -710,16 +488,16 @@ private slots:
         }
         QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messages.join(u'\n')));
         QCOMPARE(m_ui->dialogTitles, QStringList{u"选择 IFS：lib.ifs"_s});
-        QCOMPARE(app->GetFrames().size(), withPages ? 2 : 1);
-        const CTamselDoc* imported = app->GetFrames().last()->GetActiveDocument();
+        QCOMPARE(m_app->GetFrames().size(), withPages ? 2 : 1);
+        const CTamselDoc* imported = m_app->GetFrames().last()->GetActiveDocument();
         // The head is the last map: pages are added in front.
-        QCOMPARE(RowsFromHead(*imported), (QList<Row>{{0.5, 0, 0, 0.5, 0, 0.5},
-                                                      {0.5, 0, 0, 0.5, 0.25, 0},
-                                                      {0.5, 0, 0, 0.5, -0.25, 0}}));
+        QCOMPARE(PagesFromHead(*imported), (QList<Row>{{0.5, 0, 0, 0.5, 0, 0.5},
+                                                       {0.5, 0, 0, 0.5, 0.25, 0},
+                                                       {0.5, 0, 0, 0.5, -0.25, 0}}));
         QCOMPARE(imported->UndoStack().count(), 1);
         if (withPages)
-            QCOMPARE(RowsFromHead(*app->GetMainWnd()->GetActiveDocument()).size(), 1);
-        for (CMainFrame* frame : app->GetFrames())
+            QCOMPARE(PagesFromHead(*Main()->GetActiveDocument()).size(), 1);
+        for (CMainFrame* frame : m_app->GetFrames())
             frame->GetActiveDocument()->SetModifiedFlag(false);
     }
 
@@ -728,126 +506,20 @@ private slots:
     void cancelledChooserOfAnOpenedLibraryOpensNothing()
     {
         const QString path = Path(u"lib.ifs"_s);
-        WriteBytes(path, "Only {\n 0.5 0 0 0.5 0 0\n 0.5 0 0 0.5 0.5 0\n}\n");
-        ProfileSettings().clear();
+        QVERIFY(WriteBytes(path, "Only {\n 0.5 0 0 0.5 0 0\n 0.5 0 0 0.5 0.5 0\n}\n"));
         ProfileSettings().setValue(u"Recent File List/File1"_s, path);
         m_ui->dialogHandler = PickRow(0, false);
-        std::unique_ptr<CTamselApp> app;
-        StartApp(app, {u"tamsel"_s, path});
-        QCOMPARE(app->GetFrames().size(), 1);
-        QVERIFY(!app->GetMainWnd()->GetActiveDocument()->GetPageHead());
-        ChooseRecentFile(app->GetMainWnd());
+        Start({u"tamsel"_s, path});
+        QCOMPARE(m_app->GetFrames().size(), 1);
+        QVERIFY(!Main()->GetActiveDocument()->GetPageHead());
+        ChooseRecentFile(Main());
         QCOMPARE(m_ui->dialogTitles.size(), 2);
         QVERIFY(m_ui->messages.isEmpty());
-        QCOMPARE(app->GetFrames().size(), 1);
-        QVERIFY(!app->GetMainWnd()->GetActiveDocument()->GetPageHead());
-        QCOMPARE(app->RecentFiles().Paths(), QStringList{path});
-    }
-
-    // The switches through the program itself.
-    void listPrintsTheNames()
-    {
-        const Run run = Tamsel({u"--list"_s, Classic()});
-        QCOMPARE(run.exitCode, 0);
-        CIfsLibrary library;
-        QString error;
-        QVERIFY(library.Load(Classic(), error));
-        QCOMPARE(run.out, library.Names().join(u'\n') + u'\n');
-        const Run none = Tamsel({u"--list"_s, Path(u"missing.ifs"_s)});
-        QVERIFY(none.exitCode != 0);
-        QVERIFY(none.err.startsWith(u"tamsel: "_s));
-    }
-
-    void renderDrawsEveryClassicEntry()
-    {
-        // The unit square of 600 pixels at an image zoom of 1 on 90 pixels.
-        WriteBytes(Path(u"conf.ini"_s),
-                   "Kuan:90\r\nGao:90\r\nZuo:5\r\nYou:5\r\nShang:5\r\nXia:5\r\n"
-                   "TuPianFangSuo:0.15\r\n");
-        CIfsLibrary library;
-        QString error;
-        QVERIFY(library.Load(Classic(), error));
-        for (const QString& name : library.Names()) {
-            const QString image = Path(name + u".png"_s);
-            const Run run =
-                Tamsel({u"--render"_s, Classic(), image, u"--entry"_s, name, u"--seed"_s, u"1"_s});
-            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-            const QImage picture(image);
-            QCOMPARE(picture.size(), QSize(100, 100));
-            // Points of the pen colour inside the inner area.
-            int points = 0;
-            for (int y = 5; y < 95; ++y)
-                for (int x = 5; x < 95; ++x)
-                    points += picture.pixel(x, y) == qRgb(66, 250, 88);
-            QVERIFY2(points > 30, qPrintable(name));
-        }
-        const Run unknown =
-            Tamsel({u"--render"_s, Classic(), Path(u"x.png"_s), u"--entry"_s, u"Nope"_s});
-        QCOMPARE(unknown.exitCode, 1);
-        QVERIFY(unknown.err.contains(u"Nope"_s));
-        QVERIFY(unknown.err.contains(u"Fern、SierpinskiTriangle"_s));
-        QVERIFY(!QFile::exists(Path(u"x.png"_s)));
-        const Run unchosen = Tamsel({u"--render"_s, Classic(), Path(u"x.png"_s)});
-        QCOMPARE(unchosen.exitCode, 1);
-        QVERIFY(unchosen.err.contains(u"Spiral"_s));
-    }
-
-    // A document's pages as one library entry, which reads back as the same pages.
-    void toIfsWritesAnEntry()
-    {
-        CTamselDoc doc(m_ui->documentHost, &m_ui->editors);
-        doc.AddPageWith({0.1, 0.2, 0.3, 0.4, 0.5, 0.6});
-        doc.AddPageWith({1.0 / 3, 0, 0, 1.0 / 3, -1e-5, 2.0 / 3});
-        QVERIFY(doc.OnSaveDocument(Path(u"doc.ifst"_s)));
-        const Run run = Tamsel({u"--to-ifs"_s, Path(u"doc.ifst"_s), u"My IFS"_s});
-        QCOMPARE(run.exitCode, 0);
-        QVERIFY(run.out.startsWith(u"My IFS {\n"_s));
-        QVERIFY(run.out.contains(u"0.1 0.2 0.3 0.4 0.5 0.6 0.5\n"_s));
-        WriteBytes(Path(u"out.ifs"_s), run.out.toUtf8());
-        CTamselDoc back(m_ui->documentHost, &m_ui->editors);
-        QString error;
-        QVERIFY2(back.ImportIfs(Path(u"out.ifs"_s), error, u"My IFS"_s), qPrintable(error));
-        QVERIFY(SameBits(RowsFromHead(back), RowsFromHead(doc)));
-        QCOMPARE(Tamsel({u"--to-ifs"_s, Path(u"doc.ifst"_s), u"a{b"_s}).exitCode, 2);
-        QCOMPARE(Tamsel({u"--to-ifs"_s, Path(u"doc.ifst"_s)}).exitCode, 2);
-    }
-
-    void helpNamesTheSwitches()
-    {
-        const Run run = Tamsel({u"--help"_s});
-        QCOMPARE(run.exitCode, 0);
-        for (const QString& name : {u"--list"_s, u"--entry"_s, u"--to-ifs"_s, u"--render"_s})
-            QVERIFY2(run.out.contains(name), qPrintable(name));
-    }
-
-    // A picture drawn again from its own pages, settings and seed is the same file.
-    void pictureRendersAgainByteForByte()
-    {
-        WriteBytes(Path(u"conf.ini"_s), "Kuan:150\r\nGao:120\r\nHuaBi:10,20,30\r\n");
-        WriteBytes(Path(u"tri.txt"_s), "0.5,0,0,0.5,0,0;\r\n0.5,0,0,0.5,0.5,0;\r\n"
-                                       "0.5,0,0,0.5,0.25,0.5;\r\n0.1,0,0,0.1,0,0;\r\n");
-        QCOMPARE(Tamsel({u"--render"_s, u"tri.txt"_s, u"old.png"_s, u"--seed"_s, u"9"_s}).exitCode,
-                 0);
-        // Other settings now: the picture's own are used.
-        WriteBytes(Path(u"conf.ini"_s), "Kuan:300\r\nHuaBi:200,0,0\r\n");
-        const Run again = Tamsel({u"--render"_s, u"old.png"_s, u"new.png"_s, u"--seed"_s, u"9"_s});
-        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
-        QCOMPARE(ReadBytes(Path(u"new.png"_s)), ReadBytes(Path(u"old.png"_s)));
-        QCOMPARE(Tamsel({u"--render"_s, u"old.png"_s, u"same.png"_s}).exitCode, 0);
-        QCOMPARE(ReadBytes(Path(u"same.png"_s)), ReadBytes(Path(u"old.png"_s)));
-        QCOMPARE(
-            Tamsel({u"--render"_s, u"old.png"_s, u"other.png"_s, u"--seed"_s, u"10"_s}).exitCode,
-            0);
-        QVERIFY(QImage(Path(u"other.png"_s)) != QImage(Path(u"old.png"_s)));
-
-        QImage plain(4, 4, QImage::Format_RGB32);
-        plain.fill(Qt::blue);
-        QVERIFY(plain.save(Path(u"plain.png"_s)));
-        const Run refused = Tamsel({u"--render"_s, u"plain.png"_s, u"x.png"_s});
-        QCOMPARE(refused.exitCode, 1);
-        QVERIFY(refused.err.contains(u"没有 IFS"_s));
+        QCOMPARE(m_app->GetFrames().size(), 1);
+        QVERIFY(!Main()->GetActiveDocument()->GetPageHead());
+        QCOMPARE(m_app->RecentFiles().Paths(), QStringList{path});
     }
 };
 
-QTEST_MAIN(TestLibrary)
+TAMSEL_TEST_MAIN(TestLibrary)
 #include "test_library.moc"

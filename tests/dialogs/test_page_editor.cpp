@@ -2,6 +2,7 @@
 #include "CTemporaryWorkingDir.h"
 #include "PageEditorOf.h"
 #include "TemplateChecks.h"
+#include "TestMain.h"
 #include "TypeText.h"
 #include "base/Random.h"
 #include "dialogs/CPageEditorDlg.h"
@@ -887,5 +888,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPageEditor)
+TAMSEL_TEST_MAIN(TestPageEditor)
 #include "test_page_editor.moc"

@@ -3,15 +3,16 @@
 #include "DocumentPages.h"
 #include "FileNodes.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 #include "base/CommandIds.h"
 #include "base/Random.h"
+#include "export/CImageExport.h"
 #include "model/CCopyPage.h"
 #include "model/CDocumentFile.h"
 #include "model/CIfsPicture.h"
 #include "model/CSettingsRecord.h"
 #include "model/CTamselDoc.h"
 #include "render/CExportProgress.h"
-#include "render/CImageExport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -36,13 +37,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Coefficients = CDocumentFile::Coefficients;
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Root reads every file whatever its mode: while this lives the process acts as the ordinary
 // user "nobody" for file access (when it runs as root), so that a mode of 000 keeps it out.
@@ -217,7 +211,7 @@ private slots:
     void badFileOpensNothingAndSaysSo()
     {
         const QString path = m_dir.filePath(u"picture.ifst"_s);
-        WriteFile(path, QByteArray("\x89PNG\r\n\x1a\n", 8));
+        QVERIFY(WriteBytes(path, QByteArray("\x89PNG\r\n\x1a\n", 8)));
         CTamselDoc doc(*m_ui);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         doc.SetModifiedFlag(false);
@@ -235,15 +229,13 @@ private slots:
     void failedWriteKeepsTheOldFileAndTheModifiedFlag()
     {
         const QString path = m_dir.filePath(u"kept.ifst"_s);
-        WriteFile(path, "1,2,3,4,5,6\n");
+        QVERIFY(WriteBytes(path, "1,2,3,4,5,6\n"));
         CTamselDoc doc(*m_ui);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         QVERIFY(!doc.OnSaveDocument(m_dir.filePath(u"no such folder/x.ifst"_s)));
         QVERIFY(doc.IsModified());
         QCOMPARE(m_ui->messages.size(), 1);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("1,2,3,4,5,6\n"));
+        QCOMPARE(ReadBytes(path), QByteArray("1,2,3,4,5,6\n"));
     }
 
     void saveQuestion_data()
@@ -326,7 +318,7 @@ private slots:
         if (kind == u"folder") {
             QVERIFY(QDir().mkdir(conf));
         } else if (kind == u"mode 000") {
-            WriteFile(conf, "Kuan:800\r\nFangSuo:3\r\n");
+            QVERIFY(WriteBytes(conf, "Kuan:800\r\nFangSuo:3\r\n"));
             QVERIFY(QFile::setPermissions(conf, {}));
         }
         // Only the file's own mode may keep the reader out, not the folder's.
@@ -382,7 +374,7 @@ private slots:
             picture.ApplySettings(record);
             QCOMPARE(record.m_nExportWidth, 321); // the settings were read at all
         } else {
-            WriteFile(m_workingDir.filePath(u"conf.ini"_s), line + "\r\n");
+            QVERIFY(WriteBytes(m_workingDir.filePath(u"conf.ini"_s), line + "\r\n"));
             CTamselDoc doc(*m_ui);
         }
         QCOMPARE(g_fCanvasZoom, zoom);
@@ -394,11 +386,12 @@ private slots:
     void openedPictureBringsItsSettings()
     {
         const QString conf = m_workingDir.filePath(u"conf.ini"_s);
-        WriteFile(conf, "DiSe:10,20,30\r\nZhiSe:250,240,200\r\nHuaBi:0,0,128\r\nKuan:123\r\n"
-                        "Gao:97\r\nShang:5\r\nXia:9\r\nZuo:7\r\nYou:11\r\nMiDu:2.5\r\n"
-                        "TuPianFangSuo:0.625\r\n");
+        QVERIFY(WriteBytes(conf,
+                           "DiSe:10,20,30\r\nZhiSe:250,240,200\r\nHuaBi:0,0,128\r\nKuan:123\r\n"
+                           "Gao:97\r\nShang:5\r\nXia:9\r\nZuo:7\r\nYou:11\r\nMiDu:2.5\r\n"
+                           "TuPianFangSuo:0.625\r\n"));
         const QString ifs = m_dir.filePath(u"in.txt"_s);
-        WriteFile(ifs, "0.5,0,0,0.5,0,0\r\n0.5,0,0,0.5,0.5,0\r\n0.5,0,0,0.5,0,0.5\r\n");
+        QVERIFY(WriteBytes(ifs, "0.5,0,0,0.5,0,0\r\n0.5,0,0,0.5,0.5,0\r\n0.5,0,0,0.5,0,0.5\r\n"));
         const auto runHere = [](const std::function<void()>& work, CExportProgress&) { work(); };
         QString error;
         {
@@ -412,7 +405,7 @@ private slots:
                      qPrintable(error));
         }
         const QByteArray other = "Kuan:300\r\nGao:200\r\nZuo:0\r\nFangSuo:2\r\nMiDu:1\r\n";
-        WriteFile(conf, other);
+        QVERIFY(WriteBytes(conf, other));
         CTamselDoc opened(*m_ui);
         QCOMPARE(opened.Settings().m_nExportWidth, 300);
         QVERIFY2(opened.ImportIfs(m_dir.filePath(u"old.png"_s), error), qPrintable(error));
@@ -472,9 +465,7 @@ private slots:
         QCOMPARE(doc.IsModified(), !saved);
         if (saved) {
             QVERIFY(m_ui->messages.isEmpty());
-            QFile file(target);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), QByteArray("0.5,0,0,0.5,0,0\n"));
+            QCOMPARE(ReadBytes(target), QByteArray("0.5,0,0,0.5,0,0\n"));
         } else {
             QCOMPARE(m_ui->messages,
                      QStringList{u"无法保存文档“%1”：这不是一个普通文件。"_s.arg(path)});
@@ -508,5 +499,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocument)
+TAMSEL_TEST_MAIN(TestDocument)
 #include "test_document.moc"

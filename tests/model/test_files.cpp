@@ -3,6 +3,7 @@
 #include "CTemporaryWorkingDir.h"
 #include "DocumentPages.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 #include "base/CAtomicFile.h"
 #include "base/CStdioFileEx.h"
 #include "base/CodePage.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,8 +81,6 @@ class TestFiles : public QObject
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
     void init()
     {
         // The settings file lives in the current directory.
@@ -943,5 +941,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFiles)
+TAMSEL_TEST_MAIN(TestFiles)
 #include "test_files.moc"

@@ -1,23 +1,28 @@
 // The readers of what comes from other programs and from the program's own pictures: IFS
-// libraries (what is no library, the names of entries, the names an entry can be written under)
-// and the text chunks of PNG pictures (large pictures, damaged ones, chunks libpng would drop).
+// libraries (their entries and comments, what is no library, the names of entries, the names an
+// entry can be written under, the collection that ships) and the IFS a PNG picture carries (the
+// round trip, large pictures, damaged ones, chunks libpng would drop); and the switches that
+// list, draw and write them.
+#include "CScriptedDocumentHost.h"
 #include "CTemporaryWorkingDir.h"
+#include "DocumentPages.h"
 #include "ProgramRun.h"
+#include "RunHere.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 #include "base/FileReading.h"
 #include "base/Random.h"
+#include "export/CImageExport.h"
 #include "model/CCopyPage.h"
 #include "model/CIfsLibrary.h"
 #include "model/CIfsPicture.h"
 #include "model/CSettingsRecord.h"
 #include "model/CTamselDoc.h"
-#include "render/CExportProgress.h"
-#include "render/CImageExport.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QStandardPaths>
+#include <QImageReader>
 #include <QStringEncoder>
 #include <QTest>
 #include <QtEndian>
@@ -38,11 +43,6 @@ struct Run
     QString out;
     QString err;
 };
-
-void RunHere(const std::function<void()>& work, CExportProgress&)
-{
-    work();
-}
 
 struct PngChunk
 {
@@ -141,7 +141,6 @@ class TestLibraries : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         m_pDir = std::make_unique<CTemporaryWorkingDir>();
         QVERIFY(m_pDir->isValid());
         CTamselDoc doc(CTamselDoc::SettingsSource::Defaults);
@@ -170,6 +169,127 @@ private slots:
         Random::Seed(7);
     }
     void cleanup() { m_pDir.reset(); }
+
+    // The reader on library texts: the names, which entries can become pages, and the maps of
+    // the first entry with its probabilities (NaN where none is given).
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<bool>>("importable");
+        QTest::addColumn<QList<Row>>("firstMaps");
+        QTest::addColumn<QList<double>>("probabilities");
+        const double none = qQNaN();
+        QTest::newRow("with probabilities")
+            << u"Fern {\n 0 0 0 .16 0 0 .01\n .85 .04 -.04 .85 0 1.6 .85\n}\n"_s
+            << QStringList{u"Fern"_s} << QList<bool>{true}
+            << QList<Row>{{0, 0, 0, 0.16, 0, 0}, {0.85, 0.04, -0.04, 0.85, 0, 1.6}}
+            << QList<double>{0.01, 0.85};
+        QTest::newRow("without probabilities")
+            << u"Two {\n0.5 0 0 0.5 0 0\n0.5 0 0 0.5 0.5 0\n}"_s << QStringList{u"Two"_s}
+            << QList<bool>{true} << QList<Row>{{0.5, 0, 0, 0.5, 0, 0}, {0.5, 0, 0, 0.5, 0.5, 0}}
+            << QList<double>{none, none};
+        QTest::newRow("commas and tabs")
+            << u"Levy {\n0.5,\t-0.5, 0.5,0.5\t0 0\n\t0.5 0.5 -0.5 0.5 0.5 0.5 0.5\n}"_s
+            << QStringList{u"Levy"_s} << QList<bool>{true}
+            << QList<Row>{{0.5, -0.5, 0.5, 0.5, 0, 0}, {0.5, 0.5, -0.5, 0.5, 0.5, 0.5}}
+            << QList<double>{none, 0.5};
+        QTest::newRow("comments")
+            << u"; a file comment\nA { ; first\n  ; second\n 1 2 3 4 5 6 ; third\n} ; fourth\n"
+               "; between\nB{1 1 1 1 1 1}"_s
+            << QStringList{u"A"_s, u"B"_s} << QList<bool>{true, true}
+            << QList<Row>{{1, 2, 3, 4, 5, 6}} << QList<double>{none};
+        QTest::newRow("CR LF") << u"X {\r\n 1 0 0 1 0 0 1\r\n}\r\nY {\r\n 2 0 0 2 0 0\r\n}\r\n"_s
+                               << QStringList{u"X"_s, u"Y"_s} << QList<bool>{true, true}
+                               << QList<Row>{{1, 0, 0, 1, 0, 0}} << QList<double>{1};
+        QTest::newRow("3D")
+            << u"fern3 (3D) {\n .85 0 0 0 .85 .1 0 -.1 .85 0 1.6 0 .85\n}\nflat {0 0 0 0 0 0}"_s
+            << QStringList{u"fern3 (3D)"_s, u"flat"_s} << QList<bool>{false, true} << QList<Row>{}
+            << QList<double>{};
+        QTest::newRow("empty entry")
+            << u"Empty {\n}\nFull { 1 0 0 1 0 0 }"_s << QStringList{u"Empty"_s, u"Full"_s}
+            << QList<bool>{false, true} << QList<Row>{} << QList<double>{};
+        QTest::newRow("unterminated")
+            << u"Open {\n 1 0 0 1 0 0\nNext {\n 2 0 0 2 0 0\n}\nLast {\n 3 0 0 3 0 0\n"_s
+            << QStringList{u"Open"_s, u"Next"_s, u"Last"_s} << QList<bool>{false, true, false}
+            << QList<Row>{{1, 0, 0, 1, 0, 0}} << QList<double>{none};
+        QTest::newRow("wrong count, not a number")
+            << u"Five {\n 1 2 3 4 5\n}\nWord {\n 1 2 x 4 5 6\n}"_s
+            << QStringList{u"Five"_s, u"Word"_s} << QList<bool>{false, false} << QList<Row>{}
+            << QList<double>{};
+        QTest::newRow("no entries") << u"0.5,0,0,0.5,0,0;\n; only text\n"_s << QStringList{}
+                                    << QList<bool>{} << QList<Row>{} << QList<double>{};
+        QString thousand;
+        QStringList names;
+        for (int i = 0; i < 1000; ++i) {
+            thousand += u"e%1 {\n %1 0 0 1 0 0\n}\n"_s.arg(i);
+            names << u"e%1"_s.arg(i);
+        }
+        QTest::newRow("1,000 entries") << thousand << names << QList<bool>(1000, true)
+                                       << QList<Row>{{0, 0, 0, 1, 0, 0}} << QList<double>{none};
+    }
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QFETCH(QList<bool>, importable);
+        QFETCH(QList<Row>, firstMaps);
+        QFETCH(QList<double>, probabilities);
+        CIfsLibrary library;
+        library.Parse(text);
+        QCOMPARE(library.Names(), names);
+        QList<bool> canImport;
+        for (const CIfsLibrary::Entry& entry : library.Entries()) {
+            canImport << entry.CanImport();
+            QCOMPARE(entry.Problem().isEmpty(), entry.CanImport());
+        }
+        QCOMPARE(canImport, importable);
+        if (library.IsEmpty())
+            return;
+        const CIfsLibrary::Entry& first = library.Entries().first();
+        if (!first.CanImport())
+            return;
+        QCOMPARE(first.Rows(), firstMaps);
+        QCOMPARE(first.Maps().size(), probabilities.size());
+        for (qsizetype i = 0; i < probabilities.size(); ++i) {
+            QCOMPARE(first.Maps()[i].hasProbability, !qIsNaN(probabilities[i]));
+            if (!qIsNaN(probabilities[i]))
+                QCOMPARE(first.Maps()[i].probability, probabilities[i]);
+        }
+    }
+
+    void commentsAndReasonsAreKept()
+    {
+        CIfsLibrary library;
+        library.Parse(u"A { ; first\n  ; second\n 1 2 3 4 5 6 ; third\n} ; fourth\n"
+                      "S (3D) {\n}\nOpen {\n 1 0 0 1 0 0\n"_s);
+        QCOMPARE(library.Entries()[0].Comment(), u"first\nsecond\nthird\nfourth"_s);
+        QVERIFY(library.Entries()[1].Problem().contains(u"三维"_s));
+        QVERIFY(library.Entries()[2].Problem().contains(u"}"_s));
+        QCOMPARE(library.IndexOf(u"open"_s), 2); // any case when no exact name matches
+    }
+
+    // The collection that ships: the known fractals, every entry a plane IFS with a comment
+    // that names its source.
+    void classicCollectionHoldsTheKnownFractals()
+    {
+        CIfsLibrary library;
+        QString error;
+        QVERIFY(library.Load(ClassicCollection(), error));
+        const QStringList names = library.Names();
+        for (const QString& name :
+             {u"Fern"_s, u"SierpinskiTriangle"_s, u"SierpinskiCarpet"_s, u"SierpinskiPentagon"_s,
+              u"KochCurve"_s, u"HeighwayDragon"_s, u"TwinDragon"_s, u"LevyC"_s, u"CantorDust"_s,
+              u"Vicsek"_s, u"MapleLeaf"_s, u"BinaryTree"_s, u"Crystal"_s, u"Spiral"_s})
+            QVERIFY2(names.contains(name), qPrintable(name));
+        QVERIFY(library.Entries()[0].Comment().contains(u"蕨"_s));
+        QVERIFY(library.Entries()[0].Comment().contains(u"Barnsley"_s));
+        for (int row = 0; row < names.size(); ++row) {
+            const CIfsLibrary::Entry& entry = library.Entries()[row];
+            QVERIFY2(entry.CanImport(), qPrintable(entry.Problem()));
+            QVERIFY2(entry.Comment().count(u'\n') >= 1, qPrintable(entry.Name())); // a source
+        }
+    }
 
     // What is no library is refused with its reason, from a file and from memory, and `--list`
     // says so on one line and lists nothing.
@@ -410,6 +530,67 @@ private slots:
         QCOMPARE(entry.Comment(), u"a\n0 0 0 0 0 0\nb\nc"_s);
     }
 
+    // Exported as PNG and imported back, the pages come back bit for bit in the same order,
+    // and the picture names the program, its settings and the seed.
+    void pngRoundTripKeepsThePages()
+    {
+        CScriptedDocumentHost host;
+        CTamselDoc doc(host);
+        const QList<Row> rows = {{0.1 + 0.2, -0.0, 1.0 / 3, 0.5, 1e-300, -2.5e-7},
+                                 {0.5, 0, 0, 0.5, 0.25, 0.4330127018922193},
+                                 {0.7, 0.1, -0.1, 0.7, 1e10, 0.125}};
+        for (const Row& row : rows)
+            doc.AddPageWith(row);
+        g_fCanvasZoom = 1.0000001f;
+        g_fImageZoom = 0.3f;
+        doc.Settings().m_nExportWidth = 120;
+        doc.Settings().m_nExportHeight = 80;
+        QString error;
+        QVERIFY2(CImageExport::Export(doc, true, Path(u"pic.png"_s), 2, RunHere, error, nullptr,
+                                      CPictureLimits::Remedy::SmallerPicture, 4242),
+                 qPrintable(error));
+        QImageReader reader(Path(u"pic.png"_s));
+        QVERIFY(reader.text(u"Software"_s).startsWith(u"Tamsel "_s));
+        QCOMPARE(reader.text(u"TamselSeed"_s), u"4242"_s);
+        QVERIFY(reader.text(u"TamselSettings"_s).contains(u"Kuan:120"_s));
+
+        CTamselDoc back(host);
+        host.fileNames = {Path(u"pic.png"_s)};
+        back.OnImportIfs();
+        QVERIFY(host.messages.isEmpty());
+        QVERIFY(SameBits(PagesFromHead(back), PagesFromHead(doc)));
+        QCOMPARE(back.UndoStack().count(), 1);
+
+        // The settings come back exactly, floats included.
+        CIfsPicture picture;
+        QVERIFY(picture.Load(Path(u"pic.png"_s), error));
+        g_fCanvasZoom = g_fImageZoom = 1.0f;
+        CSettingsRecord settings;
+        picture.ApplySettings(settings);
+        QCOMPARE(settings, doc.Settings());
+        QCOMPARE(g_fCanvasZoom, 1.0000001f);
+        QCOMPARE(g_fImageZoom, 0.3f);
+        QCOMPARE(picture.Seed(), std::optional<std::uint32_t>(4242));
+
+        // Without a seed given, none is written.
+        QVERIFY(CImageExport::Export(doc, true, Path(u"noseed.png"_s), 2, RunHere, error));
+        QVERIFY(!QImageReader(Path(u"noseed.png"_s)).textKeys().contains(u"TamselSeed"_s));
+    }
+
+    void pngWithoutItsIfsIsRefused()
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(Path(u"plain.png"_s)));
+        CScriptedDocumentHost host;
+        host.fileNames = {Path(u"plain.png"_s)};
+        CTamselDoc doc(host);
+        doc.OnImportIfs();
+        QVERIFY(!doc.GetPageHead());
+        QCOMPARE(host.messages.size(), 1);
+        QVERIFY(host.messages[0].contains(u"没有 IFS"_s));
+    }
+
     // A picture larger than the size limit opens: only the chunks before its pixels are read.
     // Here a valid PNG of 65 MB, the export with a private chunk of zeros after its pixels
     // (sparse, no disk used).
@@ -535,7 +716,104 @@ private slots:
         QCOMPARE(run.err, u"tamsel: PNG 图片“cut.png”已损坏：文件在图像数据之前就结束了。\n"_s);
         QVERIFY(!QFile::exists(Path(u"x.png"_s)));
     }
+
+    // The switches of libraries through the program itself.
+    void listPrintsTheNames()
+    {
+        const Run run = Tamsel({u"--list"_s, ClassicCollection()});
+        QCOMPARE(run.exitCode, 0);
+        CIfsLibrary library;
+        QString error;
+        QVERIFY(library.Load(ClassicCollection(), error));
+        QCOMPARE(run.out, library.Names().join(u'\n') + u'\n');
+        const Run none = Tamsel({u"--list"_s, Path(u"missing.ifs"_s)});
+        QVERIFY(none.exitCode != 0);
+        QVERIFY(none.err.startsWith(u"tamsel: "_s));
+    }
+
+    void renderDrawsEveryClassicEntry()
+    {
+        // The unit square of 600 pixels at an image zoom of 1 on 90 pixels.
+        QVERIFY(WriteBytes(Path(u"conf.ini"_s),
+                           "Kuan:90\r\nGao:90\r\nZuo:5\r\nYou:5\r\nShang:5\r\nXia:5\r\n"
+                           "TuPianFangSuo:0.15\r\n"));
+        CIfsLibrary library;
+        QString error;
+        QVERIFY(library.Load(ClassicCollection(), error));
+        for (const QString& name : library.Names()) {
+            const QString image = Path(name + u".png"_s);
+            const Run run = Tamsel({u"--render"_s, ClassicCollection(), image, u"--entry"_s, name,
+                                    u"--seed"_s, u"1"_s});
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            const QImage picture(image);
+            QCOMPARE(picture.size(), QSize(100, 100));
+            // Points of the pen colour inside the inner area.
+            int points = 0;
+            for (int y = 5; y < 95; ++y)
+                for (int x = 5; x < 95; ++x)
+                    points += picture.pixel(x, y) == qRgb(66, 250, 88);
+            QVERIFY2(points > 30, qPrintable(name));
+        }
+        const Run unknown =
+            Tamsel({u"--render"_s, ClassicCollection(), Path(u"x.png"_s), u"--entry"_s, u"Nope"_s});
+        QCOMPARE(unknown.exitCode, 1);
+        QVERIFY(unknown.err.contains(u"Nope"_s));
+        QVERIFY(unknown.err.contains(u"Fern、SierpinskiTriangle"_s));
+        QVERIFY(!QFile::exists(Path(u"x.png"_s)));
+        const Run unchosen = Tamsel({u"--render"_s, ClassicCollection(), Path(u"x.png"_s)});
+        QCOMPARE(unchosen.exitCode, 1);
+        QVERIFY(unchosen.err.contains(u"Spiral"_s));
+    }
+
+    // A document's pages as one library entry, which reads back as the same pages.
+    void toIfsWritesAnEntry()
+    {
+        CScriptedDocumentHost host;
+        CTamselDoc doc(host);
+        doc.AddPageWith({0.1, 0.2, 0.3, 0.4, 0.5, 0.6});
+        doc.AddPageWith({1.0 / 3, 0, 0, 1.0 / 3, -1e-5, 2.0 / 3});
+        QVERIFY(doc.OnSaveDocument(Path(u"doc.ifst"_s)));
+        const Run run = Tamsel({u"--to-ifs"_s, Path(u"doc.ifst"_s), u"My IFS"_s});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.startsWith(u"My IFS {\n"_s));
+        QVERIFY(run.out.contains(u"0.1 0.2 0.3 0.4 0.5 0.6 0.5\n"_s));
+        QVERIFY(WriteBytes(Path(u"out.ifs"_s), run.out.toUtf8()));
+        CTamselDoc back(host);
+        QString error;
+        QVERIFY2(back.ImportIfs(Path(u"out.ifs"_s), error, u"My IFS"_s), qPrintable(error));
+        QVERIFY(SameBits(PagesFromHead(back), PagesFromHead(doc)));
+        QCOMPARE(Tamsel({u"--to-ifs"_s, Path(u"doc.ifst"_s), u"a{b"_s}).exitCode, 2);
+        QCOMPARE(Tamsel({u"--to-ifs"_s, Path(u"doc.ifst"_s)}).exitCode, 2);
+    }
+
+    // A picture drawn again from its own pages, settings and seed is the same file.
+    void pictureRendersAgainByteForByte()
+    {
+        QVERIFY(WriteBytes(Path(u"conf.ini"_s), "Kuan:150\r\nGao:120\r\nHuaBi:10,20,30\r\n"));
+        QVERIFY(WriteBytes(Path(u"tri.txt"_s), "0.5,0,0,0.5,0,0;\r\n0.5,0,0,0.5,0.5,0;\r\n"
+                                               "0.5,0,0,0.5,0.25,0.5;\r\n0.1,0,0,0.1,0,0;\r\n"));
+        QCOMPARE(Tamsel({u"--render"_s, u"tri.txt"_s, u"old.png"_s, u"--seed"_s, u"9"_s}).exitCode,
+                 0);
+        // Other settings now: the picture's own are used.
+        QVERIFY(WriteBytes(Path(u"conf.ini"_s), "Kuan:300\r\nHuaBi:200,0,0\r\n"));
+        const Run again = Tamsel({u"--render"_s, u"old.png"_s, u"new.png"_s, u"--seed"_s, u"9"_s});
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QCOMPARE(ReadBytes(Path(u"new.png"_s)), ReadBytes(Path(u"old.png"_s)));
+        QCOMPARE(Tamsel({u"--render"_s, u"old.png"_s, u"same.png"_s}).exitCode, 0);
+        QCOMPARE(ReadBytes(Path(u"same.png"_s)), ReadBytes(Path(u"old.png"_s)));
+        QCOMPARE(
+            Tamsel({u"--render"_s, u"old.png"_s, u"other.png"_s, u"--seed"_s, u"10"_s}).exitCode,
+            0);
+        QVERIFY(QImage(Path(u"other.png"_s)) != QImage(Path(u"old.png"_s)));
+
+        QImage plain(4, 4, QImage::Format_RGB32);
+        plain.fill(Qt::blue);
+        QVERIFY(plain.save(Path(u"plain.png"_s)));
+        const Run refused = Tamsel({u"--render"_s, u"plain.png"_s, u"x.png"_s});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY(refused.err.contains(u"没有 IFS"_s));
+    }
 };
 
-QTEST_MAIN(TestLibraries)
+TAMSEL_TEST_MAIN(TestLibraries)
 #include "test_libraries.moc"

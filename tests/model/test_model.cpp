@@ -1,6 +1,7 @@
 #include "CScriptedDocumentHost.h"
 #include "CTemporaryWorkingDir.h"
 #include "DocumentPages.h"
+#include "TestMain.h"
 #include "base/CDrawSurface.h"
 #include "base/Random.h"
 #include "model/CCopyPage.h"
@@ -297,5 +298,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestModel)
+TAMSEL_TEST_GUILESS_MAIN(TestModel)
 #include "test_model.moc"

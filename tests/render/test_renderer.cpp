@@ -1,4 +1,5 @@
 #include "CTemporaryWorkingDir.h"
+#include "TestMain.h"
 #include "base/CDrawSurface.h"
 #include "base/Random.h"
 #include "model/CCopyPage.h"
@@ -6,10 +7,13 @@
 #include "model/CanvasMapping.h"
 #include "render/CAttractorRenderer.h"
 #include "render/CExportProgress.h"
+#include "render/CFittedRender.h"
 #include "render/CHitMask.h"
 #include "render/CMapChooser.h"
+#include "render/CMapTable.h"
 #include "render/PixelLanes.h"
 
+#include <QRect>
 #include <QTest>
 
 #include <algorithm>
@@ -21,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -1209,7 +1214,50 @@ private slots:
         QCOMPARE(state, Random::State(99));
         QCOMPARE(progress.Fraction(), 0.0);
     }
+
+    // A box fitted into the square: a filled rectangle lights exactly the pixels it is fitted
+    // to, in the middle of the mask or from its corner; a box of no size lights one pixel.
+    void fittedRenderPlacesTheBox_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("span");
+        QTest::addColumn<bool>("centred");
+        QTest::addColumn<QRect>("lit");
+        // 64 pixels a side; 57.6 of them for the larger side, from 3.2 on.
+        QTest::newRow("wide, in the middle") << 2.0 << 1.0 << 57.6 << true << QRect(3, 17, 58, 30);
+        QTest::newRow("tall, in the middle") << 1.0 << 2.0 << 57.6 << true << QRect(17, 3, 30, 58);
+        QTest::newRow("wide, at the corner") << 2.0 << 1.0 << 60.0 << false << QRect(1, 1, 60, 30);
+        QTest::newRow("point, in the middle") << 0.0 << 0.0 << 57.6 << true << QRect(32, 32, 1, 1);
+        QTest::newRow("point, at the corner") << 0.0 << 0.0 << 60.0 << false << QRect(1, 1, 1, 1);
+    }
+    void fittedRenderPlacesTheBox()
+    {
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(double, span);
+        QFETCH(bool, centred);
+        QFETCH(QRect, lit);
+        // Four half-size copies tile the rectangle [0, width] x [0, height].
+        std::vector<CCopyPage::Coefficients> maps;
+        for (const double e : {0.0, width / 2})
+            for (const double f : {0.0, height / 2})
+                maps.push_back({0.5, 0, 0, 0.5, e, f});
+        constexpr int kSide = 64;
+        CHitMask mask;
+        QVERIFY(mask.Create(kSide, kSide));
+        CExportProgress progress;
+        QVERIFY(CFittedRender::Draw(mask, {0, 0, width, height},
+                                    {span, centred ? std::nullopt : std::optional(1.0)}, maps,
+                                    CMapTable::Equal(4), 5, 1 << 17, 2, progress));
+        int inside = 0, outside = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                (lit.contains(x, y) ? inside : outside) += mask.Test(x, y);
+        QCOMPARE(outside, 0);
+        QCOMPARE(inside, lit.width() * lit.height());
+    }
 };
 
-QTEST_GUILESS_MAIN(TestRenderer)
+TAMSEL_TEST_GUILESS_MAIN(TestRenderer)
 #include "test_renderer.moc"

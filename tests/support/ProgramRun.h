@@ -90,6 +90,15 @@ inline QString ProgramForEveryone(const QString& program)
     return copy;
 }
 
+// The folder under which the programs a test starts keep their configuration, caches and data
+// (XDG_CONFIG_HOME and the like): one of the test process's own, so that the window's recent
+// files or a font cache go nowhere near the user's home. Empty when none can be made.
+inline QString ProgramHomeFolder()
+{
+    static QTemporaryDir folder;
+    return folder.isValid() ? folder.path() : QString();
+}
+
 inline ProgramRun RunProgram(const QString& program, const QStringList& arguments,
                              const ProgramOptions& options = {})
 {
@@ -100,6 +109,11 @@ inline ProgramRun RunProgram(const QString& program, const QStringList& argument
     if (options.withoutDisplay)
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(QString::fromLatin1(name));
+    if (const QString home = ProgramHomeFolder(); !home.isEmpty())
+        for (const auto& [name, folder] :
+             {std::pair("XDG_CONFIG_HOME", "/config"), std::pair("XDG_CACHE_HOME", "/cache"),
+              std::pair("XDG_DATA_HOME", "/share"), std::pair("XDG_STATE_HOME", "/state")})
+            environment.insert(QString::fromLatin1(name), home + QString::fromLatin1(folder));
     if (!options.pathFirst.isEmpty())
         environment.insert(QStringLiteral("PATH"),
                            options.pathFirst + u':' + environment.value(QStringLiteral("PATH")));

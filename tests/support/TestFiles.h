@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Whole files as bytes, for fixtures and for comparing what a command wrote.
 
@@ -18,6 +19,20 @@ inline QByteArray ReadBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Writes `bytes` to the file `name` in `dir` and gives its path.
+inline QString WriteTestFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    WriteBytes(path, bytes);
+    return path;
+}
+
+// The IFS library that ships with the program (the classic collection), in the source tree.
+inline QString ClassicCollection()
+{
+    return QStringLiteral(TAMSEL_SOURCE_DIR "/resources/ifs/classic.ifs");
 }
 
 // Three half-size copies as an IFS text file: the attractor fills the triangle over x, y in

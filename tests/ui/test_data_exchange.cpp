@@ -1,4 +1,5 @@
 #include "CScriptedUiServices.h"
+#include "TestMain.h"
 #include "TypeText.h"
 #include "ui/CDataExchange.h"
 
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDataExchange)
+TAMSEL_TEST_MAIN(TestDataExchange)
 #include "test_data_exchange.moc"

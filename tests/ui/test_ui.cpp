@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "base/SystemError.h"
 #include "dialogs/CPageEditorDlg.h"
 #include "model/CDocumentFile.h"
@@ -295,5 +296,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUi)
+TAMSEL_TEST_MAIN(TestUi)
 #include "test_ui.moc"

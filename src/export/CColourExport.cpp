@@ -1,16 +1,15 @@
 #include "CColourExport.h"
 
-#include "CAttractorRenderer.h"
-#include "CColourSamples.h"
-#include "CExportProgress.h"
 #include "CExportWriter.h"
-#include "CMapTable.h"
 #include "base/CAtomicFile.h"
 #include "base/CDrawSurface.h"
 #include "base/Random.h"
 #include "model/CIfsPicture.h"
 #include "model/CTamselDoc.h"
-#include "model/FileChoice.h"
+#include "render/CAttractorRenderer.h"
+#include "render/CColourSamples.h"
+#include "render/CExportProgress.h"
+#include "render/CMapTable.h"
 
 #include <QDir>
 
@@ -18,22 +17,13 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <new>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The map of every value of a draw: r % count for equal weights, else by the areas' shares.
-CMapTable MapsOfValues(const CAttractorRenderer& renderer, CColourOptions::Weights weights)
-{
-    // Without points (no pages, or too few) no value chooses a map.
-    if (!renderer.DrawsPoints())
-        return {};
-    return weights == CColourOptions::Weights::Equal
-               ? CMapTable::Equal(renderer.m_nMaps)
-               : CMapTable::ByArea(renderer.m_maps, renderer.m_nMaps);
-}
 
 // The rows of 8-bit red, green and blue of the picture: the fill of the plain export with the
 // samples laid over it, the mean of each pixel's scale x scale samples. Rows are made on several
@@ -41,16 +31,18 @@ CMapTable MapsOfValues(const CAttractorRenderer& renderer, CColourOptions::Weigh
 class CColourRows
 {
 public:
+    // The memory of the rows for `threads` workers, had before the samples are drawn.
     CColourRows(const CColourSamples& samples, const CSettingsRecord& settings,
-                const CColourOptions& options, int scale, std::uint32_t maxCount, int totalWidth,
-                int totalHeight, int threads)
+                const CColourOptions& options, int scale, int totalWidth, int totalHeight,
+                int threads)
         : m_samples(samples), m_settings(settings), m_palette(options.Colours()),
-          m_nTotalWidth(totalWidth), m_nTotalHeight(totalHeight), m_nMaxCount(maxCount),
-          m_fGamma(options.gamma)
+          m_nTotalWidth(totalWidth), m_nTotalHeight(totalHeight), m_fGamma(options.gamma)
     {
-        m_brightness.resize(std::min<std::size_t>(std::size_t(maxCount) + 1, kTabled));
-        for (std::size_t n = 0; n < m_brightness.size(); ++n)
-            m_brightness[n] = CColourExport::Brightness(std::uint32_t(n), maxCount, options.gamma);
+        try {
+            m_brightness.reserve(kTabled);
+        } catch (const std::bad_alloc&) {
+            m_bValid = false;
+        }
         static_assert(CColourOptions::kMaxSupersample == 4);
         constexpr MakeRowOf kMakeRowOf[] = {&CColourRows::MakeRow<1>, &CColourRows::MakeRow<2>,
                                             &CColourRows::MakeRow<3>, &CColourRows::MakeRow<4>};
@@ -62,6 +54,15 @@ public:
     }
 
     bool IsValid() const { return m_bValid; }
+
+    // The tone map for samples of which the most hit has `maxCount` hits.
+    void Tone(std::uint32_t maxCount)
+    {
+        m_nMaxCount = maxCount;
+        m_brightness.resize(std::min<std::size_t>(std::size_t(maxCount) + 1, kTabled));
+        for (std::size_t n = 0; n < m_brightness.size(); ++n)
+            m_brightness[n] = CColourExport::Brightness(std::uint32_t(n), maxCount, m_fGamma);
+    }
 
     // Row y into rgb, on the worker's fill row.
     void Make(int y, std::uint8_t* rgb, int worker)
@@ -150,13 +151,116 @@ private:
     const CSettingsRecord& m_settings;
     const CColourOptions::Palette m_palette;
     const int m_nTotalWidth, m_nTotalHeight;
-    const std::uint32_t m_nMaxCount;
+    std::uint32_t m_nMaxCount = 0;
     const double m_fGamma;
     std::vector<double> m_brightness;
     std::vector<CDrawSurface> m_fills; // one for each worker
     bool m_bValid = true;
     using MakeRowOf = void (CColourRows::*)(int, CDrawSurface&, std::uint8_t*) const;
     MakeRowOf m_makeRowOf = nullptr;
+};
+
+// The coloured picture: its points drawn as the hits of samples on all threads, its rows made
+// from them and deflated in pieces on all threads.
+class CColourPicture : public CExportJob::CPicture
+{
+public:
+    explicit CColourPicture(const CColourOptions& options)
+        : m_options(options), m_nScale(options.supersample)
+    {
+    }
+
+    QByteArray FormatOf(const QString& path, QString& error) const override
+    {
+        if (!m_options.Check(error))
+            return {};
+        const QByteArray format = CExportJob::FormatOf(path, error);
+        if (!format.isEmpty() && format != "png") {
+            error = u"无法导出彩色图片 %1：彩色图片只能写成 PNG 文件（.png）。"_s.arg(
+                QDir::toNativeSeparators(path));
+            return {};
+        }
+        return format;
+    }
+    // The samples, a row's fill and colours, and the tables of the maps, their words and the
+    // tone map, with one thread's pieces.
+    std::uint64_t Bytes(const CExportJob::CPlan& plan) const override
+    {
+        return CColourSamples::BytesFor(plan.totalWidth * m_nScale, plan.totalHeight * m_nScale) +
+               CExportWriter::PngThreadBytes(Png(plan)) + 24 * std::uint64_t(plan.totalWidth) +
+               (8u << 20);
+    }
+    // Each thread adds up hits in tiles of its own, and later makes and deflates pieces of rows.
+    std::uint64_t ThreadBytes(const CExportJob::CPlan& plan) const override
+    {
+        return std::max(CAttractorRenderer::kColourTileBytes,
+                        CExportWriter::PngThreadBytes(Png(plan)) +
+                            7 * std::uint64_t(plan.totalWidth));
+    }
+    // The density is per sample: scale^2 points for each of the plain export's.
+    long long Points(const CExportJob::CPlan& plan) const override
+    {
+        const long long samples = m_nScale * m_nScale;
+        return double(plan.points) * double(samples) >= 9.0e18 ? LLONG_MAX : plan.points * samples;
+    }
+    // What makes the picture coloured goes with it, so that drawing it again colours it again.
+    void AddText(QList<CIfsPicture::Chunk>& text) const override
+    {
+        text.append({CIfsPicture::kColourKey, m_options.Text().toUtf8()});
+    }
+    bool Make(const CExportJob::CPlan& plan, int threads) override
+    {
+        if (!m_samples.Create(int(plan.totalWidth * m_nScale), int(plan.totalHeight * m_nScale)))
+            return false;
+        m_rows.emplace(m_samples, plan.settings, m_options, m_nScale, int(plan.totalWidth),
+                       int(plan.totalHeight), threads);
+        return m_rows->IsValid();
+    }
+    bool Draw(const CExportJob::CPlan& plan, Random::State& state, int threads,
+              CExportProgress& progress) override
+    {
+        const CAttractorRenderer& renderer = plan.renderer;
+        std::uint32_t maxCount = 0;
+        if (renderer.DrawsPoints()) {
+            // The map of every value of a draw: r % count for equal weights, else by the areas'
+            // shares; the maps' colours spread evenly over the palette, the first at its start.
+            const CMapTable mapOf = m_options.weights == CColourOptions::Weights::Equal
+                                        ? CMapTable::Equal(renderer.MapCount())
+                                        : CMapTable::ByArea(renderer.Maps(), renderer.MapCount());
+            std::uint16_t mapColours[CAttractorRenderer::kMaxMaps] = {};
+            for (int k = 0; k < renderer.MapCount(); ++k)
+                mapColours[k] =
+                    std::uint16_t(std::lround(65535.0 * k / std::max(renderer.MapCount() - 1, 1)));
+            if (!renderer.RenderExportColours(m_samples, state, plan.points, mapOf.Data(),
+                                              mapColours, plan.width, plan.height, plan.left,
+                                              plan.top, plan.canvasZoom, plan.imageZoom, m_nScale,
+                                              threads, progress, maxCount))
+                return false;
+        }
+        m_rows->Tone(maxCount);
+        return true;
+    }
+    bool Write(QIODevice& file, const CExportJob::CPlan& plan,
+               const QList<CIfsPicture::Chunk>& text, int threads,
+               CExportProgress& progress) override
+    {
+        CColourRows& rows = *m_rows;
+        return CExportWriter::WritePng(
+            file, Png(plan),
+            [&rows](int y, std::uint8_t* rgb, int worker) { rows.Make(y, rgb, worker); }, progress,
+            text, threads);
+    }
+
+private:
+    static CExportWriter::PngPicture Png(const CExportJob::CPlan& plan)
+    {
+        return {int(plan.totalWidth), int(plan.totalHeight), std::nullopt};
+    }
+
+    const CColourOptions& m_options;
+    const int m_nScale;
+    CColourSamples m_samples;
+    std::optional<CColourRows> m_rows;
 };
 
 } // namespace
@@ -183,111 +287,11 @@ COLORREF CColourExport::Blend(COLORREF base, COLORREF colour, double brightness)
                channel(GetBValue(base), GetBValue(colour)));
 }
 
-QString CColourExport::ChoosePath(CDocumentHost& host, QObject* owner)
-{
-    return FileChoice::Choose(host, owner, u"PNG 图片(*.png)|*.png||"_s, u".png"_s);
-}
-
 bool CColourExport::Export(const CTamselDoc& doc, const CColourOptions& options,
-                           const QString& path, int threads, const CImageExport::Runner& runner,
+                           const QString& path, int threads, const CExportJob::Runner& runner,
                            QString& error, QSize* size, CPictureLimits::Remedy remedy,
                            std::optional<std::uint32_t> seed)
 {
-    if (!options.Check(error))
-        return false;
-    const QByteArray format = CImageExport::FormatOf(path, error);
-    if (format.isEmpty())
-        return false;
-    if (format != "png") {
-        error = u"无法导出彩色图片 %1：彩色图片只能写成 PNG 文件（.png）。"_s.arg(
-            QDir::toNativeSeparators(path));
-        return false;
-    }
-    CImageExport::CPlan plan{doc.Settings()};
-    if (!CImageExport::MakePlan(doc, true, format, remedy, plan, error))
-        return false;
-    const long long totalWidth = plan.totalWidth, totalHeight = plan.totalHeight;
-    const int scale = options.supersample;
-    // The samples, a piece of rows (at least one) and its deflated bytes, a row's fill and
-    // colours, and the tables of the maps, their words and the tone map.
-    const std::uint64_t sampleBytes =
-        CColourSamples::BytesFor(totalWidth * scale, totalHeight * scale);
-    const std::uint64_t pieceBytes = 2 * std::max<std::uint64_t>(CExportWriter::kRgbPieceBytes,
-                                                                 3 * std::uint64_t(totalWidth) + 1);
-    const std::uint64_t needed =
-        sampleBytes + pieceBytes + 24 * std::uint64_t(totalWidth) + (8u << 20);
-    const CImageExport::CResources resources = CImageExport::Resources();
-    if (!CImageExport::CheckMemory(needed, resources.Available(), totalWidth, totalHeight, error))
-        return false;
-    // The density is per sample: scale^2 points for each of the plain export's.
-    const double scaledPoints = double(plan.points) * scale * scale;
-    plan.points = scaledPoints >= 9.0e18 ? LLONG_MAX : plan.points * scale * scale;
-    if (!CImageExport::CheckPoints(plan, error))
-        return false;
-    // Each thread adds up hits in tiles of its own, and later makes and deflates pieces of rows
-    // of its own: no more of them than fit.
-    threads = CImageExport::ThreadsThatFit(
-        threads, resources, needed,
-        std::max(CAttractorRenderer::kColourTileBytes, pieceBytes + 7 * std::uint64_t(totalWidth)));
-
-    // Everything the work reads is taken here, on the calling thread.
-    const CSettingsRecord& settings = plan.settings;
-    const long long points = plan.points;
-    Random::State state = Random::g_nState;
-    const double canvasZoom = g_fCanvasZoom, imageZoom = g_fImageZoom;
-    QList<CIfsPicture::Chunk> text = CIfsPicture::ChunksOf(doc.GetPageHead(), settings, seed);
-    // What makes the picture coloured goes with it, so that drawing it again colours it again.
-    text.append({CIfsPicture::kColourKey, options.Text().toUtf8()});
-    const CAttractorRenderer& renderer = plan.renderer;
-    const auto mapOf = MapsOfValues(renderer, options.weights);
-    // The maps' colours spread evenly over the palette, the first at its start.
-    std::uint16_t mapColours[CAttractorRenderer::kMaxMaps] = {};
-    for (int k = 0; k < renderer.m_nMaps; ++k)
-        mapColours[k] = std::uint16_t(std::lround(65535.0 * k / std::max(renderer.m_nMaps - 1, 1)));
-    CColourSamples samples;
-    if (!samples.Create(int(totalWidth * scale), int(totalHeight * scale))) {
-        error = CImageExport::TooLargeForMemory(totalWidth, totalHeight);
-        return false;
-    }
-
-    CExportProgress progress;
-    progress.SetTotal(points + totalWidth * totalHeight);
-    bool written = false, memoryHad = true;
-    QString writeError;
-    runner(
-        [&] {
-            std::uint32_t maxCount = 0;
-            if (renderer.DrawsPoints() &&
-                !renderer.RenderExportColours(
-                    samples, state, points, mapOf.Data(), mapColours, settings.m_nExportWidth,
-                    settings.m_nExportHeight, settings.m_nMarginLeft, settings.m_nMarginTop,
-                    canvasZoom, imageZoom, scale, threads, progress, maxCount)) {
-                // Not cancelled: not even this thread had its tiles.
-                memoryHad = progress.IsCancelled();
-                return;
-            }
-            CColourRows rows(samples, settings, options, scale, maxCount, int(totalWidth),
-                             int(totalHeight), threads);
-            if (!(memoryHad = rows.IsValid()))
-                return;
-            CAtomicFile file(path);
-            written =
-                file.Open() &&
-                CExportWriter::WritePngRgb(
-                    file, int(totalWidth), int(totalHeight),
-                    [&rows](int y, std::uint8_t* rgb, int worker) { rows.Make(y, rgb, worker); },
-                    progress, text, threads) &&
-                !progress.IsCancelled() && file.Commit();
-            writeError = file.ErrorString();
-        },
-        progress);
-    if (!written) {
-        error = memoryHad ? CImageExport::WriteFailure(progress, writeError, path)
-                          : CImageExport::TooLargeForMemory(totalWidth, totalHeight);
-        return false;
-    }
-    Random::g_nState = state;
-    if (size)
-        *size = QSize(int(totalWidth), int(totalHeight));
-    return true;
+    CColourPicture picture(options);
+    return CExportJob::Run({doc, true, path, threads, runner, remedy, seed}, picture, error, size);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CColourOptions.h"
-#include "CImageExport.h"
+#include "CExportJob.h"
 #include "CPictureLimits.h"
 
 #include <QSize>
@@ -10,28 +10,23 @@
 #include <cstdint>
 #include <optional>
 
-class CDocumentHost;
 class CTamselDoc;
-class QObject;
 
 // The coloured, density-shaded picture of a document, as IFS and flame programs draw one: every
 // point carries a colour coordinate that moves halfway towards the colour of the map that moved
 // it, each sample adds up its hits and their colours, and the picture shows the logarithm of
 // the hits in the mean colour over the paper and background of the settings. The size, margins,
-// zooms and point density are those of the plain export (CImageExport), whose plan it draws from.
+// zooms and point density are those of the plain export (CImageExport).
 class CColourExport
 {
 public:
-    // The save dialog of the coloured picture, which is always a PNG file; empty when cancelled.
-    static QString ChoosePath(CDocumentHost& host, QObject* owner);
-
     // Draws the picture and writes it to `path` as an 8-bit RGB PNG with the pages, settings and
-    // seed of the document (CIfsPicture). The contract of CImageExport::Export: false with a
+    // seed of the document (CIfsPicture). The contract of CExportJob::Run: false with a
     // reason, false with an empty reason when cancelled through the runner's progress, and an
     // existing file stays as it was unless the new one is complete. The same seed gives the
     // same bytes for any number of threads.
     static bool Export(const CTamselDoc& doc, const CColourOptions& options, const QString& path,
-                       int threads, const CImageExport::Runner& runner, QString& error,
+                       int threads, const CExportJob::Runner& runner, QString& error,
                        QSize* size = nullptr,
                        CPictureLimits::Remedy remedy = CPictureLimits::Remedy::SmallerPicture,
                        std::optional<std::uint32_t> seed = std::nullopt);
@@ -41,10 +36,4 @@ public:
     static double Brightness(std::uint32_t count, std::uint32_t maxCount, double gamma);
     // `colour` laid over `base` with `brightness` (0: base, 1: colour), each channel rounded.
     static COLORREF Blend(COLORREF base, COLORREF colour, double brightness);
-    // A point's colour coordinate after a step of the map whose colour is `mapColour`: halfway
-    // between them, rounded down.
-    static constexpr std::uint32_t Mix(std::uint32_t colour, std::uint32_t mapColour)
-    {
-        return (colour + mapColour) / 2;
-    }
 };

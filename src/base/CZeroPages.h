@@ -18,9 +18,20 @@ public:
         Large
     };
 
+    // The bytes [first, end) of the block.
+    struct Span
+    {
+        std::size_t first;
+        std::size_t end;
+    };
+
     // False (and no block) when the memory is not there.
     bool Allocate(std::size_t bytes, Pages pages);
     void Release() { m_pData.reset(); }
+    // Gives the pages that lie wholly inside `bytes` back to the system: they read as zeros
+    // again, and take memory again only when written. Safe from several threads at once for
+    // bytes apart. Returns the bytes of those pages (first >= end when there are none).
+    Span GiveBack(Span bytes);
     void* Data() const { return m_pData.get(); }
 
 private:

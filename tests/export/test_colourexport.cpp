@@ -1,17 +1,20 @@
 #include "CTemporaryWorkingDir.h"
 #include "PixelColour.h"
 #include "ProgramRun.h"
+#include "RunHere.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 #include "base/Random.h"
+#include "export/CColourExport.h"
+#include "export/CColourOptions.h"
+#include "export/CExportWriter.h"
+#include "export/CImageExport.h"
 #include "model/CCopyPage.h"
 #include "model/CIfsPicture.h"
 #include "model/CTamselDoc.h"
-#include "render/CColourExport.h"
-#include "render/CColourOptions.h"
 #include "render/CColourSamples.h"
+#include "render/CColourWords.h"
 #include "render/CExportProgress.h"
-#include "render/CExportWriter.h"
-#include "render/CImageExport.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -29,11 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void RunHere(const std::function<void()>& work, CExportProgress&)
-{
-    work();
-}
 
 // The largest count of a sample.
 constexpr std::uint32_t kMaxCount = 0xFFFFFFFFu; // 2^32 - 1
@@ -84,7 +82,6 @@ class TestColourExport : public QObject
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init()
     {
@@ -164,7 +161,7 @@ private slots:
         QFETCH(uint, expected);
         std::uint32_t colour = 0;
         for (const uint mapColour : mapColours)
-            colour = CColourExport::Mix(colour, mapColour);
+            colour = CColourWords::Mix(colour, mapColour);
         QCOMPARE(colour, expected);
     }
 
@@ -473,7 +470,7 @@ private slots:
     // texts, with the same bytes on any number of threads.
     void rgbPngOfManyPiecesDecodesToItsRows()
     {
-        // 4,501 bytes a filtered row: 232 rows a piece, four pieces, the last of four rows.
+        // 4,501 bytes a filtered row: 58 rows a piece, thirteen pieces, the last of six rows.
         const int width = 1500, height = 700;
         const auto pixel = [](int x, int y) {
             return std::array<std::uint8_t, 3>{std::uint8_t(x / 8 + y), std::uint8_t(x ^ y),
@@ -490,8 +487,8 @@ private slots:
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
             CExportProgress progress;
-            QVERIFY(
-                CExportWriter::WritePngRgb(buffer, width, height, rgbRow, progress, text, threads));
+            QVERIFY(CExportWriter::WritePng(buffer, {width, height, std::nullopt}, rgbRow, progress,
+                                            text, threads));
             if (threads == 1)
                 first = buffer.data();
             else
@@ -701,5 +698,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestColourExport)
+TAMSEL_TEST_GUILESS_MAIN(TestColourExport)
 #include "test_colourexport.moc"

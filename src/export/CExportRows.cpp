@@ -1,7 +1,7 @@
 #include "CExportRows.h"
 
-#include "CAttractorRenderer.h"
-#include "CHitMask.h"
+#include "render/CAttractorRenderer.h"
+#include "render/CHitMask.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,14 +4,15 @@
 #include "PixelColour.h"
 #include "ProgramRun.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 #include "base/CDrawSurface.h"
 #include "base/Random.h"
+#include "export/CImageExport.h"
+#include "export/CPictureLimits.h"
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "model/FileChoice.h"
 #include "render/CExportProgress.h"
-#include "render/CImageExport.h"
-#include "render/CPictureLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,7 +160,6 @@ class TestImageExport : public QObject
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init()
     {
@@ -609,27 +609,6 @@ private slots:
         QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files), QStringList{u"in.txt"_s});
     }
 
-    void bmpExtensionRule_data()
-    {
-        QTest::addColumn<QString>("chosen");
-        QTest::addColumn<QString>("path");
-        QTest::newRow("pic") << u"pic"_s << u"pic.bmp"_s;
-        QTest::newRow("pic.bmp") << u"pic.bmp"_s << u"pic.bmp"_s;
-        QTest::newRow("pic.BMP") << u"pic.BMP"_s << u"pic.BMP.bmp"_s;
-        QTest::newRow("notes.txt") << u"notes.txt"_s << u"notes.txt.bmp"_s;
-        QTest::newRow("shorter than four") << u"bmp"_s << u"bmp.bmp"_s;
-        QTest::newRow("cancelled") << QString() << QString();
-    }
-    void bmpExtensionRule()
-    {
-        QFETCH(QString, chosen);
-        QFETCH(QString, path);
-        CScriptedDocumentHost ui;
-        ui.fileNames.push_back(chosen);
-        QCOMPARE(CImageExport::ChoosePath(ui, nullptr), path);
-        QCOMPARE(ui.fileFilters, QStringList{u"文件类型(*.bmp)|*.bmp||"_s});
-    }
-
     // ---- tamsel --render ----
 
     void renderCommandWritesThePictureOfTheExport()
@@ -796,8 +775,8 @@ private slots:
     void sameBytesOnAnyNumberOfThreads()
     {
         QFETCH(QString, name);
-        // 3.6 million points: four chunks of the point sequence.
-        QVERIFY(WriteBytes(u"conf.ini"_s, "MiDu:10\nFangSuo:0.9\n"));
+        // 6.25 million points: six chunks of the point sequence; a PNG of six pieces of rows.
+        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:2500\nGao:2500\nTuPianFangSuo:4\n"));
         const Run serial = RunTamsel(
             {u"--render"_s, u"in.txt"_s, u"serial-"_s + name, u"--seed=5"_s, u"--threads=1"_s});
         QVERIFY2(serial.exitCode == 0, serial.err.constData());
@@ -990,15 +969,16 @@ private slots:
 
     void picturesBeyondTheMemoryAreRefused()
     {
-        // A one-bit mask of 900100 x 900100 pixels and its row buffers take 94.33 GiB.
+        // A one-bit mask of 900100 x 900100 pixels, a row's buffers and the encoder's pieces
+        // take 94.35 GiB.
         QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:900000\nGao:900000\n"));
-        if (CImageExport::AvailableMemory() > 95ULL << 30)
+        if (CExportJob::AvailableMemory() > 95ULL << 30)
             QSKIP("this machine has the memory for it");
         CTamselDoc doc;
         Import(doc, Path(u"in.txt"_s));
         QString error;
         QVERIFY(!CImageExport::Export(doc, true, Path(u"pic.png"_s), 2, RunHere, error));
-        QVERIFY2(error.contains(u"图片太大（900100×900100 像素），需要 94.33 GiB 内存"_s),
+        QVERIFY2(error.contains(u"图片太大（900100×900100 像素），需要 94.35 GiB 内存"_s),
                  qPrintable(error));
         QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 2);
     }
@@ -1035,12 +1015,12 @@ private slots:
         QFETCH(quint64, addressSpace);
         QFETCH(quint64, threads);
         QFETCH(int, expected);
-        CImageExport::CResources resources;
+        CExportJob::CResources resources;
         resources.memory = memory;
         resources.addressSpace = addressSpace;
         resources.threads = threads;
         resources.stackBytes = 50;
-        QCOMPARE(CImageExport::ThreadsThatFit(asked, resources, 1000, 100), expected);
+        QCOMPARE(CExportJob::ThreadsThatFit(asked, resources, 1000, 100), expected);
     }
 
     // The system's limits as an export reads them: the address space below the soft RLIMIT_AS
@@ -1049,7 +1029,7 @@ private slots:
     {
         rlimit saved{};
         QVERIFY(getrlimit(RLIMIT_AS, &saved) == 0);
-        const CImageExport::CResources unlimited = CImageExport::Resources();
+        const CExportJob::CResources unlimited = CExportJob::Resources();
         if (saved.rlim_cur == RLIM_INFINITY)
             QCOMPARE(unlimited.addressSpace, UINT64_MAX);
         QVERIFY(unlimited.memory > 0 && unlimited.memory < UINT64_MAX);
@@ -1076,7 +1056,7 @@ private slots:
         rlimit limited = saved;
         limited.rlim_cur = mapped + kRoom;
         QVERIFY(setrlimit(RLIMIT_AS, &limited) == 0);
-        const CImageExport::CResources resources = CImageExport::Resources();
+        const CExportJob::CResources resources = CExportJob::Resources();
         QVERIFY(setrlimit(RLIMIT_AS, &saved) == 0);
         // Whatever this process mapped in between is taken from the room.
         QVERIFY2(resources.addressSpace <= kRoom && resources.addressSpace > kRoom - (64 << 20),
@@ -1133,8 +1113,8 @@ private slots:
         }
         QVERIFY(WriteBytes(Path(u"membership"_s), membership));
         QCOMPARE(
-            CImageExport::CgroupMemoryLeft(QFile::encodeName(hierarchy).toStdString(),
-                                           QFile::encodeName(Path(u"membership"_s)).toStdString()),
+            CExportJob::CgroupMemoryLeft(QFile::encodeName(hierarchy).toStdString(),
+                                         QFile::encodeName(Path(u"membership"_s)).toStdString()),
             expected);
     }
 
@@ -1149,5 +1129,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImageExport)
+TAMSEL_TEST_MAIN(TestImageExport)
 #include "test_imageexport.moc"

@@ -10,9 +10,14 @@ namespace {
 // The large page of x86-64 and of most 64-bit ARM systems.
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
 
+std::size_t PageBytes()
+{
+    return std::size_t(sysconf(_SC_PAGESIZE));
+}
+
 std::size_t RoundedToPages(std::size_t bytes)
 {
-    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t page = PageBytes();
     return (bytes + page - 1) / page * page;
 }
 
@@ -40,6 +45,17 @@ bool CZeroPages::Allocate(std::size_t bytes, Pages pages)
             pages == Pages::Large ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     m_pData = std::unique_ptr<void, Unmap>(reinterpret_cast<void*>(first), Unmap{bytes});
     return true;
+}
+
+CZeroPages::Span CZeroPages::GiveBack(Span bytes)
+{
+    const std::size_t size = m_pData.get_deleter().bytes, page = PageBytes();
+    // The last page holds nothing beyond the block (and without a block there is none).
+    const std::size_t end = bytes.end >= size ? RoundedToPages(size) : bytes.end / page * page;
+    const Span pages{RoundedToPages(bytes.first), end};
+    if (pages.first < pages.end)
+        madvise(static_cast<char*>(Data()) + pages.first, pages.end - pages.first, MADV_DONTNEED);
+    return pages;
 }
 
 void CZeroPages::Unmap::operator()(void* data) const
