@@ -205,11 +205,20 @@ QString Cups(const QString& tool, const QStringList& arguments)
 }
 
 // The jobs of the test queue that are still active, or those it has finished with.
-int JobsOfTestQueue(bool bActive)
+// The names ("Tamsel-Test-17") of the test queue's active or completed jobs.
+QStringList JobNamesOfTestQueue(bool bActive)
 {
     const QString list = Cups(
         u"lpstat"_s, {u"-W"_s, bActive ? u"not-completed"_s : u"completed"_s, u"-o"_s, kTestQueue});
-    return int(list.split(u'\n', Qt::SkipEmptyParts).size());
+    QStringList names;
+    for (const QString& line : list.split(u'\n', Qt::SkipEmptyParts))
+        names << line.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    return names;
+}
+
+int JobsOfTestQueue(bool bActive)
+{
+    return int(JobNamesOfTestQueue(bActive).size());
 }
 
 // Puts the test queue in a state for one test (for example refusing jobs) and back when the
@@ -1201,7 +1210,8 @@ private slots:
     {
         QFETCH(QString, when);
         const CTestQueueState state({}, {});
-        const int finishedBefore = JobsOfTestQueue(false);
+        // By name: CUPS forgets the oldest completed jobs once it holds its most.
+        const QStringList finishedBefore = JobNamesOfTestQueue(false);
         Start();
         m_ui->printAnswers = {true};
         m_ui->printerChoice = [](QPrinter& printer) { printer.setPrinterName(kTestQueue); };
@@ -1230,7 +1240,9 @@ private slots:
         QCOMPARE(JobsOfTestQueue(true), 0);
         if (when != u"正在生成页面……"_s) {
             QCOMPARE(m_ui->messages, QStringList{u"已取消打印作业。"_s});
-            QCOMPARE(JobsOfTestQueue(false), finishedBefore + 1);
+            QStringList finished = JobNamesOfTestQueue(false);
+            finished.removeIf([&](const QString& name) { return finishedBefore.contains(name); });
+            QCOMPARE(finished.size(), 1);
         } else {
             QVERIFY(m_ui->messages.isEmpty() ||
                     m_ui->messages == QStringList{u"已取消打印作业。"_s});
