@@ -255,9 +255,10 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
         WithExportDivision(canvasZoom, imageZoom, [&](auto divide) {
             const auto mapping = MakeExportMapping(divide, width, height, left, top,
                                                    unsigned(mask.Width()), unsigned(mask.Height()));
-            // A hit's bit is set kPendingHits points after its word is asked for, so the orbit
-            // never waits for the memory of a mask larger than the caches.
-            constexpr unsigned kPendingHits = 32;
+            // A hit's word is looked at kPendingHits points after it is asked for, so the orbit
+            // seldom waits for the memory of a mask larger than the caches (64 measured faster
+            // than 32 or 128).
+            constexpr unsigned kPendingHits = 64;
             std::uint64_t offPicture = 0;
             std::uint64_t* pendingWord[kPendingHits];
             std::uint64_t pendingBit[kPendingHits] = {};
