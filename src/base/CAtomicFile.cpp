@@ -1,5 +1,6 @@
 #include "CAtomicFile.h"
 
+#include "FileReading.h"
 #include "SystemError.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ QString TargetRefusal(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode) ||
         S_ISDIR(status.st_mode))
         return QString();
-    return u"这不是一个普通文件。"_s;
+    return FileReading::NotRegularFile();
 }
 
 } // namespace

@@ -14,11 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString NotRegular()
-{
-    return u"这不是一个普通文件。"_s;
-}
-
 QString TooLarge()
 {
     return u"文件大于 %1 MB，超过了可以读取的上限。"_s.arg(FileReading::kMaxFileSize /
@@ -26,6 +21,11 @@ QString TooLarge()
 }
 
 } // namespace
+
+QString FileReading::NotRegularFile()
+{
+    return u"这不是一个普通文件。"_s;
+}
 
 FileReading::Result FileReading::ReadWhole(const QString& path, QByteArray& bytes, QString& error)
 {
@@ -49,7 +49,7 @@ FileReading::Result FileReading::ReadStart(const QString& path, const Wanted& wa
         return Result::NotOpened;
     }
     if (!S_ISREG(status.st_mode)) {
-        error = NotRegular();
+        error = FileReading::NotRegularFile();
         return Result::Refused;
     }
     QFile file(path);
@@ -60,7 +60,7 @@ FileReading::Result FileReading::ReadStart(const QString& path, const Wanted& wa
     }
     // The file may have been replaced between the check and the opening.
     if (::fstat(file.handle(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        error = NotRegular();
+        error = FileReading::NotRegularFile();
         return Result::Refused;
     }
     // Read in pieces up to one byte beyond the limit: the file may have grown since the check,

@@ -22,6 +22,9 @@ enum class Result
     Refused,   // not a regular file, larger than the limit, or a failed read
 };
 
+// The reason a path that is no regular file (a device, a FIFO) is neither read nor replaced.
+QString NotRegularFile();
+
 // Reads the file at `path` into `bytes`; otherwise `bytes` is empty and `error` says why, for
 // the user, as a sentence without the path ("这不是一个普通文件。").
 Result ReadWhole(const QString& path, QByteArray& bytes, QString& error);
