@@ -51,7 +51,8 @@ QString HelpText()
     return u"用法：tamsel [文档]\n"
            "      tamsel --render IFS文件 图片文件 [--seed N] [--threads N] [--entry 条目]\n"
            "      tamsel --render IFS文件 图片.png --colour [--palette 名称] [--gamma G] "
-           "[--supersample N] [--weights equal|area] [--seed N] [--threads N] [--entry 条目]\n"
+           "[--supersample N] [--weights equal|area|pages] [--seed N] [--threads N] "
+           "[--entry 条目]\n"
            "      tamsel --info IFS文件或文档 [--json] [--threads N] [--entry 条目]\n"
            "      tamsel --list IFS库\n"
            "      tamsel --to-ifs 文档 条目\n"
@@ -97,8 +98,8 @@ QString HelpText()
            "  --palette 名称        变换颜色所取的调色板：%1（默认 %2）\n"
            "  --gamma G             色调映射的伽马值，%3 到 %4（默认 2.2）\n"
            "  --supersample N       每个像素每边 N 个采样，1 到 %5（默认 1），使边缘平滑\n"
-           "  --weights equal|area  选择变换的机会：相等，或与变换的面积 |ad-bc| 成正比\n"
-           "                        （默认 area）\n"
+           "  --weights equal|area|pages  选择变换的机会：相等，与面积 |ad-bc| 成正比，或按\n"
+           "                        页的概率（默认：文档按概率选择映射时 pages，否则 area）\n"
            "  --to-ifs              把文档（.ifst）的页作为 IFS 库中名为 条目 的一个条目\n"
            "                        写到标准输出，供其他程序读取\n"
            "  --info                打印 IFS 信息，需要一个 IFS文件 或 文档 参数\n"
@@ -191,9 +192,9 @@ int ListEntries(const QString& path)
 }
 
 // The pages of a document, a document file or a picture of the program, in the order an import
-// links them in, as a library lists its maps: importing the entry gives the same page list.
-bool ReadDocumentPages(const QString& path, QList<CDocumentFile::Coefficients>& pages,
-                       QString& error)
+// links them in, as a library lists its maps, with their probabilities: importing the entry
+// gives the same page list.
+bool ReadDocumentPages(const QString& path, CDocumentFile::Content& content, QString& error)
 {
     if (CIfsPicture::IsPngFile(path)) {
         // The picture's lines are in that order already; its reasons name the file.
@@ -202,28 +203,30 @@ bool ReadDocumentPages(const QString& path, QList<CDocumentFile::Coefficients>& 
             return false;
         CIfsTextFile lines;
         lines.ReadText(picture.IfsText());
-        pages = lines.m_rows;
+        content.pages = lines.m_rows;
+        content.probabilities = lines.m_probabilities;
         return true;
     }
-    if (!CDocumentFile::Read(path, pages, error)) {
+    if (!CDocumentFile::Read(path, content, error)) {
         error = u"无法打开文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error);
         return false;
     }
     // The document file lists the newest page first.
-    std::reverse(pages.begin(), pages.end());
+    std::reverse(content.pages.begin(), content.pages.end());
+    std::reverse(content.probabilities.begin(), content.probabilities.end());
     return true;
 }
 
 int WriteEntry(const QString& documentPath, const QString& name)
 {
-    QList<CDocumentFile::Coefficients> pages;
+    CDocumentFile::Content content;
     QString error;
-    if (!ReadDocumentPages(documentPath, pages, error))
+    if (!ReadDocumentPages(documentPath, content, error))
         return Fail(error);
     QString text, reason;
     if (!CIfsLibrary::EntryText(
-            name, {CIfsPicture::Software() + u", "_s + QFileInfo(documentPath).fileName()}, pages,
-            text, reason))
+            name, {CIfsPicture::Software() + u", "_s + QFileInfo(documentPath).fileName()},
+            content.pages, content.probabilities, text, reason))
         return Fail(reason, kUsageError);
     WriteOutput(text);
     return EndOutput();
@@ -244,7 +247,7 @@ struct Switches
     const QCommandLineOption palette{u"palette"_s, QString(), u"NAME"_s};
     const QCommandLineOption gamma{u"gamma"_s, QString(), u"G"_s};
     const QCommandLineOption supersample{u"supersample"_s, QString(), u"N"_s};
-    const QCommandLineOption weights{u"weights"_s, QString(), u"equal|area"_s};
+    const QCommandLineOption weights{u"weights"_s, QString(), u"equal|area|pages"_s};
 
     void AddTo(QCommandLineParser& parser) const
     {
@@ -296,7 +299,7 @@ bool ColourOptions(const QCommandLineParser& parser, const Switches& switches,
     }
     if (parser.isSet(weights) &&
         !CColourOptions::ParseWeights(parser.value(weights), colourOptions.weights)) {
-        Fail(u"--weights 需要 equal 或 area，而不是“%1”。"_s.arg(parser.value(weights)),
+        Fail(u"--weights 需要 equal、area 或 pages，而不是“%1”。"_s.arg(parser.value(weights)),
              kUsageError);
         return false;
     }
@@ -317,6 +320,8 @@ struct RenderJob
     std::optional<std::uint32_t> givenSeed;
     int threadCount = 1;
     std::optional<CColourOptions> colourOptions;
+    // Neither given nor carried by a picture: the weights are the document's default.
+    bool defaultWeights = false;
 };
 
 // The job of --render IFS_FILE IMAGE_FILE: everything that can be refused is refused here,
@@ -366,6 +371,7 @@ bool ReadRenderJob(const QCommandLineParser& parser, const Switches& switches,
         status = kUsageError;
         return false;
     }
+    job.defaultWeights = !parser.isSet(switches.weights) && !carried;
     if (job.colourOptions && !toPng) {
         status = Fail(u"--colour 只能写 PNG 图片：“%1”的扩展名不是 .png。"_s.arg(
                           QDir::toNativeSeparators(job.imagePath)),
@@ -406,9 +412,12 @@ int Render(const RenderJob& job)
     QSize size;
     if (!doc.ImportIfs(job.ifsPath, error, job.entry))
         return Fail(error);
+    std::optional<CColourOptions> colourOptions = job.colourOptions;
+    if (colourOptions && job.defaultWeights)
+        colourOptions->weights = CColourOptions::DefaultWeights(doc.UsesProbabilities());
     const bool exported =
-        job.colourOptions
-            ? CColourExport::Export(doc, *job.colourOptions, job.imagePath, job.threadCount,
+        colourOptions
+            ? CColourExport::Export(doc, *colourOptions, job.imagePath, job.threadCount,
                                     RunShowingProgress, error, &size,
                                     CPictureLimits::Remedy::SmallerPictureOrFormat, job.givenSeed)
             : CImageExport::Export(doc, true, job.imagePath, job.threadCount, RunShowingProgress,

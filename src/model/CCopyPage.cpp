@@ -111,6 +111,21 @@ void CCopyPage::SetCoefficients(const Coefficients& k)
     m_f = k[5];
 }
 
+bool CCopyPage::IsProbability(double p)
+{
+    return std::isfinite(p) && p >= 0;
+}
+
+bool CCopyPage::CarriesProbabilities(const CCopyPage* head, bool usesProbabilities)
+{
+    if (usesProbabilities)
+        return true;
+    for (const CCopyPage* page = head; page; page = page->m_pNext)
+        if (page->m_fProbability != kDefaultProbability)
+            return true;
+    return false;
+}
+
 void CCopyPage::MapToCanvas(double u, double v, int& x, int& y) const
 {
     using namespace CanvasMapping;

@@ -36,6 +36,17 @@ public:
     Coefficients GetCoefficients() const { return {m_a, m_b, m_c, m_d, m_e, m_f}; }
     void SetCoefficients(const Coefficients& k);
 
+    // The page's chance of being drawn relative to the others' when the document chooses maps
+    // by probability: finite and not negative; 0 is never drawn.
+    static constexpr double kDefaultProbability = 1.0;
+    double GetProbability() const { return m_fProbability; }
+    void SetProbability(double p) { m_fProbability = p; }
+    // What a page may hold: a reader gives a page the default for anything else.
+    static bool IsProbability(double p);
+    // Whether files write the pages' probabilities: the document chooses by them, or some page
+    // holds another than the default. Otherwise the files are as they were before there were any.
+    static bool CarriesProbabilities(const CCopyPage* head, bool usesProbabilities);
+
     // Draws the frame, the handle crosses and the fixed-point mark with a pen of its own.
     void Draw(CDrawSurface& surface) const;
     // Tests canvas pixel (x, y) against the handles, then the frame; sets m_nHitCode.
@@ -58,6 +69,8 @@ public:
     double m_d;
 
 private:
+    double m_fProbability = kDefaultProbability;
+
     struct Vector
     {
         double h, k;

@@ -1,5 +1,6 @@
 #include "CIfsLibrary.h"
 
+#include "CMapWeights.h"
 #include "base/CStdioFileEx.h"
 #include "base/NumberFormat.h"
 #include "base/NumberParsing.h"
@@ -44,6 +45,22 @@ QList<CIfsLibrary::Coefficients> CIfsLibrary::Entry::Rows() const
     for (const Map& map : m_maps)
         rows.append(map.coefficients);
     return rows;
+}
+
+bool CIfsLibrary::Entry::HasProbabilities() const
+{
+    return !m_maps.isEmpty() && std::all_of(m_maps.cbegin(), m_maps.cend(), [](const Map& map) {
+        return map.hasProbability && CCopyPage::IsProbability(map.probability);
+    });
+}
+
+QList<double> CIfsLibrary::Entry::Probabilities() const
+{
+    QList<double> probabilities(m_maps.size(), CCopyPage::kDefaultProbability);
+    if (HasProbabilities())
+        for (qsizetype i = 0; i < m_maps.size(); ++i)
+            probabilities[i] = m_maps[i].probability;
+    return probabilities;
 }
 
 QString CIfsLibrary::Filter()
@@ -365,6 +382,14 @@ qsizetype CIfsLibrary::IndexOf(const QString& name) const
 bool CIfsLibrary::EntryText(const QString& name, const QStringList& comments,
                             const QList<Coefficients>& rows, QString& text, QString& error)
 {
+    return EntryText(name, comments, rows,
+                     QList<double>(rows.size(), CCopyPage::kDefaultProbability), text, error);
+}
+
+bool CIfsLibrary::EntryText(const QString& name, const QStringList& comments,
+                            const QList<Coefficients>& rows, const QList<double>& probabilities,
+                            QString& text, QString& error)
+{
     if (name.isEmpty() || name.trimmed() != name) {
         error = u"条目名称不能为空，也不能以空白开头或结尾。"_s;
         return false;
@@ -386,13 +411,17 @@ bool CIfsLibrary::EntryText(const QString& name, const QStringList& comments,
             const QStringView line = part.endsWith(u'\r') ? part.chopped(1) : part;
             text += u"  ; "_s + line.toString().replace(u'\r', u' ') + u'\n';
         }
-    const QString probability =
-        NumberFormat::Shortest(1.0 / double(std::max<qsizetype>(rows.size(), 1)));
-    for (const Coefficients& row : rows) {
+    // Other programs read the column as the maps' shares of the draws: they add up to 1.
+    const std::vector<double> shares = CMapWeights::Shares(
+        probabilities.size() == rows.size()
+            ? std::vector<double>(probabilities.cbegin(), probabilities.cend())
+            : std::vector<double>(std::size_t(rows.size()), CCopyPage::kDefaultProbability),
+        0);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         text += u"  "_s;
-        for (double value : row)
+        for (double value : rows[i])
             text += NumberFormat::Shortest(value) + u' ';
-        text += probability + u'\n';
+        text += NumberFormat::Shortest(shares[std::size_t(i)]) + u'\n';
     }
     text += u"}\n"_s;
     return true;

@@ -32,7 +32,7 @@ public:
     struct Map
     {
         Coefficients coefficients{};
-        // Shown, not used: every map is chosen with the same chance.
+        // The p column as written (any number); a page takes it when the entry has probabilities.
         double probability = 0;
         bool hasProbability = false;
     };
@@ -50,6 +50,12 @@ public:
         bool CanImport() const { return m_strProblem.isEmpty(); }
         // The coefficient rows of its maps, in the entry's order.
         QList<Coefficients> Rows() const;
+        // Whether every map has a probability that a page may hold (CCopyPage::IsProbability):
+        // the entry's pages are then drawn by them. A column given for only some of the maps
+        // cannot be told from numbers out of place, and is left unused.
+        bool HasProbabilities() const;
+        // The probability of each map when the entry has them, else the default for each.
+        QList<double> Probabilities() const;
 
     private:
         friend class CIfsLibrary;
@@ -93,7 +99,8 @@ public:
     qsizetype IndexOf(const QString& name) const;
 
     // One entry of a library holding `rows` in that order, every map with the same
-    // probability, each number in the fewest digits that read back exactly; false, with the
+    // probability, or with its share of `probabilities` (one for each row) where they are
+    // given, each number in the fewest digits that read back exactly; false, with the
     // reason for the user in `error`, when the name would not read back as the name of a plane
     // IFS: blank or with blanks at either end, holding "{", "}", ";", a line end or a NUL, or
     // holding "(3D)", the mark of a three-dimensional entry.
@@ -101,6 +108,9 @@ public:
                           const QList<Coefficients>& rows, QString& text, QString& error);
     static bool EntryText(const QString& name, const QStringList& comments,
                           const QList<Coefficients>& rows, QString& text);
+    static bool EntryText(const QString& name, const QStringList& comments,
+                          const QList<Coefficients>& rows, const QList<double>& probabilities,
+                          QString& text, QString& error);
 
 private:
     class CReader;

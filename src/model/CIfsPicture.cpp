@@ -56,7 +56,7 @@ bool IsOwnKey(QByteArrayView key)
 {
     for (const char* own :
          {CIfsPicture::kSoftwareKey, CIfsPicture::kIfsKey, CIfsPicture::kSettingsKey,
-          CIfsPicture::kSeedKey, CIfsPicture::kColourKey})
+          CIfsPicture::kSeedKey, CIfsPicture::kChoiceKey, CIfsPicture::kColourKey})
         if (key == own)
             return true;
     return false;
@@ -250,11 +250,15 @@ QString CIfsPicture::Software()
 
 QList<CIfsPicture::Chunk> CIfsPicture::ChunksOf(const CCopyPage* head,
                                                 const CSettingsRecord& settings,
-                                                std::optional<std::uint32_t> seed)
+                                                std::optional<std::uint32_t> seed,
+                                                bool usesProbabilities)
 {
+    const bool probabilities = CCopyPage::CarriesProbabilities(head, usesProbabilities);
     QStringList lines;
     for (const CCopyPage* page = head; page; page = page->m_pNext)
-        lines.prepend(CIfsTextFile::ExactLineOf(page->GetCoefficients()));
+        lines.prepend(CIfsTextFile::ExactLineOf(
+            page->GetCoefficients(),
+            probabilities ? std::optional(page->GetProbability()) : std::nullopt));
     CSettingsRecord record = settings;
     QList<Chunk> chunks = {
         {kSoftwareKey, Software().toUtf8()},
@@ -263,6 +267,8 @@ QList<CIfsPicture::Chunk> CIfsPicture::ChunksOf(const CCopyPage* head,
     };
     if (seed)
         chunks.append({kSeedKey, QByteArray::number(*seed)});
+    if (usesProbabilities)
+        chunks.append(Chunk(kChoiceKey, kChoiceByProbability));
     return chunks;
 }
 
@@ -312,6 +318,7 @@ bool CIfsPicture::Read(const QByteArray& bytes, const QString& path, QString& er
     const std::pair<const char*, QString> parts[] = {{kIfsKey, u" IFS "_s},
                                                      {kSettingsKey, u"设置"_s},
                                                      {kSeedKey, u"种子"_s},
+                                                     {kChoiceKey, u"选择映射的方式"_s},
                                                      {kColourKey, u"彩色选项"_s}};
     for (const auto& [key, what] : parts)
         for (const auto& [keyword, problem] : reading.unreadable)
@@ -335,6 +342,8 @@ bool CIfsPicture::Read(const QByteArray& bytes, const QString& path, QString& er
     bool ok = false;
     const std::uint32_t seed = find(kSeedKey).value_or(QString()).toUInt(&ok);
     m_seed = ok ? std::optional(seed) : std::nullopt;
+    m_bUsesProbabilities =
+        find(kChoiceKey).value_or(QString()).trimmed() == QLatin1StringView(kChoiceByProbability);
     m_colour = find(kColourKey);
     return true;
 }

@@ -47,9 +47,12 @@ QString CIfsTextFile::LineOf(const Coefficients& row)
     return JoinRow(row, [](double value) { return NumberFormat::Fixed(value); }) + u"\r\n"_s;
 }
 
-QString CIfsTextFile::ExactLineOf(const Coefficients& row)
+QString CIfsTextFile::ExactLineOf(const Coefficients& row, std::optional<double> probability)
 {
-    return JoinRow(row, NumberFormat::Shortest);
+    QString line = JoinRow(row, NumberFormat::Shortest);
+    if (probability)
+        line.insert(line.size() - 1, u',' + NumberFormat::Shortest(*probability));
+    return line;
 }
 
 bool CIfsTextFile::Save(const QString& path, const QList<Coefficients>& rows, QString& error)
@@ -90,9 +93,12 @@ void CIfsTextFile::LoadBytes(const QByteArray& content)
 bool CIfsTextFile::ReadLine(QStringView line)
 {
     int fields = 0;
+    bool probabilityRead = false;
     for (const QStringView field : QStringTokenizer(line, u',')) {
         // The ";" after the sixth number is trailing text of that number.
-        const double value = NumberParsing::ToDouble(field);
+        bool read = false;
+        const double value = NumberParsing::ToDouble(field, &read);
+        probabilityRead = read;
         m_dSlots[fields] = value;
         if (value > m_dMax)
             m_dMax = value;
@@ -105,6 +111,11 @@ bool CIfsTextFile::ReadLine(QStringView line)
         return false;
     // A five-field line keeps the sixth slot of an earlier line.
     m_rows.append({m_dSlots[0], m_dSlots[1], m_dSlots[2], m_dSlots[3], m_dSlots[4], m_dSlots[5]});
+    const double probability = m_dSlots[kSlots - 1];
+    m_probabilities.append(fields == kSlots && probabilityRead &&
+                                   CCopyPage::IsProbability(probability)
+                               ? probability
+                               : CCopyPage::kDefaultProbability);
     return true;
 }
 

@@ -21,6 +21,7 @@ public:
     {
         int nId;
         CCopyPage::Coefficients coefficients;
+        double probability = CCopyPage::kDefaultProbability;
     };
     // The current and the highlighted page by number; 0 for none.
     struct Selection

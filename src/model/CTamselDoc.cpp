@@ -8,9 +8,12 @@
 #include "CIfsLibrary.h"
 #include "CIfsPicture.h"
 #include "CIfsTextFile.h"
+#include "CMapWeights.h"
 #include "CPageEditor.h"
 #include "CPageListCommand.h"
 #include "CSettingsFile.h"
+#include "CUsesProbabilitiesCommand.h"
+#include "CanvasFit.h"
 #include "FileChoice.h"
 #include "base/CommandIds.h"
 
@@ -20,6 +23,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -170,7 +174,57 @@ void CTamselDoc::RecordChange(qsizetype position, qsizetype live, QList<PageReco
 void CTamselDoc::RecordEdit(const CCopyPage& page, const CCopyPage::Coefficients& before,
                             const Selection& selection)
 {
-    RecordChange(PositionOf(page), 1, {{page.m_nId, before}}, selection);
+    RecordEdit(page, before, page.GetProbability(), selection);
+}
+
+void CTamselDoc::RecordEdit(const CCopyPage& page, const CCopyPage::Coefficients& before,
+                            double probabilityBefore, const Selection& selection)
+{
+    RecordChange(PositionOf(page), 1, {{page.m_nId, before, probabilityBefore}}, selection);
+}
+
+void CTamselDoc::SetUsesProbabilities(bool on)
+{
+    if (on == m_bUsesProbabilities)
+        return;
+    // A drag still open is a step of its own.
+    CloseChange();
+    ApplyUsesProbabilities(on);
+    m_undoStack.push(new CUsesProbabilitiesCommand(*this, on));
+    UpdateAllViews();
+}
+
+void CTamselDoc::ApplyUsesProbabilities(bool on)
+{
+    if (on == m_bUsesProbabilities)
+        return;
+    m_bUsesProbabilities = on;
+    emit usesProbabilitiesChanged(on);
+}
+
+void CTamselDoc::OnProbabilitiesByArea()
+{
+    QList<PageRecord> before;
+    std::vector<CCopyPage::Coefficients> maps;
+    for (const CCopyPage* page = m_pPageHead; page; page = page->m_pNext) {
+        before.append({page->m_nId, page->GetCoefficients(), page->GetProbability()});
+        maps.push_back(page->GetCoefficients());
+    }
+    const std::vector<double> shares = CMapWeights::Shares(
+        CMapWeights::Areas(maps.data(), int(maps.size())), CMapWeights::kAreaFloor);
+    bool changed = false;
+    std::size_t i = 0;
+    for (CCopyPage* page = m_pPageHead; page; page = page->m_pNext, ++i) {
+        changed = changed || page->GetProbability() != shares[i];
+        page->SetProbability(shares[i]);
+    }
+    if (!changed)
+        return;
+    const qsizetype count = before.size();
+    RecordChange(0, count, std::move(before), GetSelection());
+    if (m_pPageEditor)
+        m_pPageEditor->ShowPages(m_pPageHead, m_pCurPage);
+    UpdateAllViews();
 }
 
 void CTamselDoc::OpenChange()
@@ -237,7 +291,7 @@ QList<CTamselDoc::PageRecord> CTamselDoc::SplicePages(qsizetype position, qsizet
     std::unordered_map<int, CCopyPage*> out;
     CCopyPage* after = *link;
     for (qsizetype i = 0; i < remove && after; ++i) {
-        taken.append({after->m_nId, after->GetCoefficients()});
+        taken.append({after->m_nId, after->GetCoefficients(), after->GetProbability()});
         out.emplace(after->m_nId, after);
         after = after->m_pNext;
     }
@@ -251,6 +305,7 @@ QList<CTamselDoc::PageRecord> CTamselDoc::SplicePages(qsizetype position, qsizet
         } else {
             page = new CCopyPage(record.nId, record.coefficients);
         }
+        page->SetProbability(record.probability);
         page->m_pPrev = previous;
         *link = page;
         link = &page->m_pNext;
@@ -296,7 +351,8 @@ void CTamselDoc::OnDeletePage()
     }
     const Selection before = GetSelection();
     const qsizetype position = PositionOf(*m_pCurPage);
-    const PageRecord removed{m_pCurPage->m_nId, m_pCurPage->GetCoefficients()};
+    const PageRecord removed{m_pCurPage->m_nId, m_pCurPage->GetCoefficients(),
+                             m_pCurPage->GetProbability()};
     UnlinkCurrentPage();
     RecordChange(position, 0, {removed}, before);
     UpdateAllViews();
@@ -328,15 +384,18 @@ CCopyPage* CTamselDoc::AddPageWith(const CCopyPage::Coefficients& coefficients)
     return page;
 }
 
-void CTamselDoc::AddPages(const QList<CCopyPage::Coefficients>& rows)
+void CTamselDoc::AddPages(const QList<CCopyPage::Coefficients>& rows,
+                          const QList<double>& probabilities)
 {
     if (rows.isEmpty())
         return;
     // One repaint at the end instead of one per page, which grew with the square of the lines.
     QList<CCopyPage*> pages;
     pages.reserve(rows.size());
-    for (const CCopyPage::Coefficients& row : rows)
-        pages.append(NewPage(row));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        pages.append(NewPage(rows[i]));
+        pages.back()->SetProbability(probabilities[i]);
+    }
     LinkNewPages(pages, false);
 }
 
@@ -357,6 +416,7 @@ void CTamselDoc::ResetPages()
 void CTamselDoc::OnNewDocument()
 {
     ResetPages();
+    ApplyUsesProbabilities(false);
     m_strPathName.clear();
     m_strTitle = kUntitled;
     UpdateAllViews();
@@ -364,17 +424,21 @@ void CTamselDoc::OnNewDocument()
 
 bool CTamselDoc::OnOpenDocument(const QString& path)
 {
-    QList<CDocumentFile::Coefficients> pages;
+    CDocumentFile::Content content;
     QString error;
-    if (!CDocumentFile::Read(path, pages, error)) {
+    if (!CDocumentFile::Read(path, content, error)) {
         m_host.MessageBox(u"无法打开文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
         return false;
     }
     ResetPages();
     // Pages go in at the head: the last line first, so that the first line ends up the head.
     // The views show them once, when all are in.
-    for (auto it = pages.crbegin(); it != pages.crend(); ++it)
-        LinkAtHead(NewPage(*it));
+    for (qsizetype i = content.pages.size() - 1; i >= 0; --i) {
+        CCopyPage* page = NewPage(content.pages[i]);
+        page->SetProbability(content.probabilities[i]);
+        LinkAtHead(page);
+    }
+    ApplyUsesProbabilities(content.usesProbabilities);
     SetPathName(path);
     UpdateAllViews();
     return true;
@@ -383,7 +447,7 @@ bool CTamselDoc::OnOpenDocument(const QString& path)
 bool CTamselDoc::OnSaveDocument(const QString& path)
 {
     QString error;
-    if (!CDocumentFile::Write(path, m_pPageHead, error)) {
+    if (!CDocumentFile::Write(path, m_pPageHead, m_bUsesProbabilities, error)) {
         m_host.MessageBox(u"无法保存文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
         return false;
     }
@@ -513,10 +577,15 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error, const QString& e
 {
     CIfsTextFile file;
     std::optional<CIfsPicture> picture;
+    // The rule the pages are drawn by, where the file says it; an IFS text file does not.
+    std::optional<bool> usesProbabilities;
+    // A library entry's zoom, fitted to its attractor where that is known.
+    std::optional<float> entryZoom;
     if (CIfsPicture::IsPngFile(path)) {
         if (!picture.emplace().Load(path, error))
             return false;
         file.ReadText(picture->IfsText());
+        usesProbabilities = picture->UsesProbabilities();
     } else {
         if (!file.Load(path, error))
             return false;
@@ -529,14 +598,19 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error, const QString& e
             if (index < 0)
                 return false;
             // The entry's maps as the lines of their six numbers: the same pages, numbers and
-            // fitted zoom.
+            // fitted zoom; a probability column makes them drawn as published.
+            const CIfsLibrary::Entry& chosen = library.Entries()[index];
             file = CIfsTextFile();
-            for (const CIfsTextFile::Coefficients& row : library.Entries()[index].Rows())
+            for (const CIfsTextFile::Coefficients& row : chosen.Rows())
                 file.ReadLine(CIfsTextFile::ExactLineOf(row));
+            file.m_probabilities = chosen.Probabilities();
+            if (chosen.HasProbabilities())
+                usesProbabilities = true;
+            entryZoom = CanvasFit::ZoomOf(file.m_rows);
         }
     }
     const float before = g_fCanvasZoom;
-    SetCanvasZoom(file.FittedZoom());
+    SetCanvasZoom(entryZoom.value_or(file.FittedZoom()));
     // A picture brings the settings it was drawn with, as 图片设置's 确定 would, so that the
     // document draws it again; they hold for this run and conf.ini stays as it is.
     if (picture) {
@@ -544,10 +618,15 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error, const QString& e
         SetCanvasZoom(g_fCanvasZoom);
     }
     if (!file.m_rows.isEmpty()) {
-        // The pages and the zoom fitted to their numbers are one step: undo gives back both.
+        // The pages, the zoom fitted to their numbers and the rule they are drawn by are one
+        // step: undo gives back all three.
         m_undoStack.beginMacro(QString());
-        AddPages(file.m_rows);
+        AddPages(file.m_rows, file.m_probabilities);
         m_undoStack.push(new CCanvasZoomCommand(*this, before, g_fCanvasZoom));
+        if (usesProbabilities && *usesProbabilities != m_bUsesProbabilities) {
+            ApplyUsesProbabilities(*usesProbabilities);
+            m_undoStack.push(new CUsesProbabilitiesCommand(*this, *usesProbabilities));
+        }
         m_undoStack.endMacro();
     }
     UpdateAllViews();
@@ -605,8 +684,14 @@ void CTamselDoc::OnEditRedo()
 
 void CTamselDoc::OnEditCopy()
 {
-    if (m_pCurPage)
-        m_host.SetClipboardText(CIfsTextFile::ExactLineOf(m_pCurPage->GetCoefficients()));
+    if (!m_pCurPage)
+        return;
+    // The probability goes along where it tells something: another document pasting the line
+    // may choose by it.
+    const double probability = m_pCurPage->GetProbability();
+    const bool carried = m_bUsesProbabilities || probability != CCopyPage::kDefaultProbability;
+    m_host.SetClipboardText(CIfsTextFile::ExactLineOf(
+        m_pCurPage->GetCoefficients(), carried ? std::optional(probability) : std::nullopt));
 }
 
 void CTamselDoc::OnEditCut()
@@ -628,6 +713,6 @@ void CTamselDoc::OnEditPaste()
     text.ReadText(m_host.ClipboardText());
     if (text.m_rows.isEmpty())
         return;
-    AddPages(text.m_rows);
+    AddPages(text.m_rows, text.m_probabilities);
     UpdateAllViews();
 }

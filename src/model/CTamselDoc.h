@@ -52,6 +52,18 @@ public:
     // The framework's update notice: every view repaints at once.
     void UpdateAllViews();
 
+    // Whether the maps are chosen by the pages' probabilities ("按概率选择映射"), all pages
+    // drawn, rather than each of the first CIfsInfo::kMaxDrawnMaps with the same chance.
+    bool UsesProbabilities() const { return m_bUsesProbabilities; }
+    // Turns the switch on or off as one undo step (none when it is so already); the views
+    // redraw and usesProbabilitiesChanged() tells whoever shows it, after undo and redo too.
+    // The document file keeps it, as does a PNG picture; a new document has it off.
+    void SetUsesProbabilities(bool on);
+    // "按面积分配概率": gives every page its share of the areas |ad − bc| of all pages, each at
+    // least CMapWeights::kAreaFloor of their sum, as the coloured picture weighs maps by area,
+    // so that the probabilities add up to 1; one undo step (none when nothing changes).
+    void OnProbabilitiesByArea();
+
     // Every change to a page (added, deleted, edited in the page editor or dragged on the
     // canvas) is one step of the undo history, and the document is modified exactly when the
     // history is away from the state last saved: the pages are what the document file keeps, so
@@ -69,6 +81,10 @@ public:
     // Records a change of `page`'s coefficients, which were `before`, as one undo step.
     void RecordEdit(const CCopyPage& page, const CCopyPage::Coefficients& before,
                     const Selection& selection);
+    // The same for a change of its coefficients and probability, which were `before` and
+    // `probabilityBefore`; undo gives back both, redo the values the page has now.
+    void RecordEdit(const CCopyPage& page, const CCopyPage::Coefficients& before,
+                    double probabilityBefore, const Selection& selection);
     // A mouse drag is one undo step from its press to its release, and only if it changed a
     // coefficient: OpenChange at the press (and before any movement that may change a page),
     // NoteChange when a movement changed `page`, CloseChange at the release.
@@ -159,6 +175,8 @@ signals:
     // notice, but others that show the pages' numbers follow it.
     void pageDragged();
     void modifiedChanged(bool modified);
+    // The switch "按概率选择映射" changed: set, undone, redone, read with a file or an import.
+    void usesProbabilitiesChanged(bool on);
     void pathNameChanged(const QString& path);
     // The document was allowed to close: its frame closes with it.
     void documentClosing();
@@ -166,6 +184,10 @@ signals:
 private:
     // The page list changes only through undo steps, which are these functions' only callers.
     friend class CPageListCommand;
+    friend class CUsesProbabilitiesCommand;
+    // Sets the switch without an undo step, telling those who show it; the caller updates the
+    // views.
+    void ApplyUsesProbabilities(bool on);
     // For the undo steps: takes `remove` pages out at `position` and links pages made from
     // `insert` in their place, giving the records of the pages taken out (a page taken out and
     // put back keeps its object); then the selection of a step, shown in the views and the
@@ -195,8 +217,9 @@ private:
     const CCopyPage* OwnPage(const CCopyPage* page) const;
     // Takes the current page out of the list; its newer neighbour becomes current.
     void UnlinkCurrentPage();
-    // Links one page per row in at the head, the last row ending up first, as one undo step.
-    void AddPages(const QList<CCopyPage::Coefficients>& rows);
+    // Links one page per row in at the head, the last row ending up first, as one undo step;
+    // each takes its probability from `probabilities`, one for each row.
+    void AddPages(const QList<CCopyPage::Coefficients>& rows, const QList<double>& probabilities);
     // Link a page in at the head without telling the views: for commands that add many pages
     // and show them once.
     void LinkAtHead(CCopyPage* page);
@@ -215,6 +238,7 @@ private:
     // The drag being recorded: the selection at its press, until its step is on the history.
     std::optional<Selection> m_dragSelection;
     bool m_bDragRecorded = false;
+    bool m_bUsesProbabilities = false;
     QString m_strTitle;
     QString m_strPathName;
 };

@@ -60,8 +60,8 @@ QByteArray Picture(const QByteArray& ifs, const QByteArray& settings)
 }
 
 // The maps of an IFS library's entry as text: each line inside the braces that is no comment,
-// its first six numbers.
-QStringList EntryMaps(const QString& text)
+// its first `numbers` numbers.
+QStringList EntryMaps(const QString& text, qsizetype numbers = 6)
 {
     QStringList maps;
     bool inside = false;
@@ -72,7 +72,7 @@ QStringList EntryMaps(const QString& text)
         else if (trimmed == u"}")
             inside = false;
         else if (inside && !trimmed.startsWith(u';'))
-            maps << trimmed.split(u' ').mid(0, 6).join(u' ');
+            maps << trimmed.split(u' ').mid(0, numbers).join(u' ');
     }
     return maps;
 }
@@ -391,6 +391,42 @@ private slots:
         QCOMPARE(plain.exitCode, 1);
         QVERIFY2(QString::fromUtf8(plain.err).contains(u"中没有 IFS"_s), plain.err.constData());
         QVERIFY(plain.out.isEmpty());
+    }
+
+    // --to-ifs writes each page's share of the probabilities as the p column, from a document
+    // or a picture; pages of the default alone have the same share each, as before.
+    void toIfsWritesTheProbabilities_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("maps");
+        const QStringList shares{u"0.5 0 0 0.5 0 0 0.25"_s, u"0.5 0 0 0.5 0.5 0 0.25"_s,
+                                 u"0.5 0 0 0.5 0.25 0.5 0.5"_s};
+        QTest::newRow("document") << u"p.ifst"_s
+                                  << QByteArray("0.5,0,0,0.5,0.25,0.5,2\n0.5,0,0,0.5,0.5,0,1\n"
+                                                "0.5,0,0,0.5,0,0,1\n")
+                                  << shares;
+        QTest::newRow("picture") << u"p.png"_s
+                                 << Picture("0.5,0,0,0.5,0,0,1;\n0.5,0,0,0.5,0.5,0,1;\n"
+                                            "0.5,0,0,0.5,0.25,0.5,2;",
+                                            {})
+                                 << shares;
+        QTest::newRow("document of defaults")
+            << u"p.ifst"_s
+            << QByteArray("0.5,0,0,0.5,0.25,0.5\n0.5,0,0,0.5,0.5,0\n0.5,0,0,0.5,0,0\n")
+            << QStringList{u"0.5 0 0 0.5 0 0 0.3333333333333333"_s,
+                           u"0.5 0 0 0.5 0.5 0 0.3333333333333333"_s,
+                           u"0.5 0 0 0.5 0.25 0.5 0.3333333333333333"_s};
+    }
+    void toIfsWritesTheProbabilities()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, maps);
+        QVERIFY(WriteBytes(Path(file), bytes));
+        const ProgramRun run = Tamsel({u"--to-ifs"_s, file, u"Triangle"_s});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(EntryMaps(QString::fromUtf8(run.out), 7), maps);
     }
 
     // On a terminal the progress line has a thread of its own; under a process limit that

@@ -119,7 +119,7 @@ private slots:
                 fields << QString::asprintf("%.17g", v);
             expected += fields.join(u',').toUtf8() + '\n';
         }
-        QCOMPARE(CDocumentFile::Format(doc.GetPageHead()), expected);
+        QCOMPARE(CDocumentFile::Format(doc.GetPageHead(), doc.UsesProbabilities()), expected);
         QVERIFY(expected.startsWith("1,0,0,1,0,0\n0.10000000000000001,"));
     }
 
@@ -189,7 +189,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("five numbers") << QByteArray("1,2,3,4,5\n");
-        QTest::newRow("seven numbers") << QByteArray("1,2,3,4,5,6,7\n");
+        QTest::newRow("eight numbers") << QByteArray("1,2,3,4,5,6,7,8\n");
         QTest::newRow("trailing comma") << QByteArray("1,2,3,4,5,6,\n");
         QTest::newRow("empty field") << QByteArray("1,,3,4,5,6\n");
         QTest::newRow("trailing text") << QByteArray("1,2,3,4,5,6x\n");
@@ -206,6 +206,219 @@ private slots:
         QVERIFY(!CDocumentFile::Parse(text, read, error));
         QVERIFY(read.isEmpty());
         QVERIFY(!error.isEmpty());
+    }
+
+    // The probabilities and the switch are written only where there are any, and read back.
+    void probabilitiesAndTheSwitchRoundTrip_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QList<double>>("probabilities"); // from the head, one for each page
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("off, defaults: as before")
+            << false << QList<double>{1, 1} << QByteArray("0.5,0,0,0.5,0,0\n0.25,0,0,0.25,0,0\n");
+        QTest::newRow("on, defaults") << true << QList<double>{1, 1}
+                                      << QByteArray("0.5,0,0,0.5,0,0,1\n0.25,0,0,0.25,0,0,1\n");
+        QTest::newRow("on") << true << QList<double>{0.1, 0}
+                            << QByteArray("0.5,0,0,0.5,0,0,0.10000000000000001\n"
+                                          "0.25,0,0,0.25,0,0,0\n");
+        QTest::newRow("off with probabilities")
+            << false << QList<double>{1, 2.5}
+            << QByteArray("probabilities=off\n0.5,0,0,0.5,0,0,1\n0.25,0,0,0.25,0,0,2.5\n");
+        QTest::newRow("on without pages")
+            << true << QList<double>{} << QByteArray("probabilities=on\n");
+    }
+    void probabilitiesAndTheSwitchRoundTrip()
+    {
+        QFETCH(bool, on);
+        QFETCH(QList<double>, probabilities);
+        QFETCH(QByteArray, file);
+        const QList<Coefficients> pages =
+            QList<Coefficients>{{0.5, 0, 0, 0.5, 0, 0}, {0.25, 0, 0, 0.25, 0, 0}}.first(
+                probabilities.size());
+        CTamselDoc doc(*m_ui);
+        for (qsizetype i = pages.size() - 1; i >= 0; --i)
+            doc.AddPageWith(pages[i])->SetProbability(probabilities[i]);
+        doc.SetUsesProbabilities(on);
+        const QString path = m_dir.filePath(u"probabilities.ifst"_s);
+        QVERIFY(doc.OnSaveDocument(path));
+        QCOMPARE(ReadBytes(path), file);
+
+        CTamselDoc opened(*m_ui);
+        opened.SetUsesProbabilities(!on);
+        QSignalSpy changed(&opened, &CTamselDoc::usesProbabilitiesChanged);
+        QVERIFY(opened.OnOpenDocument(path));
+        QCOMPARE(opened.UsesProbabilities(), on);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(PagesFromHead(opened), pages);
+        QCOMPARE(ProbabilitiesFromHead(opened), probabilities);
+        QVERIFY(!opened.IsModified());
+    }
+
+    // Files written elsewhere: the switch is on exactly when the lines have seven numbers,
+    // unless the first line says otherwise.
+    void readerOfProbabilities_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<double>>("probabilities");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("six numbers") << QByteArray("1,2,3,4,5,6\n") << QList<double>{1} << false;
+        QTest::newRow("seven numbers") << QByteArray("1,2,3,4,5,6,0.5\r\n7,8,9,10,11,12, 0 \r\n")
+                                       << QList<double>{0.5, 0} << true;
+        QTest::newRow("stated off after a mark and a blank line")
+            << QByteArray("\xEF\xBB\xBF\nprobabilities=off\r\n1,2,3,4,5,6,2\n") << QList<double>{2}
+            << false;
+        QTest::newRow("stated on, six numbers")
+            << QByteArray(" probabilities=on \n1,2,3,4,5,6\n") << QList<double>{1} << true;
+    }
+    void readerOfProbabilities()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<double>, probabilities);
+        QFETCH(bool, on);
+        CDocumentFile::Content content;
+        QString error;
+        QVERIFY2(CDocumentFile::Parse(text, content, error), qPrintable(error));
+        QCOMPARE(content.probabilities, probabilities);
+        QCOMPARE(content.pages.size(), probabilities.size());
+        QCOMPARE(content.usesProbabilities, on);
+    }
+
+    void readerRefusesProbabilitiesOutOfPlace_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("six, then seven: as before")
+            << QByteArray("1,2,3,4,5,6\n1,2,3,4,5,6,7\n") << u"第 2 行不是六个以逗号分隔的数。"_s;
+        QTest::newRow("seven, then six")
+            << QByteArray("1,2,3,4,5,6,7\n1,2,3,4,5,6\n") << u"第 2 行不是七个以逗号分隔的数。"_s;
+        QTest::newRow("negative probability")
+            << QByteArray("1,2,3,4,5,6,-1\n") << u"第 1 行的概率（第七个数）不是有限的非负数。"_s;
+        QTest::newRow("probability not finite") << QByteArray("1,2,3,4,5,6,0.5\n1,2,3,4,5,6,inf\n")
+                                                << u"第 2 行的概率（第七个数）不是有限的非负数。"_s;
+        QTest::newRow("statement after a page") << QByteArray("1,2,3,4,5,6\nprobabilities=off\n")
+                                                << u"第 2 行不是六个以逗号分隔的数。"_s;
+        QTest::newRow("stated twice") << QByteArray("probabilities=on\nprobabilities=on\n")
+                                      << u"第 2 行不是六个以逗号分隔的数。"_s;
+    }
+    void readerRefusesProbabilitiesOutOfPlace()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        CDocumentFile::Content content;
+        content.pages = {{1, 1, 1, 1, 1, 1}};
+        QString reason;
+        QVERIFY(!CDocumentFile::Parse(text, content, reason));
+        QCOMPARE(reason, error);
+        QVERIFY(content.pages.isEmpty());
+    }
+
+    // "按概率选择映射" is one undo step; the document is modified exactly while it is away from
+    // the saved state.
+    void switchIsOneUndoStep()
+    {
+        CTamselDoc doc(*m_ui);
+        doc.AddPageWith(kUnit);
+        doc.SetModifiedFlag(false);
+        QSignalSpy changed(&doc, &CTamselDoc::usesProbabilitiesChanged);
+        QSignalSpy updates(&doc, &CTamselDoc::viewsUpdateRequested);
+        doc.SetUsesProbabilities(true);
+        doc.SetUsesProbabilities(true); // on already: no step
+        QVERIFY(doc.UsesProbabilities());
+        QVERIFY(doc.IsModified());
+        QCOMPARE(doc.UndoStack().count(), 2);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(updates.size(), 1);
+        doc.OnEditUndo();
+        QVERIFY(!doc.UsesProbabilities());
+        QVERIFY(!doc.IsModified());
+        QCOMPARE(updates.size(), 2);
+        doc.OnEditRedo();
+        QVERIFY(doc.UsesProbabilities());
+        QVERIFY(doc.IsModified());
+        QCOMPARE(changed.size(), 3);
+        QCOMPARE(changed.last().first().toBool(), true);
+        QCOMPARE(updates.size(), 3);
+        doc.OnNewDocument();
+        QVERIFY(!doc.UsesProbabilities());
+    }
+
+    // A probability edited in the page editor is undone and redone with the coefficients; a
+    // page taken out and brought back, or dragged, keeps it.
+    void probabilityEditIsOneUndoStep()
+    {
+        CTamselDoc doc(*m_ui);
+        CCopyPage* page = doc.AddPageWith(kUnit);
+        doc.SelectPage(page);
+        doc.SetModifiedFlag(false);
+        // As the page editor records it: the page changed first, then the step.
+        const Coefficients before = page->GetCoefficients();
+        page->SetCoefficients(kAside);
+        page->SetProbability(0.25);
+        doc.RecordEdit(*page, before, CCopyPage::kDefaultProbability, doc.GetSelection());
+        QVERIFY(doc.IsModified());
+        doc.OnEditUndo();
+        QCOMPARE(PagesFromHead(doc), QList<Coefficients>{kUnit});
+        QCOMPARE(ProbabilitiesFromHead(doc), QList<double>{1});
+        QVERIFY(!doc.IsModified());
+        doc.OnEditRedo();
+        QCOMPARE(PagesFromHead(doc), QList<Coefficients>{kAside});
+        QCOMPARE(ProbabilitiesFromHead(doc), QList<double>{0.25});
+
+        doc.SelectPage(doc.GetPageHead());
+        doc.OnDeletePage();
+        doc.OnEditUndo();
+        QCOMPARE(ProbabilitiesFromHead(doc), QList<double>{0.25});
+        page = doc.GetPageHead();
+        doc.OpenChange();
+        const Coefficients dragged = page->GetCoefficients();
+        page->SetCoefficients(kUnit);
+        doc.NoteChange(*page, dragged);
+        doc.CloseChange();
+        doc.OnEditUndo();
+        QCOMPARE(PagesFromHead(doc), QList<Coefficients>{kAside});
+        QCOMPARE(ProbabilitiesFromHead(doc), QList<double>{0.25});
+    }
+
+    // "按面积分配概率": each page's share of the areas |ad - bc|, at least 1 % of their sum.
+    void probabilitiesByArea_data()
+    {
+        QTest::addColumn<QList<Coefficients>>("pages"); // from the head
+        QTest::addColumn<QList<double>>("probabilities");
+        // Barnsley's fern: the stem keeps no area and gets 1 % of the 0.9367 the others keep.
+        QTest::newRow("fern") << QList<Coefficients>{{0, 0, 0, 0.16, 0, 0},
+                                                     {0.85, 0.04, -0.04, 0.85, 0, 1.6},
+                                                     {0.2, -0.26, 0.23, 0.22, 0, 1.6},
+                                                     {-0.15, 0.28, 0.26, 0.24, 0, 0.44}}
+                              << QList<double>{1 / 101.0, 0.7241 / 0.946067, 0.1038 / 0.946067,
+                                               0.1088 / 0.946067};
+        QTest::newRow("no area at all: the same for each")
+            << QList<Coefficients>{{0, 0, 0, 0.16, 0, 0}, {1, 1, 1, 1, 0, 0}, {0, 0, 0, 0, 1, 1}}
+            << QList<double>{1 / 3.0, 1 / 3.0, 1 / 3.0};
+        QTest::newRow("areas beyond the doubles: the same for each")
+            << QList<Coefficients>{{1e300, 0, 0, 1e300, 0, 0}, {0.5, 0, 0, 0.5, 0, 0}}
+            << QList<double>{0.5, 0.5};
+    }
+    void probabilitiesByArea()
+    {
+        QFETCH(QList<Coefficients>, pages);
+        QFETCH(QList<double>, probabilities);
+        CTamselDoc doc(*m_ui);
+        for (auto it = pages.crbegin(); it != pages.crend(); ++it)
+            doc.AddPageWith(*it);
+        doc.SetModifiedFlag(false);
+        doc.OnProbabilitiesByArea();
+        const QList<double> given = ProbabilitiesFromHead(doc);
+        QCOMPARE(given.size(), probabilities.size());
+        for (qsizetype i = 0; i < given.size(); ++i)
+            QVERIFY2(std::abs(given[i] - probabilities[i]) < 1e-15,
+                     qPrintable(u"page %1: %2"_s.arg(i).arg(given[i], 0, 'g', 17)));
+        QCOMPARE(doc.UndoStack().count(), pages.size() + 1);
+        doc.OnProbabilitiesByArea(); // nothing changes: no step
+        QCOMPARE(doc.UndoStack().count(), pages.size() + 1);
+        doc.OnEditUndo();
+        QCOMPARE(ProbabilitiesFromHead(doc), QList<double>(pages.size(), 1.0));
+        QVERIFY(!doc.IsModified());
+        QVERIFY(!doc.UsesProbabilities());
     }
 
     void badFileOpensNothingAndSaysSo()

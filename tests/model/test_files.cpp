@@ -408,6 +408,9 @@ private slots:
         doc.AddPageWith(kUnit);
         doc.AddPageWith({0.5, 0, 0, 0.5, 0, 0});
         doc.AddPageWith({-0.25, 1e-7, 123.4567891, -4e-7, 2, -3.2});
+        // Probabilities and the switch leave the six numbers alone.
+        doc.GetPageHead()->SetProbability(0.25);
+        doc.SetUsesProbabilities(true);
         ui.fileNames.push_back(Path(u"out"_s));
         doc.OnSaveIfs();
         QCOMPARE(ui.fileFilters, QStringList{u"文件类型(*.txt)|*.txt||"_s});
@@ -550,6 +553,73 @@ private slots:
         std::reverse(rows.begin(), rows.end());
         QCOMPARE(file.m_rows, rows);
         QCOMPARE(file.FittedZoom(), zoom);
+    }
+
+    // The seventh number of a line is its page's probability where it is a number that may be
+    // one; the switch stays as it was.
+    void seventhNumberIsTheProbability_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<double>>("probabilities"); // from the head
+        QTest::newRow("six numbers: the default")
+            << QByteArray("0.5,0,0,0.5,0,0;\r\n") << QList<double>{1};
+        QTest::newRow("five numbers: the default")
+            << QByteArray("1,2,3,4,5\r\n") << QList<double>{1};
+        QTest::newRow("seventh number")
+            << QByteArray("0.5,0,0,0.5,0,0,0.25;\r\n") << QList<double>{0.25};
+        QTest::newRow("after the semicolon")
+            << QByteArray("0.5,0,0,0.5,0,0;,0.75\r\n") << QList<double>{0.75};
+        QTest::newRow("zero") << QByteArray("0.5,0,0,0.5,0,0,0;\r\n") << QList<double>{0};
+        QTest::newRow("not carried to the next line")
+            << QByteArray("0.5,0,0,0.5,0,0,0.25;\r\n0.5,0,0,0.5,1,0;\r\n")
+            << QList<double>{1, 0.25};
+        QTest::newRow("negative, not finite, empty or no number: the default")
+            << QByteArray("0,0,0,0,0,0,-0.5\n0,0,0,0,0,0,nan\n0,0,0,0,0,0,inf\n0,0,0,0,0,0,\n"
+                          "0,0,0,0,0,0,x\n")
+            << QList<double>{1, 1, 1, 1, 1};
+    }
+    void seventhNumberIsTheProbability()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<double>, probabilities);
+        QVERIFY(WriteBytes(Path(u"in.txt"_s), bytes));
+        CTamselDoc doc;
+        QString error;
+        QVERIFY(doc.ImportIfs(Path(u"in.txt"_s), error));
+        QCOMPARE(ProbabilitiesFromHead(doc), probabilities);
+        QVERIFY(!doc.UsesProbabilities());
+    }
+
+    // A copied page carries its probability where it tells something, and the paste gives it
+    // back, leaving the switch of the document pasted into as it was.
+    void copyCarriesTheProbability_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<double>("probability");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("off, the default: as before") << false << 1.0 << u"0.5,0,0,0.1,0.3,0;"_s;
+        QTest::newRow("off, another") << false << 0.1 << u"0.5,0,0,0.1,0.3,0,0.1;"_s;
+        QTest::newRow("on, the default") << true << 1.0 << u"0.5,0,0,0.1,0.3,0,1;"_s;
+        QTest::newRow("on, every digit")
+            << true << 1 / 3.0 << u"0.5,0,0,0.1,0.3,0,0.3333333333333333;"_s;
+    }
+    void copyCarriesTheProbability()
+    {
+        QFETCH(bool, on);
+        QFETCH(double, probability);
+        QFETCH(QString, line);
+        CScriptedDocumentHost ui;
+        CTamselDoc doc(ui);
+        CCopyPage* page = doc.AddPageWith({0.5, 0, 0, 0.1, 0.3, 0});
+        page->SetProbability(probability);
+        doc.SelectPage(page);
+        doc.SetUsesProbabilities(on);
+        doc.OnEditCopy();
+        QCOMPARE(ui.clipboard, line);
+        CTamselDoc other(ui);
+        other.OnEditPaste();
+        QCOMPARE(ProbabilitiesFromHead(other), QList<double>{probability});
+        QVERIFY(!other.UsesProbabilities());
     }
 
     void nanNeitherImportsAsZeroNorZooms()

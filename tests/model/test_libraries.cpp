@@ -13,11 +13,13 @@
 #include "base/FileReading.h"
 #include "base/Random.h"
 #include "export/CImageExport.h"
+#include "model/CAttractorBox.h"
 #include "model/CCopyPage.h"
 #include "model/CIfsLibrary.h"
 #include "model/CIfsPicture.h"
 #include "model/CSettingsRecord.h"
 #include "model/CTamselDoc.h"
+#include "model/CanvasMapping.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -439,13 +441,14 @@ private slots:
     // --entry reaches each of two entries of one name, and --list names them apart.
     void entriesOfOneNameAreChosenApart()
     {
+        // Small attractors, so that entries and lines share the zoom of 1.
         QVERIFY(WriteBytes(Path(u"twice.ifs"_s),
-                           "Tri\n{\n 0.5 0 0 0.5 0 0\n 0.5 0 0 0.5 0.5 0\n"
-                           " 0.5 0 0 0.5 0.25 0.5\n}\n"
-                           "Tri {\n 0.5 0 0 0.5 0 0\n 0.5 0 0 0.5 0.5 0\n}\n"));
+                           "Tri\n{\n 0.5 0 0 0.5 0 0\n 0.5 0 0 0.5 0.2 0\n"
+                           " 0.5 0 0 0.5 0.1 0.2\n}\n"
+                           "Tri {\n 0.5 0 0 0.5 0 0\n 0.5 0 0 0.5 0.2 0\n}\n"));
         QVERIFY(WriteBytes(Path(u"first.txt"_s),
-                           "0.5,0,0,0.5,0,0;\n0.5,0,0,0.5,0.5,0;\n0.5,0,0,0.5,0.25,0.5;\n"));
-        QVERIFY(WriteBytes(Path(u"second.txt"_s), "0.5,0,0,0.5,0,0;\n0.5,0,0,0.5,0.5,0;\n"));
+                           "0.5,0,0,0.5,0,0;\n0.5,0,0,0.5,0.2,0;\n0.5,0,0,0.5,0.1,0.2;\n"));
+        QVERIFY(WriteBytes(Path(u"second.txt"_s), "0.5,0,0,0.5,0,0;\n0.5,0,0,0.5,0.2,0;\n"));
         QVERIFY(WriteBytes(Path(u"conf.ini"_s), "Kuan:60\r\nGao:60\r\n"));
         const Run list = Tamsel({u"--list"_s, u"twice.ifs"_s});
         QCOMPARE(list.exitCode, 0);
@@ -575,6 +578,150 @@ private slots:
         // Without a seed given, none is written.
         QVERIFY(CImageExport::Export(doc, true, Path(u"noseed.png"_s), 2, RunHere, error));
         QVERIFY(!QImageReader(Path(u"noseed.png"_s)).textKeys().contains(u"TamselSeed"_s));
+    }
+
+    // A picture carries the pages' probabilities and the switch, and imports as the document it
+    // was drawn from; a picture of neither is written as before.
+    void pngCarriesProbabilitiesAndTheSwitch_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QList<double>>("probabilities"); // from the head
+        QTest::addColumn<QByteArray>("ifs");
+        QTest::newRow("off, defaults: as before")
+            << false << QList<double>{1, 1} << QByteArray("0.25,0,0,0.25,0,0;\n0.5,0,0,0.5,0.5,0;");
+        QTest::newRow("on") << true << QList<double>{0.1, 0.9}
+                            << QByteArray("0.25,0,0,0.25,0,0,0.9;\n0.5,0,0,0.5,0.5,0,0.1;");
+        QTest::newRow("on, defaults") << true << QList<double>{1, 1}
+                                      << QByteArray("0.25,0,0,0.25,0,0,1;\n0.5,0,0,0.5,0.5,0,1;");
+        QTest::newRow("off with probabilities")
+            << false << QList<double>{0, 1}
+            << QByteArray("0.25,0,0,0.25,0,0,1;\n0.5,0,0,0.5,0.5,0,0;");
+    }
+    void pngCarriesProbabilitiesAndTheSwitch()
+    {
+        QFETCH(bool, on);
+        QFETCH(QList<double>, probabilities);
+        QFETCH(QByteArray, ifs);
+        CScriptedDocumentHost host;
+        CTamselDoc doc(host);
+        doc.AddPageWith({0.25, 0, 0, 0.25, 0, 0})->SetProbability(probabilities[1]);
+        doc.AddPageWith({0.5, 0, 0, 0.5, 0.5, 0})->SetProbability(probabilities[0]);
+        doc.SetUsesProbabilities(on);
+        QList<PngChunk> own;
+        for (const auto& [key, text] :
+             CIfsPicture::ChunksOf(doc.GetPageHead(), doc.Settings(), 5, doc.UsesProbabilities())) {
+            if (key == CIfsPicture::kIfsKey)
+                QCOMPARE(text, ifs);
+            if (key == CIfsPicture::kIfsKey || key == CIfsPicture::kChoiceKey)
+                own.append({"tEXt", key + '\0' + text});
+        }
+        QCOMPARE(own.size(), on ? 2 : 1);
+        QVERIFY(WriteBytes(Path(u"p.png"_s), PngOf(WithIfs(own))));
+
+        CTamselDoc back(host);
+        back.SetUsesProbabilities(!on);
+        QString error;
+        QVERIFY2(back.ImportIfs(Path(u"p.png"_s), error), qPrintable(error));
+        QCOMPARE(back.UsesProbabilities(), on);
+        QVERIFY(SameBits(PagesFromHead(back), PagesFromHead(doc)));
+        QCOMPARE(ProbabilitiesFromHead(back), probabilities);
+        back.OnEditUndo(); // the import, the switch with it
+        QVERIFY(!back.GetPageHead());
+        QCOMPARE(back.UsesProbabilities(), !on);
+    }
+
+    // An entry's p column becomes the pages' probabilities and turns the switch on, in the
+    // import's undo step; without one for every map, the pages have the default.
+    void entryProbabilitiesDrawTheEntry_data()
+    {
+        QTest::addColumn<QByteArray>("maps");
+        QTest::addColumn<QList<double>>("probabilities"); // from the head: the last map first
+        QTest::addColumn<bool>("on");
+        QTest::newRow("p column") << QByteArray("0.5 0 0 0.5 0 0 0.75\n0.5,0,0,0.5,0.5,0,0.25\n")
+                                  << QList<double>{0.25, 0.75} << true;
+        QTest::newRow("no p column")
+            << QByteArray("0.5 0 0 0.5 0 0\n0.5 0 0 0.5 0.5 0\n") << QList<double>{1, 1} << false;
+        QTest::newRow("p for one map only")
+            << QByteArray("0.5 0 0 0.5 0 0 0.75\n0.5 0 0 0.5 0.5 0\n") << QList<double>{1, 1}
+            << false;
+        QTest::newRow("a negative p")
+            << QByteArray("0.5 0 0 0.5 0 0 0.75\n0.5 0 0 0.5 0.5 0 -0.25\n") << QList<double>{1, 1}
+            << false;
+    }
+    void entryProbabilitiesDrawTheEntry()
+    {
+        QFETCH(QByteArray, maps);
+        QFETCH(QList<double>, probabilities);
+        QFETCH(bool, on);
+        QVERIFY(WriteBytes(Path(u"lib.ifs"_s), "E {\n" + maps + "}\n"));
+        CTamselDoc doc(CTamselDoc::SettingsSource::Defaults);
+        QString error;
+        QVERIFY2(doc.ImportIfs(Path(u"lib.ifs"_s), error, u"E"_s), qPrintable(error));
+        QCOMPARE(ProbabilitiesFromHead(doc), probabilities);
+        QCOMPARE(doc.UsesProbabilities(), on);
+        QCOMPARE(doc.UndoStack().count(), 1);
+        doc.OnEditUndo();
+        QVERIFY(!doc.UsesProbabilities());
+    }
+
+    // An entry's attractor box fills the canvas's unit frame with a margin (the part below the
+    // origin in the drawing area under it); an IFS text file, and an entry of no known box, keep
+    // the zoom of the largest number read.
+    void entryZoomFitsItsAttractor_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<float>("oldRule"); // 0: fitted
+        const QByteArray fern =
+            "0 0 0 0.16 0 0 0.01\n0.85 0.04 -0.04 0.85 0 1.6 0.85\n"
+            "0.2 -0.26 0.23 0.22 0 1.6 0.07\n-0.15 0.28 0.26 0.24 0 0.44 0.07\n";
+        QTest::newRow("fern") << u"lib.ifs"_s << "E {\n" + fern + "}\n" << 0.0f;
+        QTest::newRow("below the origin")
+            << u"lib.ifs"_s << QByteArray("E {\n0.5 0 0 0.5 0 -0.5\n0.5 0 0 0.5 0.25 0\n}\n")
+            << 0.0f;
+        QTest::newRow("small: the frame's scale")
+            << u"lib.ifs"_s << QByteArray("E {\n0.5 0 0 0.5 0 0\n0.5 0 0 0.5 0.01 0.02\n}\n")
+            << 1.0f;
+        QTest::newRow("IFS text file")
+            << u"fern.txt"_s
+            << QByteArray(
+                   "0,0,0,0.16,0,0;\n0.85,0.04,-0.04,0.85,0,1.6;\n0.2,-0.26,0.23,0.22,0,1.6;\n")
+            << 1.6f;
+        QTest::newRow("unbounded")
+            << u"lib.ifs"_s << QByteArray("E {\n1.5 0 0 0.5 0 0\n0.5 0 0 0.5 0 2\n}\n") << 2.0f;
+    }
+    void entryZoomFitsItsAttractor()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        QFETCH(float, oldRule);
+        QVERIFY(WriteBytes(Path(file), text));
+        CTamselDoc doc(CTamselDoc::SettingsSource::Defaults);
+        QString error;
+        const QString entry = file.endsWith(u".ifs"_s) ? u"E"_s : QString();
+        QVERIFY2(doc.ImportIfs(Path(file), error, entry), qPrintable(error));
+        const float zoom = g_fCanvasZoom;
+        if (oldRule > 0) {
+            QCOMPARE(zoom, oldRule);
+            return;
+        }
+        const QList<Row> pages = PagesFromHead(doc);
+        const CAttractorBox box(std::vector<Row>(pages.cbegin(), pages.cend()));
+        QVERIFY(box.IsBounded());
+        const CAttractorBox::Bounds outer = box.Outer();
+        const double unit = CanvasMapping::kUnit;
+        const int left = CanvasMapping::PixelX(unit * outer.xMin, zoom);
+        const int right = CanvasMapping::PixelX(unit * outer.xMax, zoom);
+        const int top = CanvasMapping::PixelY(unit * outer.yMax, zoom);
+        const int bottom = CanvasMapping::PixelY(unit * outer.yMin, zoom);
+        // The frame from (400, 50) to (1000, 650), the drawing area down to 850; 30 pixels apart.
+        QVERIFY2(left >= 429 && right <= 971 && top >= 79 && bottom <= 821,
+                 qPrintable(u"%1 %2 %3 %4"_s.arg(left).arg(right).arg(top).arg(bottom)));
+        QVERIFY(left <= 431 || right >= 969 || top <= 81 || bottom >= 819); // and it fills it
+        if (QByteArray(QTest::currentDataTag()) == "fern")
+            QVERIFY(bottom <= 650); // inside the frame
+        doc.OnEditUndo();
+        QCOMPARE(g_fCanvasZoom, 1.0f);
     }
 
     void pngWithoutItsIfsIsRefused()
@@ -763,6 +910,30 @@ private slots:
         const Run unchosen = Tamsel({u"--render"_s, ClassicCollection(), Path(u"x.png"_s)});
         QCOMPARE(unchosen.exitCode, 1);
         QVERIFY(unchosen.err.contains(u"Spiral"_s));
+    }
+
+    // --render --entry draws the entry at the zoom fitted to its attractor: the whole fern,
+    // clear of the inner area's top, where the zoom of its largest number would cut it off.
+    void renderFitsTheEntry()
+    {
+        QVERIFY(WriteBytes(Path(u"conf.ini"_s),
+                           "Kuan:90\r\nGao:90\r\nZuo:5\r\nYou:5\r\nShang:5\r\nXia:5\r\n"
+                           "TuPianFangSuo:0.15\r\n"));
+        QVERIFY(WriteBytes(Path(u"lib.ifs"_s), "Fern {\n0 0 0 0.16 0 0 0.01\n"
+                                               "0.85 0.04 -0.04 0.85 0 1.6 0.85\n"
+                                               "0.2 -0.26 0.23 0.22 0 1.6 0.07\n"
+                                               "-0.15 0.28 0.26 0.24 0 0.44 0.07\n}\n"));
+        const Run run = Tamsel({u"--render"_s, u"lib.ifs"_s, u"fern.png"_s, u"--entry"_s, u"Fern"_s,
+                                u"--seed"_s, u"1"_s});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QImage picture(Path(u"fern.png"_s));
+        int top = 0, all = 0;
+        for (int y = 5; y < 95; ++y)
+            for (int x = 5; x < 95; ++x)
+                if (picture.pixel(x, y) == qRgb(66, 250, 88))
+                    (y < 8 ? top : all)++;
+        QCOMPARE(top, 0);
+        QVERIFY2(all > 1000, qPrintable(QString::number(all)));
     }
 
     // A document's pages as one library entry, which reads back as the same pages.

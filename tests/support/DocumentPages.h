@@ -23,6 +23,14 @@ inline QList<CCopyPage::Coefficients> PagesFromHead(const CTamselDoc& doc)
     return pages;
 }
 
+inline QList<double> ProbabilitiesFromHead(const CTamselDoc& doc)
+{
+    QList<double> probabilities;
+    for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
+        probabilities.append(page->GetProbability());
+    return probabilities;
+}
+
 inline QList<int> IdsFromHead(const CTamselDoc& doc)
 {
     QList<int> ids;
