@@ -154,10 +154,12 @@ std::vector<Map> SixteenMaps()
 }
 
 // A document whose page list holds `maps` in list order, with the default export settings
-// whatever a settings file may say.
-std::unique_ptr<CTamselDoc> MakeDocument(const std::vector<Map>& maps)
+// whatever a settings file may say; with `byProbability` it chooses the maps by the pages'
+// probabilities, all the same.
+std::unique_ptr<CTamselDoc> MakeDocument(const std::vector<Map>& maps, bool byProbability = false)
 {
     auto doc = std::make_unique<CTamselDoc>();
+    doc->SetUsesProbabilities(byProbability);
     doc->m_nCanvasWidth = kCanvasWidth;
     doc->m_nCanvasHeight = kCanvasHeight;
     doc->Settings() = CSettingsRecord();
@@ -412,8 +414,9 @@ double LibraryOpenMs()
 
 // Poster exports: an 8020 x 8020 PNG at density 4 (256M points) on all cores and on one, and
 // the peak memory of a 20020 x 20020 one beyond what the process held before it; then the same
-// for the coloured picture. `chain` is chain_ns_per_step, the reference of their ratios.
-void PrintPosterFigures(CTamselDoc& threeDoc, double chain)
+// for the coloured picture. Each on all cores also of `threeOnDoc`, the same maps chosen by
+// probability, in the same rounds. `chain` is chain_ns_per_step, the reference of their ratios.
+void PrintPosterFigures(CTamselDoc& threeDoc, CTamselDoc& threeOnDoc, double chain)
 {
     QTemporaryDir folder;
     const QString poster = folder.filePath(QStringLiteral("poster.png"));
@@ -421,16 +424,19 @@ void PrintPosterFigures(CTamselDoc& threeDoc, double chain)
     constexpr float kPosterDensity = 4.0f;
     constexpr int kPosterRepeats = 3;
     const int cores = QThread::idealThreadCount();
-    std::vector<double> allCores, oneCore;
+    std::vector<double> allCores, oneCore, allCoresOn;
     double cpuNs = 0, unusedCpuNs = 0;
     for (int i = 0; i < kPosterRepeats; ++i) {
         allCores.push_back(
             TimePosterExport(threeDoc, poster, kPosterInner, kPosterDensity, cores, cpuNs));
+        allCoresOn.push_back(
+            TimePosterExport(threeOnDoc, poster, kPosterInner, kPosterDensity, cores, unusedCpuNs));
         oneCore.push_back(
             TimePosterExport(threeDoc, poster, kPosterInner, kPosterDensity, 1, unusedCpuNs));
     }
     const double posterPoints = double(kPosterInner) * kPosterInner * kPosterDensity;
     const double posterNs = MedianOf(allCores);
+    const double posterOnNs = MedianOf(allCoresOn);
     constexpr int kLargeSide = 20020;
     std::ofstream("/proc/self/clear_refs") << "5"; // the peak restarts from here
     const double before = StatusBytes("VmRSS");
@@ -444,6 +450,8 @@ void PrintPosterFigures(CTamselDoc& threeDoc, double chain)
         // The work of every thread the export ran on, per point, in chain steps: 1 when each
         // thread drew one point a chain step and the encoding took no time.
         {"export_ratio_all", posterNs * cores / posterPoints / chain},
+        // The same with the maps chosen by probability.
+        {"export_ratio_all_on", posterOnNs * cores / posterPoints / chain},
         // The work of all cores per point, whatever else the machine is busy with.
         {"export_cpu_ns_per_point", cpuNs / kPosterRepeats / posterPoints},
         {"export_threads_speedup", MedianOf(oneCore) / posterNs},
@@ -454,15 +462,21 @@ void PrintPosterFigures(CTamselDoc& threeDoc, double chain)
     std::fflush(stdout);
 
     // The coloured picture of the same poster, with its default options, and its peak memory
-    // per sample beyond what the process held before it.
+    // per sample beyond what the process held before it; by probability with the weights that
+    // are then the default, the pages'.
     const CColourOptions colour;
-    std::vector<double> colourCores;
+    CColourOptions colourOn;
+    colourOn.weights = CColourOptions::DefaultWeights(true);
+    std::vector<double> colourCores, colourCoresOn;
     double colourCpuNs = 0;
     std::ofstream("/proc/self/clear_refs") << "5";
     const double colourBefore = StatusBytes("VmRSS");
-    for (int i = 0; i < kPosterRepeats; ++i)
+    for (int i = 0; i < kPosterRepeats; ++i) {
         colourCores.push_back(TimePosterExport(threeDoc, poster, kPosterInner, kPosterDensity,
                                                cores, colourCpuNs, &colour));
+        colourCoresOn.push_back(TimePosterExport(threeOnDoc, poster, kPosterInner, kPosterDensity,
+                                                 cores, unusedCpuNs, &colourOn));
+    }
     const double colourPeak = StatusBytes("VmHWM");
     const double posterSamples = double(kPosterInner + 20) * (kPosterInner + 20);
     const double colourNs = MedianOf(colourCores);
@@ -471,6 +485,7 @@ void PrintPosterFigures(CTamselDoc& threeDoc, double chain)
         {"colour_export_ns_per_point", colourNs / posterPoints},
         {"colour_export_ratio", colourNs / posterPoints / chain},
         {"colour_export_ratio_all", colourNs * cores / posterPoints / chain},
+        {"colour_export_ratio_all_on", MedianOf(colourCoresOn) * cores / posterPoints / chain},
         {"colour_export_cpu_ns_per_point", colourCpuNs / kPosterRepeats / posterPoints},
         {"colour_bytes_per_sample", (colourPeak - colourBefore) / posterSamples},
     };
@@ -487,6 +502,8 @@ int main(int argc, char** argv)
     const auto threeDoc = MakeDocument(kThreeMaps);
     const auto sixteenDoc = MakeDocument(sixteenMaps);
     const auto onePageDoc = MakeDocument({kThreeMaps[0]});
+    const auto threeOnDoc = MakeDocument(kThreeMaps, true);
+    const auto sixteenOnDoc = MakeDocument(sixteenMaps, true);
     g_fCanvasZoom = g_fImageZoom = g_fPointDensity = 1.0f;
 
     std::vector<unsigned char> chainIndices(kChainSteps);
@@ -500,7 +517,7 @@ int main(int argc, char** argv)
         chainOnly.Run(kWarmUpRounds, kRounds);
         const double chain = chainOnly.MedianNs("chain") / kChainSteps;
         std::printf("chain_ns_per_step: %.3f\n", chain);
-        PrintPosterFigures(*threeDoc, chain);
+        PrintPosterFigures(*threeDoc, *threeOnDoc, chain);
         return 0;
     }
     // "--library": only the opening of a long library for 导入IFS.
@@ -574,6 +591,13 @@ int main(int argc, char** argv)
         RunReference(sixteenMaps, layers[2], CAttractorRenderer::kEffectPoints, false);
         std::memcpy(layers[0].Bits(), layers[2].Bits(), layerBytes);
     });
+    // The same renders choosing the maps by probability; their fills are the same as above.
+    bench.AddProbe("effect_on_3", [&] { renderer.RenderEffect(layer, *threeOnDoc, true); });
+    bench.AddProbe("effect_on_16", [&] { renderer.RenderEffect(layer, *sixteenOnDoc, true); });
+    bench.AddProbe("preview_on_3", [&] { renderer.RenderPreview(layer, *threeOnDoc); });
+    bench.AddProbe("preview_on_16", [&] { renderer.RenderPreview(layer, *sixteenOnDoc); });
+    bench.AddProbe("export_on_3", [&] { renderExport(*threeOnDoc, true); });
+    bench.AddProbe("export_on_16", [&] { renderExport(*sixteenOnDoc, true); });
     bench.Run(kWarmUpRounds, kRounds);
 
     // A repaint as a mouse movement asks for it, through a real canvas view with 16 pages, and
@@ -732,6 +756,14 @@ int main(int argc, char** argv)
         perPoint("preview_3", "preview_fill", CAttractorRenderer::kPreviewPoints);
     const double preview16 =
         perPoint("preview_16", "preview_fill", CAttractorRenderer::kPreviewPoints);
+    const double effectOn3 =
+        perPoint("effect_on_3", "effect_fill", CAttractorRenderer::kEffectPoints);
+    const double effectOn16 =
+        perPoint("effect_on_16", "effect_fill", CAttractorRenderer::kEffectPoints);
+    const double previewOn3 =
+        perPoint("preview_on_3", "preview_fill", CAttractorRenderer::kPreviewPoints);
+    const double previewOn16 =
+        perPoint("preview_on_16", "preview_fill", CAttractorRenderer::kPreviewPoints);
 
     const double referenceRepaint = bench.MedianNs("reference_repaint");
     const double referenceRepaintEffect = bench.MedianNs("reference_repaint_effect");
@@ -744,6 +776,13 @@ int main(int argc, char** argv)
         {"preview_ns_per_point_16", preview16},
         {"export_ns_per_point_3", perPoint("export_3", "export_fill", exportPoints)},
         {"export_ns_per_point_16", perPoint("export_16", "export_fill", exportPoints)},
+        // The same renders with the maps chosen by probability.
+        {"effect_ns_per_point_on_3", effectOn3},
+        {"effect_ns_per_point_on_16", effectOn16},
+        {"preview_ns_per_point_on_3", previewOn3},
+        {"preview_ns_per_point_on_16", previewOn16},
+        {"export_ns_per_point_on_3", perPoint("export_on_3", "export_fill", exportPoints)},
+        {"export_ns_per_point_on_16", perPoint("export_on_16", "export_fill", exportPoints)},
         {"reference_ns_per_point_3", reference3},
         {"reference_ns_per_point_16", reference16},
         {"reference_jittered_ns_per_point_3", referenceJittered3},
@@ -752,6 +791,10 @@ int main(int argc, char** argv)
         {"effect_ratio_16", effect16 / reference16},
         {"preview_ratio_3", preview3 / referenceJittered3},
         {"preview_ratio_16", preview16 / referenceJittered16},
+        {"effect_ratio_on_3", effectOn3 / reference3},
+        {"effect_ratio_on_16", effectOn16 / reference16},
+        {"preview_ratio_on_3", previewOn3 / referenceJittered3},
+        {"preview_ratio_on_16", previewOn16 / referenceJittered16},
         {"layer_pass_ms", bench.MedianNs("layer_pass") / 1e6},
         {"and_pass_ms", bench.MedianNs("and_pass") / 1e6},
         {"compose_ms", bench.MedianNs("compose") / 1e6},
@@ -792,6 +835,6 @@ int main(int argc, char** argv)
         std::printf("%s: %.3f\n", name, value);
     std::fflush(stdout);
 
-    PrintPosterFigures(*threeDoc, chain);
+    PrintPosterFigures(*threeDoc, *threeOnDoc, chain);
     return 0;
 }

@@ -3,10 +3,10 @@
 #include "base/NumberFormat.h"
 #include "model/CAttractorBox.h"
 #include "model/CIfsInfo.h"
+#include "render/CAttractorRenderer.h"
 #include "render/CExportProgress.h"
 #include "render/CFittedRender.h"
 #include "render/CHitMask.h"
-#include "render/CMapTable.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -25,8 +25,10 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -53,6 +55,7 @@ public:
     {
         int row;
         QList<CIfsLibrary::Coefficients> rows;
+        QList<double> probabilities; // none: the same chance for every map
     };
     using Delivery = std::function<void(int row, const QImage& picture)>;
 
@@ -110,7 +113,7 @@ private:
             lock.unlock();
             QImage picture;
             try {
-                picture = Picture(job.rows, kPictureSide, kPen);
+                picture = Picture(job.rows, kPictureSide, kPen, job.probabilities);
             } catch (const std::bad_alloc&) {
                 // The entry keeps its blank; the others are still drawn.
             }
@@ -149,21 +152,30 @@ private:
     CIfsLibraryDlg& m_dialog;
 };
 
-QImage CIfsLibraryDlg::Picture(const QList<CIfsLibrary::Coefficients>& rows, int side, QRgb pen)
+QImage CIfsLibraryDlg::Picture(const QList<CIfsLibrary::Coefficients>& rows, int side, QRgb pen,
+                               const QList<double>& probabilities)
 {
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const std::vector<CCopyPage::Coefficients> maps(
-        rows.cbegin(), rows.cbegin() + std::min<qsizetype>(rows.size(), CIfsInfo::kMaxDrawnMaps));
+    // The renderer picks the maps drawn and their chances, as it does for a document's pages.
+    const bool byProbability = !probabilities.isEmpty();
+    const QList<double> chances =
+        byProbability ? probabilities : QList<double>(rows.size(), CCopyPage::kDefaultProbability);
+    const auto renderer = std::make_unique<CAttractorRenderer>();
+    renderer->CollectMaps(std::span(rows.constData(), std::size_t(rows.size())),
+                          std::span(chances.constData(), std::size_t(chances.size())),
+                          byProbability);
+    const std::vector<CCopyPage::Coefficients> maps(renderer->Maps(),
+                                                    renderer->Maps() + renderer->MapCount());
     // The box is of finite maps only; a coefficient read as inf or nan leaves no picture.
-    if (int(maps.size()) < CIfsInfo::kMinDrawnMaps || !CIfsInfo(maps).NonFinitePages().empty())
+    if (!renderer->DrawsPoints() || !CIfsInfo(maps).NonFinitePages().empty())
         return image;
     const CAttractorBox box(maps);
     CHitMask mask;
     CExportProgress progress;
     if (!box.IsBounded() || !mask.Create(side, side) ||
         !CFittedRender::Draw(mask, box.Outer(), {kPictureFill * side, std::nullopt}, maps,
-                             CMapTable::Equal(int(maps.size())), kPictureSeed,
+                             renderer->Choice(), kPictureSeed,
                              (long long)kPointsPerPixel * side * side, 1, progress))
         return image;
     for (int py = 0; py < side; ++py) {
@@ -279,14 +291,17 @@ void CIfsLibraryDlg::WantPicture(int row)
 void CIfsLibraryDlg::RequestWantedPictures()
 {
     std::vector<CPictureWorker::Job> jobs;
-    for (int row : m_wanted)
-        jobs.push_back({row, m_library.Entries()[row].Rows()});
+    for (int row : m_wanted) {
+        const CIfsLibrary::Entry& entry = m_library.Entries()[row];
+        jobs.push_back({row, entry.Rows(),
+                        entry.HasProbabilities() ? entry.Probabilities() : QList<double>()});
+    }
     m_wanted.clear();
     if (m_bClosed || m_pWorker->Post(jobs))
         return;
     // No thread to draw on: the entries in view are drawn here, as they are asked for.
     for (const CPictureWorker::Job& job : jobs)
-        ShowPicture(job.row, Picture(job.rows, kPictureSide, kPen));
+        ShowPicture(job.row, Picture(job.rows, kPictureSide, kPen, job.probabilities));
 }
 
 void CIfsLibraryDlg::ShowPicture(int row, const QImage& picture)

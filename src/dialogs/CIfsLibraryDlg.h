@@ -14,9 +14,9 @@ class QListWidget;
 class QTableWidget;
 
 // The chooser of the IFS import for a library file: its entries with a small picture of each
-// attractor, the chosen entry's comments and maps (the probability column shown, though every
-// map gets the same chance). Entries that cannot become pages (three-dimensional, unreadable)
-// are listed greyed with the reason. Owned by the active window.
+// attractor, the chosen entry's comments and maps (the probability column shown; the picture of
+// an entry that has one is drawn by it). Entries that cannot become pages (three-dimensional,
+// unreadable) are listed greyed with the reason. Owned by the active window.
 //
 // The entries are listed at once; their pictures are drawn on a thread of their own as the
 // entries come into view (those last scrolled to first), and stop when the dialog closes.
@@ -38,10 +38,12 @@ public:
     QLabel* CommentLabel() const { return m_pComment; }
     QDialogButtonBox* Buttons() const { return m_pButtons; }
 
-    // The attractor of the drawn pages of `rows` (CIfsInfo's rule), every map the same chance,
-    // drawn from a fixed seed by CFittedRender into a side x side picture, its larger side
+    // The attractor of the pages of `rows`, drawn as a document draws them: by `probabilities`
+    // (one for each row) when they are given, else by CIfsInfo's rule, every map the same
+    // chance; from a fixed seed by CFittedRender into a side x side picture, its larger side
     // across 90 % of it: points in `pen` on white. Safe on any thread.
-    static QImage Picture(const QList<CIfsLibrary::Coefficients>& rows, int side, QRgb pen);
+    static QImage Picture(const QList<CIfsLibrary::Coefficients>& rows, int side, QRgb pen,
+                          const QList<double>& probabilities = {});
 
     void done(int result) override;
 

@@ -222,19 +222,17 @@ public:
         const CAttractorRenderer& renderer = plan.renderer;
         std::uint32_t maxCount = 0;
         if (renderer.DrawsPoints()) {
-            // The map of every value of a draw: r % count for equal weights, else by the areas'
-            // shares; the maps' colours spread evenly over the palette, the first at its start.
-            const CMapTable mapOf = m_options.weights == CColourOptions::Weights::Equal
-                                        ? CMapTable::Equal(renderer.MapCount())
-                                        : CMapTable::ByArea(renderer.Maps(), renderer.MapCount());
+            // The map of every value of a draw by the weights; the maps' colours spread evenly
+            // over the palette, the first at its start.
+            const CMapTable mapOf = MapTable(renderer);
             std::uint16_t mapColours[CAttractorRenderer::kMaxMaps] = {};
             for (int k = 0; k < renderer.MapCount(); ++k)
                 mapColours[k] =
                     std::uint16_t(std::lround(65535.0 * k / std::max(renderer.MapCount() - 1, 1)));
-            if (!renderer.RenderExportColours(m_samples, state, plan.points, mapOf.Data(),
-                                              mapColours, plan.width, plan.height, plan.left,
-                                              plan.top, plan.canvasZoom, plan.imageZoom, m_nScale,
-                                              threads, progress, maxCount))
+            if (!renderer.RenderExportColours(m_samples, state, plan.points, mapOf, mapColours,
+                                              plan.width, plan.height, plan.left, plan.top,
+                                              plan.canvasZoom, plan.imageZoom, m_nScale, threads,
+                                              progress, maxCount))
                 return false;
         }
         m_rows->Tone(maxCount);
@@ -255,6 +253,21 @@ private:
     static CExportWriter::PngPicture Png(const CExportJob::CPlan& plan)
     {
         return {int(plan.totalWidth), int(plan.totalHeight), std::nullopt};
+    }
+
+    // Equal weights choose r % count, area weights by the areas' shares, the pages' by the
+    // probabilities of the maps' pages.
+    CMapTable MapTable(const CAttractorRenderer& renderer) const
+    {
+        switch (m_options.weights) {
+        case CColourOptions::Weights::Equal:
+            return CMapTable::Equal(renderer.MapCount());
+        case CColourOptions::Weights::Area:
+            return CMapTable::ByArea(renderer.Maps(), renderer.MapCount());
+        case CColourOptions::Weights::Pages:
+            break;
+        }
+        return CMapTable::ByProbabilities(renderer.Probabilities());
     }
 
     const CColourOptions& m_options;

@@ -49,7 +49,7 @@ QStringList CColourOptions::PaletteNames()
 
 bool CColourOptions::ParseWeights(const QString& text, Weights& weights)
 {
-    for (const Weights candidate : {Weights::Equal, Weights::Area})
+    for (const Weights candidate : {Weights::Equal, Weights::Area, Weights::Pages})
         if (text == WeightsName(candidate)) {
             weights = candidate;
             return true;
@@ -59,7 +59,15 @@ bool CColourOptions::ParseWeights(const QString& text, Weights& weights)
 
 QString CColourOptions::WeightsName(Weights weights)
 {
-    return weights == Weights::Equal ? u"equal"_s : u"area"_s;
+    switch (weights) {
+    case Weights::Equal:
+        return u"equal"_s;
+    case Weights::Area:
+        return u"area"_s;
+    case Weights::Pages:
+        break;
+    }
+    return u"pages"_s;
 }
 
 bool CColourOptions::Check(QString& error) const

@@ -13,11 +13,14 @@
 struct CColourOptions
 {
     // Equal: every map as often (as the plain export chooses them). Area: in proportion to the
-    // area |ad - bc| a map keeps, so that every part of the attractor is about as dense.
+    // area |ad - bc| a map keeps, so that every part of the attractor is about as dense. Pages:
+    // in proportion to the probabilities of the maps' pages, as the plain pictures choose them
+    // when the document chooses by probability.
     enum class Weights
     {
         Equal,
-        Area
+        Area,
+        Pages
     };
 
     static constexpr double kMinGamma = 0.1;
@@ -34,9 +37,15 @@ struct CColourOptions
 
     // The built-in palettes, all lowercase ASCII; the first is the default.
     static QStringList PaletteNames();
-    // "equal" or "area"; false for anything else.
+    // "equal", "area" or "pages"; false for anything else.
     static bool ParseWeights(const QString& text, Weights& weights);
     static QString WeightsName(Weights weights);
+    // The weights of a picture whose options do not name them: the pages' probabilities for a
+    // document that chooses maps by them, else the areas.
+    static Weights DefaultWeights(bool usesProbabilities)
+    {
+        return usesProbabilities ? Weights::Pages : Weights::Area;
+    }
     // False with one line for the user naming the first value out of its range.
     bool Check(QString& error) const;
     // The colours of the palette named by `palette` (the default when empty or unknown) from

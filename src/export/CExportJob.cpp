@@ -55,7 +55,7 @@ bool CExportJob::MakePlan(const CTamselDoc& doc, bool showEffect, CPictureLimits
         return false;
     }
     if (showEffect)
-        plan.renderer.CollectMaps(doc.GetPageHead());
+        plan.renderer.CollectMaps(doc.GetPageHead(), doc.UsesProbabilities());
     if (plan.renderer.DrawsPoints())
         plan.points = CAttractorRenderer::ExportPointCount(plan.width, plan.height);
     return true;
@@ -90,7 +90,8 @@ bool CExportJob::Run(const CRequest& request, CPicture& picture, QString& error,
         ThreadsThatFit(request.threads, resources, needed, picture.ThreadBytes(plan));
     QList<CIfsPicture::Chunk> text;
     if (plan.format == "png") {
-        text = CIfsPicture::ChunksOf(request.doc.GetPageHead(), plan.settings, request.seed);
+        text = CIfsPicture::ChunksOf(request.doc.GetPageHead(), plan.settings, request.seed,
+                                     request.doc.UsesProbabilities());
         picture.AddText(text);
     }
     if (!picture.Make(plan, threads)) {

@@ -111,9 +111,8 @@ ExportMapping<Divide> MakeExportMapping(Divide divide, int width, int height, in
         Pair{CanvasMapping::ExportOriginX(left, width), CanvasMapping::ExportOriginY(top, height)}};
 }
 
-template <bool kJittered>
-void IterateOnCanvas(const Maps& maps, int mapCount, long long points, CDrawSurface& layer,
-                     std::uint32_t pen)
+template <bool kJittered, typename Step>
+void IterateOnCanvas(const Step& step, long long points, CDrawSurface& layer, std::uint32_t pen)
 {
     // No factor: the canvas's points measured fastest with the unit multiplied in apart.
     WithZoomDivision(g_fCanvasZoom, Pair{1.0, 1.0}, [&](auto divide) {
@@ -124,8 +123,7 @@ void IterateOnCanvas(const Maps& maps, int mapCount, long long points, CDrawSurf
                 *target = pixel;
         };
         Orbit orbit{Random::g_nState};
-        Iterate<kJittered>(maps, mapCount, orbit, CAttractorRenderer::kWarmUpSteps, points, plot,
-                           pen);
+        Iterate<kJittered>(step, orbit, CAttractorRenderer::kWarmUpSteps, points, plot, pen);
         Random::g_nState = orbit.state;
     });
 }
@@ -143,21 +141,69 @@ void FillWithOutline(CDrawSurface& surface, int width, int height, COLORREF fill
 
 } // namespace
 
-void CAttractorRenderer::CollectMaps(const CCopyPage* head)
+template <typename Next> void CAttractorRenderer::Collect(bool byProbability, Next next)
 {
     m_nMaps = 0;
-    for (const CCopyPage* page = head; page && m_nMaps < kMaxMaps; page = page->m_pNext) {
-        m_maps[m_nMaps++] = page->GetCoefficients();
+    m_byProbability.reset();
+    const int most = byProbability ? kMaxMaps : CIfsInfo::kMaxDrawnMaps;
+    CCopyPage::Coefficients k;
+    double probability = 0;
+    while (m_nMaps < most && next(k, probability)) {
+        if (byProbability && !CMapTable::IsDrawn(probability))
+            continue;
+        m_probabilities[std::size_t(m_nMaps)] = probability;
+        m_maps[m_nMaps++] = k;
     }
+    if (byProbability)
+        m_byProbability.emplace(m_maps, m_nMaps, CMapTable::ByProbabilities(Probabilities()));
+}
+
+void CAttractorRenderer::CollectMaps(const CCopyPage* head, bool byProbability)
+{
+    Collect(byProbability, [&head](CCopyPage::Coefficients& k, double& probability) {
+        if (!head)
+            return false;
+        k = head->GetCoefficients();
+        probability = head->GetProbability();
+        head = head->m_pNext;
+        return true;
+    });
+}
+
+void CAttractorRenderer::CollectMaps(std::span<const CCopyPage::Coefficients> rows,
+                                     std::span<const double> probabilities, bool byProbability)
+{
+    std::size_t i = 0;
+    Collect(byProbability, [&](CCopyPage::Coefficients& k, double& probability) {
+        if (i >= std::min(rows.size(), probabilities.size()))
+            return false;
+        k = rows[i];
+        probability = probabilities[i++];
+        return true;
+    });
+}
+
+CMapTable CAttractorRenderer::Choice() const
+{
+    return m_byProbability ? m_byProbability->mapOf : CMapTable::Equal(m_nMaps);
+}
+
+// The rule of equal chances keeps its multiply: its pictures stay as fast as they were.
+template <typename Draw> void CAttractorRenderer::WithSteps(Draw draw) const
+{
+    if (m_byProbability)
+        draw(*m_byProbability);
+    else
+        draw(ChooserSteps{m_maps, CMapChooser(m_nMaps)});
 }
 
 void CAttractorRenderer::RenderPreview(CDrawSurface& layer, const CTamselDoc& doc)
 {
     FillWithOutline(layer, doc.m_nCanvasWidth, doc.m_nCanvasHeight, RGB(255, 255, 255));
-    CollectMaps(doc.GetPageHead());
+    CollectMaps(doc.GetPageHead(), doc.UsesProbabilities());
     if (!DrawsPoints())
         return;
-    IterateOnCanvas<true>(m_maps, m_nMaps, kPreviewPoints, layer, 0);
+    WithSteps([&](const auto& step) { IterateOnCanvas<true>(step, kPreviewPoints, layer, 0); });
 }
 
 void CAttractorRenderer::RenderEffect(CDrawSurface& layer, const CTamselDoc& doc, bool showEffect)
@@ -165,11 +211,11 @@ void CAttractorRenderer::RenderEffect(CDrawSurface& layer, const CTamselDoc& doc
     FillWithOutline(layer, doc.m_nCanvasWidth, doc.m_nCanvasHeight, doc.Settings().m_clrBackground);
     if (!showEffect)
         return;
-    CollectMaps(doc.GetPageHead());
+    CollectMaps(doc.GetPageHead(), doc.UsesProbabilities());
     if (!DrawsPoints())
         return;
-    IterateOnCanvas<false>(m_maps, m_nMaps, kEffectPoints, layer,
-                           PixelFromColor(doc.Settings().m_clrPen));
+    const std::uint32_t pen = PixelFromColor(doc.Settings().m_clrPen);
+    WithSteps([&](const auto& step) { IterateOnCanvas<false>(step, kEffectPoints, layer, pen); });
 }
 
 void CAttractorRenderer::FillExport(CDrawSurface& surface, COLORREF paper, COLORREF background,
@@ -200,7 +246,7 @@ void CAttractorRenderer::RenderExport(CDrawSurface& surface, const CTamselDoc& d
                left, top, totalWidth, totalHeight);
     if (!showEffect)
         return;
-    CollectMaps(doc.GetPageHead());
+    CollectMaps(doc.GetPageHead(), doc.UsesProbabilities());
     if (DrawsPoints())
         DrawExportPoints(surface, ExportPointCount(width, height), doc.Settings().m_clrPen, width,
                          height, left, top, Random::g_nState, g_fCanvasZoom, g_fImageZoom);
@@ -215,17 +261,19 @@ void CAttractorRenderer::DrawExportPoints(CDrawSurface& surface, long long point
     const std::uint32_t pen = PixelFromColor(color);
     std::uint32_t* bits = surface.Bits();
     const unsigned surfaceWidth = unsigned(surface.Width());
-    WithExportDivision(canvasZoom, imageZoom, [&](auto divide) {
-        const auto mapping = MakeExportMapping(divide, width, height, left, top, surfaceWidth,
-                                               unsigned(surface.Height()));
-        const auto plot = [&](double x, double y, std::uint32_t pixel) {
-            unsigned px, py;
-            if (mapping(x, y, px, py))
-                bits[std::size_t(py) * surfaceWidth + px] = pixel;
-        };
-        Orbit orbit{state};
-        Iterate<false>(m_maps, m_nMaps, orbit, kWarmUpSteps, points, plot, pen);
-        state = orbit.state;
+    WithSteps([&](const auto& step) {
+        WithExportDivision(canvasZoom, imageZoom, [&](auto divide) {
+            const auto mapping = MakeExportMapping(divide, width, height, left, top, surfaceWidth,
+                                                   unsigned(surface.Height()));
+            const auto plot = [&](double x, double y, std::uint32_t pixel) {
+                unsigned px, py;
+                if (mapping(x, y, px, py))
+                    bits[std::size_t(py) * surfaceWidth + px] = pixel;
+            };
+            Orbit orbit{state};
+            Iterate<false>(step, orbit, kWarmUpSteps, points, plot, pen);
+            state = orbit.state;
+        });
     });
 }
 
@@ -236,15 +284,16 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
 {
     const CExportChunks chunks(state, points);
     const long long pairs = chunks.Pairs();
+    // Made only for points to draw.
+    const auto columns =
+        pairs > 0 ? std::make_unique<ColumnMaps>(m_maps, m_nMaps, Choice()) : nullptr;
     const auto startChunk = [&](long long chunk, Orbit& orbit) {
         const CExportChunks::Start start = chunks.Of(chunk);
         orbit = {start.state};
         Iterate<false>(
-            m_maps, m_nMaps, orbit, start.leadSteps, 0, [](double, double, std::uint32_t) {}, 0);
+            *columns, orbit, start.leadSteps, 0, [](double, double, std::uint32_t) {}, 0);
         return start.points;
     };
-    // Made only for points to draw, as the chooser in it needs maps to choose from.
-    const auto columns = pairs > 0 ? std::make_unique<ColumnMaps>(m_maps, m_nMaps) : nullptr;
     std::uint64_t* const words = mask.Words();
     const std::size_t wordsPerRow = mask.WordsPerRow();
     // Every thread draws on as many as can be started; without points (an inner area of no
@@ -285,7 +334,7 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
                 Orbit a, b;
                 const long long aPoints = startChunk(first, a);
                 const long long bPoints = count == 2 ? startChunk(first + 1, b) : 0;
-                IterateTwo(m_maps, m_nMaps, *columns, a, aPoints, b, bPoints, plot);
+                IterateTwo(*columns, a, aPoints, b, bPoints, plot);
                 progress.Add(aPoints + bPoints);
             }
             for (unsigned i = 0; i < kPendingHits; ++i)
@@ -304,7 +353,7 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
 }
 
 bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::State& state,
-                                             long long points, const std::uint8_t* mapOfValue,
+                                             long long points, const CMapTable& mapOf,
                                              const std::uint16_t* mapColours, int width, int height,
                                              int left, int top, double canvasZoom, double imageZoom,
                                              int scale, int threads, CExportProgress& progress,
@@ -316,7 +365,7 @@ bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::St
         state = chunks.End();
         return !progress.IsCancelled();
     }
-    const auto columns = std::make_unique<ColumnMaps>(m_maps, m_nMaps, mapOfValue);
+    const auto columns = std::make_unique<ColumnMaps>(m_maps, m_nMaps, mapOf);
     const double sampleScale = CanvasMapping::kUnit * (imageZoom * scale) / canvasZoom;
     const Pair origin =
         Pair{CanvasMapping::ExportOriginX(left, width), CanvasMapping::ExportOriginY(top, height)} *

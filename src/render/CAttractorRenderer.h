@@ -1,12 +1,17 @@
 #pragma once
 
 #include "CExportChunks.h"
+#include "CMapTable.h"
+#include "ChaosGame.h"
 #include "base/Colour.h"
 #include "base/Random.h"
 #include "model/CCopyPage.h"
 #include "model/CIfsInfo.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 class CColourSamples;
 class CDrawSurface;
@@ -18,12 +23,15 @@ class CTamselDoc;
 // position after a 20-step warm-up set as one pixel. The preview, the effect and the export
 // differ only in surface, fill, count, colour and pixel mapping; the export's points can also be
 // drawn as a hit mask or as the samples of a coloured picture, on several threads into the one
-// target. The maps are kept from the last CollectMaps (which the three renders call on the
-// document's pages) and nothing else is kept between calls.
+// target. The maps and how they are chosen are kept from the last CollectMaps (which the three
+// renders call on the document's pages, by the document's rule) and nothing else is kept
+// between calls.
 class CAttractorRenderer
 {
 public:
-    static constexpr int kMaxMaps = CIfsInfo::kMaxDrawnMaps;
+    // The most maps it keeps, drawn by probability: as many as a map table chooses among (256,
+    // a map's number being a byte). With equal chances it draws CIfsInfo::kMaxDrawnMaps.
+    static constexpr int kMaxMaps = CMapTable::kMaxMaps;
     static constexpr int kPreviewPoints = 200000;
     static constexpr int kEffectPoints = 1000000;
     static constexpr int kWarmUpSteps = CExportChunks::kWarmUpSteps;
@@ -32,13 +40,25 @@ public:
     static constexpr long long kExportChunkPoints = CExportChunks::kPoints;
     static constexpr int kChunkLeadSteps = CExportChunks::kLeadSteps;
 
-    // Copies the coefficients (a, b, c, d, e, f) of the pages drawn: the first kMaxMaps.
-    void CollectMaps(const CCopyPage* head);
+    // Copies the coefficients (a, b, c, d, e, f) and probabilities of the pages drawn and how
+    // a draw chooses among them. With equal chances the first CIfsInfo::kMaxDrawnMaps pages,
+    // each with the same chance, r % count; by probability the first kMaxMaps pages that are
+    // drawn at all (CMapTable::IsDrawn), each in proportion to its probability.
+    void CollectMaps(const CCopyPage* head, bool byProbability = false);
+    // The same for the pages of `rows` with `probabilities` (one for each row), in that order.
+    void CollectMaps(std::span<const CCopyPage::Coefficients> rows,
+                     std::span<const double> probabilities, bool byProbability);
     // Points are drawn only with as many maps as CIfsInfo asks for.
     bool DrawsPoints() const { return m_nMaps >= CIfsInfo::kMinDrawnMaps; }
-    // The maps collected.
+    // The maps collected, and their pages' probabilities.
     const CCopyPage::Coefficients* Maps() const { return m_maps; }
     int MapCount() const { return m_nMaps; }
+    std::span<const double> Probabilities() const
+    {
+        return std::span(m_probabilities).first(std::size_t(m_nMaps));
+    }
+    // The map that each value of a draw chooses by the collected rule.
+    CMapTable Choice() const;
 
     // The green preview on white, over the document's canvas size, at the canvas zoom.
     void RenderPreview(CDrawSurface& layer, const CTamselDoc& doc);
@@ -76,8 +96,8 @@ public:
     // The points of the export as the samples of a coloured picture `scale` times as fine as
     // the export's picture, each point a hit of its colour coordinate, which moves halfway to
     // the colour of each map that moves the point (CColourWords::Mix). The map of a generator
-    // value is mapOfValue[value] (Random::kMax + 1 of them), the colour of map k mapColours[k]
-    // (0..65535, a hit's colour the top 8 bits). The positions are those of the chunks of
+    // value is mapOf[value], the colour of map k mapColours[k] (0..65535, a hit's colour the
+    // top 8 bits). The positions are those of the chunks of
     // RenderExportMask, each mapped by the word of maps whose share of the sequence it falls
     // in, so that the hits of one word land together; drawn on up to `threads` threads, all
     // into `samples`; `maxCount` is then the largest count. Each thread adds up its hits in
@@ -86,12 +106,21 @@ public:
     // the calling thread can have its tiles (CColourHits).
     static constexpr std::uint64_t kColourTileBytes = 2 * (std::uint64_t(1) << 12) * 8;
     bool RenderExportColours(CColourSamples& samples, Random::State& state, long long points,
-                             const std::uint8_t* mapOfValue, const std::uint16_t* mapColours,
-                             int width, int height, int left, int top, double canvasZoom,
-                             double imageZoom, int scale, int threads, CExportProgress& progress,
+                             const CMapTable& mapOf, const std::uint16_t* mapColours, int width,
+                             int height, int left, int top, double canvasZoom, double imageZoom,
+                             int scale, int threads, CExportProgress& progress,
                              std::uint32_t& maxCount) const;
 
 private:
+    // Collects the maps of the pages that next(k, probability) gives, while it gives one.
+    template <typename Next> void Collect(bool byProbability, Next next);
+    // Calls draw(step) with the steps of the chaos game by the collected rule (Iterate()).
+    template <typename Draw> void WithSteps(Draw draw) const;
+
     CCopyPage::Coefficients m_maps[kMaxMaps] = {};
+    std::array<double, kMaxMaps> m_probabilities{};
     int m_nMaps = 0;
+    // By probability: the maps as columns with the map of every value of a draw; else a draw
+    // chooses r % count.
+    std::optional<ChaosGame::ColumnMaps> m_byProbability;
 };

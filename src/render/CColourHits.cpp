@@ -57,8 +57,6 @@ CColourHits::CColourHits(const Shared& shared, std::uint64_t* tiles)
       m_nRowSamples(std::size_t(shared.samples.Width())),
       m_nWidth(unsigned(shared.samples.Width())), m_nHeight(unsigned(shared.samples.Height()))
 {
-    for (int k = 0; k < shared.mapCount; ++k)
-        m_colourOfColumn[3 * k] = shared.mapColours[k];
     m_a.tile = tiles;
     m_b.tile = tiles + CColourWords::kTileSamples;
 }
@@ -79,13 +77,13 @@ inline void CColourHits::AddTo(std::uint64_t& sample, std::uint64_t hits)
     m_nSeen = std::max(m_nSeen, CColourSamples::Count(CColourSamples::Add(sample, hits)));
 }
 
-inline void CColourHits::Step(ColourOrbit& orbit, const Pair* steps,
-                              const std::uint8_t* firstColumn, const std::uint16_t* colourOfColumn)
+inline void CColourHits::Step(ColourOrbit& orbit, const Pair* steps, const std::uint8_t* mapOf,
+                              const std::uint16_t* mapColours)
 {
     orbit.state = kStep1(orbit.state);
-    const unsigned first = firstColumn[Random::ValueOf(orbit.state)];
-    orbit.at = Mapped(steps + first, orbit.at);
-    orbit.colour = CColourWords::Mix(orbit.colour, colourOfColumn[first]);
+    const unsigned map = mapOf[Random::ValueOf(orbit.state)];
+    orbit.at = Mapped(steps + ColumnMaps::kColumnsPerMap * map, orbit.at);
+    orbit.colour = CColourWords::Mix(orbit.colour, mapColours[map]);
 }
 
 template <bool kInWord> const Pair* CColourHits::StepsOf(const Cursor& cursor) const
@@ -115,8 +113,8 @@ inline void CColourHits::Plot(const ColourWord& word, std::uint64_t* tile, const
 template <bool kAInWord, bool kBInWord>
 void CColourHits::DrawTwoIn(Cursor& a, Cursor& b, long long count)
 {
-    const std::uint8_t* const firstColumn = m_shared.columns.firstColumn;
-    const std::uint16_t* const colourOfColumn = m_colourOfColumn;
+    const std::uint8_t* const mapOf = m_shared.columns.mapOf.Data();
+    const std::uint16_t* const mapColours = m_shared.mapColours;
     ColourOrbit aOrbit = a.orbit, bOrbit = b.orbit;
     const ColourWord aWord = a.now, bWord = b.now;
     const Pair* const aSteps = StepsOf<kAInWord>(a);
@@ -124,8 +122,8 @@ void CColourHits::DrawTwoIn(Cursor& a, Cursor& b, long long count)
     std::uint64_t* const aTile = a.tile;
     std::uint64_t* const bTile = b.tile;
     for (long long i = 0; i < count; ++i) {
-        Step(aOrbit, aSteps, firstColumn, colourOfColumn);
-        Step(bOrbit, bSteps, firstColumn, colourOfColumn);
+        Step(aOrbit, aSteps, mapOf, mapColours);
+        Step(bOrbit, bSteps, mapOf, mapColours);
         Plot<kAInWord>(aWord, aTile, aOrbit);
         Plot<kBInWord>(bWord, bTile, bOrbit);
     }
@@ -135,14 +133,14 @@ void CColourHits::DrawTwoIn(Cursor& a, Cursor& b, long long count)
 
 template <bool kInWord> void CColourHits::DrawOneIn(Cursor& cursor, long long count)
 {
-    const std::uint8_t* const firstColumn = m_shared.columns.firstColumn;
-    const std::uint16_t* const colourOfColumn = m_colourOfColumn;
+    const std::uint8_t* const mapOf = m_shared.columns.mapOf.Data();
+    const std::uint16_t* const mapColours = m_shared.mapColours;
     ColourOrbit orbit = cursor.orbit;
     const ColourWord word = cursor.now;
     const Pair* const steps = StepsOf<kInWord>(cursor);
     std::uint64_t* const tile = cursor.tile;
     for (long long i = 0; i < count; ++i) {
-        Step(orbit, steps, firstColumn, colourOfColumn);
+        Step(orbit, steps, mapOf, mapColours);
         Plot<kInWord>(word, tile, orbit);
     }
     cursor.orbit = orbit;
@@ -180,8 +178,8 @@ long long CColourHits::Begin(Cursor& cursor, long long chunk)
     const CExportChunks::Start start = m_shared.chunks.Of(chunk);
     cursor.orbit = {start.state};
     for (int i = 0; i < start.leadSteps; ++i)
-        Step(cursor.orbit, m_shared.columns.columns, m_shared.columns.firstColumn,
-             m_colourOfColumn);
+        Step(cursor.orbit, m_shared.columns.columns, m_shared.columns.mapOf.Data(),
+             m_shared.mapColours);
     cursor.next = start.first;
     cursor.end = start.first + start.points;
     if (start.points > 0)

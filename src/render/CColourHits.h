@@ -90,8 +90,8 @@ private:
     template <bool kInWord> const ChaosGame::Pair* StepsOf(const Cursor& cursor) const;
     // A step of the chain by the maps' columns `steps`: the chain's own, or a word's conjugated
     // ones (CWordChain); the tables as the loops hold them.
-    static void Step(ColourOrbit& orbit, const ChaosGame::Pair* steps,
-                     const std::uint8_t* firstColumn, const std::uint16_t* colourOfColumn);
+    static void Step(ColourOrbit& orbit, const ChaosGame::Pair* steps, const std::uint8_t* mapOf,
+                     const std::uint16_t* mapColours);
     template <bool kInWord>
     void Plot(const ColourWord& word, std::uint64_t* tile, const ColourOrbit& orbit);
 
@@ -99,8 +99,6 @@ private:
     void AddTo(std::uint64_t& sample, std::uint64_t hits);
 
     const Shared& m_shared;
-    // The colour of a map by its first column, the index the step has at hand.
-    std::uint16_t m_colourOfColumn[3 * CAttractorRenderer::kMaxMaps] = {};
     std::uint64_t* const m_pSamples;
     const std::size_t m_nRowSamples;
     const unsigned m_nWidth, m_nHeight;

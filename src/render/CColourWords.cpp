@@ -35,7 +35,7 @@ void CWordChain::Set(const ColourWord& word, const Maps& maps, int mapCount)
         const double* m = maps[k].data();
         // G = S M S^-1 on the linear parts, and where it takes S's origin: S f_m (0).
         const Pair sm[2] = {Linear(s, Pair{m[0], m[2]}), Linear(s, Pair{m[1], m[3]})};
-        Pair* g = m_steps + 3 * k;
+        Pair* g = m_steps + ColumnMaps::kColumnsPerMap * unsigned(k);
         g[0] = Linear(sm, m_inverse[0]);
         g[1] = Linear(sm, m_inverse[1]);
         g[2] = Mapped(s, Pair{m[4], m[5]}) - Linear(g, s[2]);
@@ -52,7 +52,7 @@ CColourWords::CColourWords(const Maps& maps, int mapCount, const ColumnMaps& col
       m_origin(origin), m_nWidth(width), m_nHeight(height)
 {
     for (std::uint32_t value = 0; value <= Random::kMax; ++value)
-        m_shares[columns.firstColumn[value] / 3] += 1.0 / (Random::kMax + 1);
+        m_shares[columns.mapOf[value]] += 1.0 / (Random::kMax + 1);
     MeasureBox(columns, chunks);
     // Room for the most words at once: growing would copy them, and hold them twice meanwhile.
     m_words.reserve(kMaxWords);

@@ -47,7 +47,7 @@ public:
     void Set(const ColourWord& word, const ChaosGame::Maps& maps, int mapCount);
 
     bool IsOn() const { return m_bOn; }
-    // The map's steps by its first column, as ColumnMaps numbers them.
+    // The maps' steps, laid out as ColumnMaps lays out their columns.
     const ChaosGame::Pair* Steps() const { return m_steps; }
     // The chain's position of a sample.
     ChaosGame::Pair ToChain(ChaosGame::Pair p) const { return ChaosGame::Mapped(m_inverse, p); }
@@ -55,7 +55,7 @@ public:
 private:
     bool m_bOn = false;
     ChaosGame::Pair m_inverse[3];
-    ChaosGame::Pair m_steps[3 * CAttractorRenderer::kMaxMaps];
+    ChaosGame::Pair m_steps[ChaosGame::ColumnMaps::kColumnsPerMap * CAttractorRenderer::kMaxMaps];
 };
 
 // The words of the coloured export, in the order in which they take their shares of the point

@@ -1,23 +1,24 @@
 #pragma once
 
 #include "CMapChooser.h"
+#include "CMapTable.h"
 #include "PixelLanes.h"
 #include "base/Random.h"
 #include "model/CCopyPage.h"
-#include "model/CIfsInfo.h"
 
 #include <algorithm>
 #include <cstdint>
 
-// The steps of the chaos game that the plain and the coloured export share: orbits, the maps
-// laid out as columns, and two orbits stepped at once.
+// The steps of the chaos game that the renderer's pictures share: orbits, the steps of the
+// rule of equal chances, the maps laid out as columns, and two orbits stepped at once.
 namespace ChaosGame {
 
 using PixelLanes::JitteredPixel;
 using PixelLanes::Pair;
 
-// The maps the renderer keeps: its kMaxMaps is this same constant.
-using Maps = CCopyPage::Coefficients[CIfsInfo::kMaxDrawnMaps];
+// The maps the renderer keeps, as many as a map table chooses among: its kMaxMaps is this same
+// constant.
+using Maps = CCopyPage::Coefficients[CMapTable::kMaxMaps];
 
 inline constexpr Random::Jump kStep1 = Random::JumpOf(1);
 
@@ -29,33 +30,40 @@ struct Orbit
     double y = 0;
 };
 
-// Moves (x, y) by the map that the draw giving `drawnState` chooses.
-inline void Move(const Maps& maps, CMapChooser choose, Random::State drawnState, double& x,
-                 double& y)
+// The steps of the rule of equal chances: the maps as rows of their coefficients, each draw
+// choosing r % count by the chooser's arithmetic.
+struct ChooserSteps
 {
-    const double* m = maps[choose(std::uint32_t(Random::ValueOf(drawnState)))].data();
-    const double nx = m[0] * x + m[1] * y + m[4];
-    y = m[2] * x + m[3] * y + m[5];
-    x = nx;
-}
+    const Maps& maps;
+    CMapChooser choose;
 
-// The chaos game from `orbit` on, leaving it after its last draw, so the generator runs on
+    // Moves (x, y) by the map of the draw of `drawnState`.
+    void operator()(Random::State drawnState, double& x, double& y) const
+    {
+        const double* m = maps[choose(std::uint32_t(Random::ValueOf(drawnState)))].data();
+        const double nx = m[0] * x + m[1] * y + m[4];
+        y = m[2] * x + m[3] * y + m[5];
+        x = nx;
+    }
+};
+
+// The chaos game from `orbit` on, step(drawnState, x, y) moving the position by the map of each
+// draw (ChooserSteps or ColumnMaps), leaving it after its last draw, so the generator runs on
 // exactly as if every draw were a Random::Next(): `leadSteps` undrawn steps, then `points`
 // positions each handed to plot(x, y, pixel). A jittered point draws four numbers (map, red,
 // green, blue); their states are all jumped to from the state before the point, so the four
 // draws do not wait for each other, nor the next point for them.
-template <bool kJittered, typename Plot>
-void Iterate(const Maps& maps, int mapCount, Orbit& orbit, int leadSteps, long long points,
-             Plot plot, std::uint32_t pen)
+template <bool kJittered, typename Step, typename Plot>
+void Iterate(const Step& step, Orbit& orbit, int leadSteps, long long points, Plot plot,
+             std::uint32_t pen)
 {
     constexpr Random::Jump kStep4 = Random::JumpOf(4);
-    const CMapChooser choose(mapCount);
     // In locals, so that the position stays in registers whatever `plot` does.
     Random::State state = orbit.state;
     double x = orbit.x, y = orbit.y;
     for (int i = 0; i < leadSteps; ++i) {
         state = kStep1(state);
-        Move(maps, choose, state, x, y);
+        step(state, x, y);
     }
     for (long long i = 0; i < points; ++i) {
         const Random::State mapState = kStep1(state);
@@ -66,7 +74,7 @@ void Iterate(const Maps& maps, int mapCount, Orbit& orbit, int leadSteps, long l
         } else {
             state = mapState;
         }
-        Move(maps, choose, mapState, x, y);
+        step(mapState, x, y);
         plot(x, y, pixel);
     }
     orbit = {state, x, y};
@@ -84,37 +92,46 @@ inline Pair Mapped(const Pair* m, Pair p)
     return Linear(m, p) + m[2];
 }
 
-// The maps laid out for the export's steps: each map as its columns (a, c), (b, d), (e, f), so
-// that both coordinates move in one pair of lanes, each lane rounding exactly as its scalar
-// expression in Move(); and for every value of a draw the first column of the map it chooses,
-// one load in place of the chooser's arithmetic.
+// The maps laid out for the export's steps and for every step by probability: each map as its
+// columns (a, c), (b, d), (e, f), so that both coordinates move in one pair of lanes, each lane
+// rounding exactly as its scalar expression in ChooserSteps; and the map of every value of a
+// draw, one load in place of the chooser's arithmetic. (The load alone, with the scalar steps,
+// measured an eighth slower than the chooser; with the lanes it is as fast.)
 struct ColumnMaps
 {
-    // With `mapOfValue`, the map of each value of a draw; else the chooser's, r % count.
-    ColumnMaps(const Maps& maps, int mapCount, const std::uint8_t* mapOfValue = nullptr)
+    // A map's three columns and a pair to spare: each map fills a cache line, and its first
+    // column is its number shifted, which costs no more than the three columns would.
+    static constexpr unsigned kColumnsPerMap = 4;
+
+    ColumnMaps(const Maps& maps, int mapCount, const CMapTable& mapOfValue) : mapOf(mapOfValue)
     {
         for (int k = 0; k < mapCount; ++k) {
             const double* m = maps[k].data();
-            columns[3 * k] = Pair{m[0], m[2]};
-            columns[3 * k + 1] = Pair{m[1], m[3]};
-            columns[3 * k + 2] = Pair{m[4], m[5]};
+            Pair* column = columns + kColumnsPerMap * unsigned(k);
+            column[0] = Pair{m[0], m[2]};
+            column[1] = Pair{m[1], m[3]};
+            column[2] = Pair{m[4], m[5]};
         }
-        const CMapChooser choose(mapCount);
-        for (std::uint32_t value = 0; value <= Random::kMax; ++value)
-            firstColumn[value] = std::uint8_t(3 * (mapOfValue ? mapOfValue[value] : choose(value)));
     }
 
-    unsigned FirstColumn(Random::State drawnState) const
+    unsigned MapOf(Random::State drawnState) const
     {
-        return firstColumn[Random::ValueOf(drawnState)];
+        return mapOf[std::uint32_t(Random::ValueOf(drawnState))];
     }
     Pair Move(Random::State drawnState, Pair p) const
     {
-        return Mapped(columns + FirstColumn(drawnState), p);
+        return Mapped(columns + kColumnsPerMap * MapOf(drawnState), p);
+    }
+    // A step for Iterate().
+    void operator()(Random::State drawnState, double& x, double& y) const
+    {
+        const Pair p = Move(drawnState, Pair{x, y});
+        x = p[0];
+        y = p[1];
     }
 
-    Pair columns[3 * CIfsInfo::kMaxDrawnMaps];
-    std::uint8_t firstColumn[Random::kMax + 1];
+    alignas(64) Pair columns[kColumnsPerMap * CMapTable::kMaxMaps];
+    CMapTable mapOf;
 };
 
 // Two orbits at once, a step of each in turn, `aPoints` and `bPoints` positions handed to
@@ -124,8 +141,8 @@ struct ColumnMaps
 // that keeps hits pending in a ring takes its slot from it instead of a counter in memory, which
 // its stores would make every step wait for.
 template <typename Plot>
-void IterateTwo(const Maps& maps, int mapCount, const ColumnMaps& columns, Orbit& a,
-                long long aPoints, Orbit& b, long long bPoints, Plot plot)
+void IterateTwo(const ColumnMaps& columns, Orbit& a, long long aPoints, Orbit& b, long long bPoints,
+                Plot plot)
 {
     Random::State aState = a.state, bState = b.state;
     Pair aAt{a.x, a.y}, bAt{b.x, b.y};
@@ -142,7 +159,7 @@ void IterateTwo(const Maps& maps, int mapCount, const ColumnMaps& columns, Orbit
     b = {bState, bAt[0], bAt[1]};
     long long n = 2 * both;
     const auto plotOne = [&plot, &n](double x, double y, std::uint32_t) { plot(x, y, n++); };
-    Iterate<false>(maps, mapCount, a, 0, aPoints - both, plotOne, 0);
-    Iterate<false>(maps, mapCount, b, 0, bPoints - both, plotOne, 0);
+    Iterate<false>(columns, a, 0, aPoints - both, plotOne, 0);
+    Iterate<false>(columns, b, 0, bPoints - both, plotOne, 0);
 }
 } // namespace ChaosGame

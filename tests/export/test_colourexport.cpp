@@ -68,15 +68,23 @@ class TestColourExport : public QObject
 
     QString Path(const QString& name) const { return m_pDir->filePath(name); }
 
-    // The picture of the IFS text `ifs` with `settings` in conf.ini, written to `name`.
+    // The picture of the IFS text `ifs` with `settings` in conf.ini, written to `name`; with
+    // `probabilities` (in page-list order) the document chooses its maps by them.
     bool Export(const QByteArray& ifs, const QByteArray& settings, const CColourOptions& options,
-                const QString& name, int threads, QString& error) const
+                const QString& name, int threads, QString& error,
+                const QList<double>& probabilities = {}) const
     {
         if (!WriteBytes(u"conf.ini"_s, settings) || !WriteBytes(Path(u"in.txt"_s), ifs))
             return false;
         CTamselDoc doc;
         if (!doc.ImportIfs(Path(u"in.txt"_s), error))
             return false;
+        CCopyPage* page = doc.GetPageHead();
+        for (const double probability : probabilities) {
+            page->SetProbability(probability);
+            page = page->m_pNext;
+        }
+        doc.SetUsesProbabilities(!probabilities.isEmpty());
         Random::Seed(5);
         return CColourExport::Export(doc, options, Path(name), threads, RunHere, error);
     }
@@ -293,7 +301,7 @@ private slots:
     // strips and a small corner tile of 1/4 x 1/4. Chosen by area, the points spread evenly
     // over the square: at one point a pixel, 1 - e^-1 of the pixels are hit in every tile.
     // Chosen equally, the small tile gets as many points as the large one on a ninth of its
-    // area.
+    // area. By the pages' probabilities as by what they are: the areas, or all the same.
     void weightsDecideTheDensity()
     {
         const QByteArray tiles = "0.75,0,0,0.75,-0.125,0;\n0.25,0,0,0.75,0.375,0;\n"
@@ -301,11 +309,12 @@ private slots:
         const COLORREF paper = RGB(255, 228, 225);
         // The shares of pixels hit inside the large and the small tile, away from their edges
         // (the origin at (350, 650), 600 pixels a unit).
-        const auto hitShares = [&](CColourOptions::Weights weights) {
+        const auto hitShares = [&](CColourOptions::Weights weights,
+                                   const QList<double>& probabilities = {}) {
             CColourOptions options;
             options.weights = weights;
             QString error;
-            if (!Export(tiles, "", options, u"w.png"_s, 2, error))
+            if (!Export(tiles, "", options, u"w.png"_s, 2, error, probabilities))
                 return std::pair{-1.0, -1.0};
             const QImage image(Path(u"w.png"_s));
             const auto share = [&](const QRect& area) {
@@ -325,6 +334,14 @@ private slots:
         const auto [largeEqually, smallEqually] = hitShares(CColourOptions::Weights::Equal);
         QVERIFY2(largeEqually >= 0 && smallEqually > 2 * largeEqually,
                  qPrintable(u"%1 %2"_s.arg(largeEqually).arg(smallEqually)));
+        // The pages are the file's lines from the last: the small tile first.
+        const auto [largeByAreas, smallByAreas] =
+            hitShares(CColourOptions::Weights::Pages, {1, 3, 3, 9});
+        QVERIFY2(std::abs(largeByAreas - even) < 0.05, qPrintable(QString::number(largeByAreas)));
+        QVERIFY2(std::abs(smallByAreas - even) < 0.05, qPrintable(QString::number(smallByAreas)));
+        const auto [largeSame, smallSame] = hitShares(CColourOptions::Weights::Pages, {2, 2, 2, 2});
+        QVERIFY2(largeSame >= 0 && smallSame > 2 * largeSame,
+                 qPrintable(u"%1 %2"_s.arg(largeSame).arg(smallSame)));
     }
 
     // The hits are drawn by words of maps, most of them stepped in a frame of their own, yet
@@ -431,6 +448,7 @@ private slots:
         QTest::addColumn<int>("supersample");
         QTest::addColumn<CColourOptions::Weights>("weights");
         QTest::newRow("area") << kSierpinskiIfs << 1 << CColourOptions::Weights::Area;
+        QTest::newRow("pages") << kSierpinskiIfs << 2 << CColourOptions::Weights::Pages;
         QTest::newRow("equal, 2x2 samples")
             << kSierpinskiIfs << 2 << CColourOptions::Weights::Equal;
         // A quarter turn of the square onto itself shrinks nothing: the copies of the picture
@@ -645,17 +663,20 @@ private slots:
         QTest::addColumn<QString>("palette");
         QTest::addColumn<double>("gamma");
         QTest::addColumn<int>("supersample");
-        QTest::addColumn<bool>("equal");
+        QTest::addColumn<CColourOptions::Weights>("weights");
+        constexpr CColourOptions::Weights area = CColourOptions::Weights::Area;
         QTest::newRow("all given")
             << u"Palette: ocean\nGamma: 0.3\nSupersample: 4\nWeights: equal\n"_s << u"ocean"_s
-            << 0.3 << 4 << true;
+            << 0.3 << 4 << CColourOptions::Weights::Equal;
+        QTest::newRow("by the pages")
+            << u"Weights: pages\n"_s << QString() << 2.2 << 1 << CColourOptions::Weights::Pages;
         QTest::newRow("CR LF, blanks")
-            << u" Gamma :7.25\r\nSupersample:  2 \r\n"_s << QString() << 7.25 << 2 << false;
+            << u" Gamma :7.25\r\nSupersample:  2 \r\n"_s << QString() << 7.25 << 2 << area;
         QTest::newRow("out of range") << u"Palette: plaid\nGamma: 11\nSupersample: 5\nWeights: x"_s
-                                      << QString() << 2.2 << 1 << false;
+                                      << QString() << 2.2 << 1 << area;
         QTest::newRow("not numbers")
-            << u"Gamma: nan\nSupersample: 2.5\nGamma\n::\n"_s << QString() << 2.2 << 1 << false;
-        QTest::newRow("empty") << QString() << QString() << 2.2 << 1 << false;
+            << u"Gamma: nan\nSupersample: 2.5\nGamma\n::\n"_s << QString() << 2.2 << 1 << area;
+        QTest::newRow("empty") << QString() << QString() << 2.2 << 1 << area;
     }
     void optionsReadFromText()
     {
@@ -663,13 +684,12 @@ private slots:
         QFETCH(QString, palette);
         QFETCH(double, gamma);
         QFETCH(int, supersample);
-        QFETCH(bool, equal);
+        QFETCH(CColourOptions::Weights, weights);
         const CColourOptions options = CColourOptions::FromText(text);
         QCOMPARE(options.palette, palette);
         QCOMPARE(options.gamma, gamma);
         QCOMPARE(options.supersample, supersample);
-        QCOMPARE(options.weights,
-                 equal ? CColourOptions::Weights::Equal : CColourOptions::Weights::Area);
+        QCOMPARE(options.weights, weights);
         QString error;
         QVERIFY2(options.Check(error), qPrintable(error));
         // And what is written reads back as the same options.

@@ -10,6 +10,7 @@
 #include "export/CImageExport.h"
 #include "export/CPictureLimits.h"
 #include "model/CCopyPage.h"
+#include "model/CIfsPicture.h"
 #include "model/CTamselDoc.h"
 #include "model/FileChoice.h"
 #include "render/CExportProgress.h"
@@ -50,6 +51,18 @@ namespace {
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kPaper = RGB(255, 228, 225);
 constexpr COLORREF kPen = RGB(66, 250, 88);
+
+// A library whose entry "Grid" holds 22 small copies on a grid, each with its probability, some
+// 0: the document it becomes chooses its maps by them.
+QByteArray GridLibrary()
+{
+    QByteArray text = "Grid {\n";
+    for (int i = 0; i < 22; ++i)
+        text += QByteArray::number(0.18) + " 0.01 0 0.18 " +
+                QByteArray::number(-0.45 + 0.2 * (i % 5)) + ' ' +
+                QByteArray::number(0.2 * (i / 5)) + ' ' + QByteArray::number(i % 4 * 0.1) + '\n';
+    return text + "}\n";
+}
 
 // Where the pixels of one colour lie, and how many there are.
 QRect BoundsOf(const QImage& image, COLORREF color, int* count)
@@ -771,25 +784,69 @@ private slots:
         QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files).size(), 3); // in, conf.ini, picture
     }
 
-    void sameBytesOnAnyNumberOfThreads_data() { AddStreamedFormats(); }
+    // The pictures of the Sierpinski triangle, and of a library entry whose maps are chosen by
+    // their probabilities (coloured by them too, the default then).
+    void sameBytesOnAnyNumberOfThreads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("input");
+        const QStringList grid = {u"grid.ifs"_s, u"--entry"_s, u"Grid"_s};
+        QTest::newRow("png") << u"pic.png"_s << QStringList{u"in.txt"_s};
+        QTest::newRow("bmp") << u"pic.bmp"_s << QStringList{u"in.txt"_s};
+        QTest::newRow("png by probability") << u"pic.png"_s << grid;
+        QTest::newRow("bmp by probability") << u"pic.bmp"_s << grid;
+        QTest::newRow("coloured png by probability")
+            << u"pic.png"_s << grid + QStringList{u"--colour"_s};
+    }
     void sameBytesOnAnyNumberOfThreads()
     {
         QFETCH(QString, name);
+        QFETCH(QStringList, input);
+        QVERIFY(WriteBytes(Path(u"grid.ifs"_s), GridLibrary()));
         // 6.25 million points: six chunks of the point sequence; a PNG of six pieces of rows.
         QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:2500\nGao:2500\nTuPianFangSuo:4\n"));
-        const Run serial = RunTamsel(
-            {u"--render"_s, u"in.txt"_s, u"serial-"_s + name, u"--seed=5"_s, u"--threads=1"_s});
+        const auto render = [&](const QString& file, const QStringList& threads) {
+            return RunTamsel(QStringList{u"--render"_s, input[0], file, u"--seed=5"_s} +
+                             input.mid(1) + threads);
+        };
+        const Run serial = render(u"serial-"_s + name, {u"--threads=1"_s});
         QVERIFY2(serial.exitCode == 0, serial.err.constData());
         QVERIFY(serial.err.isEmpty()); // no progress line into a pipe
         const QByteArray bytes = ReadBytes(Path(u"serial-"_s + name));
         QVERIFY(bytes.size() > 100);
         for (const QStringList& threads : {QStringList(), QStringList{u"--threads"_s, u"2"_s},
                                            QStringList{u"--threads"_s, u"5"_s}}) {
-            const Run run = RunTamsel(
-                QStringList{u"--render"_s, u"in.txt"_s, name, u"--seed"_s, u"5"_s} + threads);
+            const Run run = render(name, threads);
             QVERIFY2(run.exitCode == 0, run.err.constData());
             QVERIFY(ReadBytes(Path(name)) == bytes);
         }
+    }
+
+    // A coloured picture weighs the maps by the pages' probabilities when the document chooses
+    // by them, else by their areas, unless --weights says otherwise; the picture records which.
+    void colourWeightsFollowTheDocument_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("weights");
+        const QStringList grid = {u"grid.ifs"_s, u"c.png"_s, u"--entry"_s, u"Grid"_s};
+        QTest::newRow("by probability") << grid << u"pages"_s;
+        QTest::newRow("by probability, --weights area")
+            << grid + QStringList{u"--weights=area"_s} << u"area"_s;
+        QTest::newRow("same chances") << QStringList{u"in.txt"_s, u"c.png"_s} << u"area"_s;
+        QTest::newRow("same chances, --weights pages")
+            << QStringList{u"in.txt"_s, u"c.png"_s, u"--weights"_s, u"pages"_s} << u"pages"_s;
+    }
+    void colourWeightsFollowTheDocument()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, weights);
+        QVERIFY(WriteBytes(Path(u"grid.ifs"_s), GridLibrary()));
+        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:200\nGao:200\n"));
+        const Run run = RunTamsel(QStringList{u"--render"_s, u"--colour"_s} + arguments);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QString text =
+            QImage(Path(u"c.png"_s)).text(QString::fromLatin1(CIfsPicture::kColourKey));
+        QVERIFY2(text.contains(u"Weights: "_s + weights + u'\n'), qPrintable(text));
     }
 
     // Under a limit of the address space or of the user's processes not every thread asked for

@@ -18,16 +18,21 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <optional>
 #include <random>
+#include <span>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +112,10 @@ struct Scene
     int totalWidth = 700;
     int totalHeight = 700;
     Random::State seed = 1;
+    // The pages' probabilities in page-list order (none: the default), and the document's
+    // switch that chooses the maps by them.
+    QList<double> probabilities;
+    bool byProbability = false;
 };
 
 // A canvas large enough to show the origin row and mirrored pictures; the export picture of
@@ -130,6 +139,12 @@ std::unique_ptr<CTamselDoc> MakeDocument(const Scene& scene)
     for (auto map = scene.maps.crbegin(); map != scene.maps.crend(); ++map) {
         doc->AddPageWith(*map);
     }
+    CCopyPage* page = doc->GetPageHead();
+    for (const double probability : scene.probabilities) {
+        page->SetProbability(probability);
+        page = page->m_pNext;
+    }
+    doc->SetUsesProbabilities(scene.byProbability);
     doc->m_nCanvasWidth = scene.canvas.width();
     doc->m_nCanvasHeight = scene.canvas.height();
     doc->Settings().m_clrPaper = kPaper;
@@ -202,10 +217,49 @@ void ReferenceFill(CDrawSurface& surface, const Scene& scene)
     }
 }
 
-// One step of the plain chaos game: one Random::Next() chooses the map.
-void ReferenceStep(const QList<Map>& maps, double& x, double& y)
+// The maps a scene draws and the map that a draw's value chooses, found without the renderer:
+// by probability the pages above 0, the value r choosing the page whose share of the sum holds
+// the middle (2 r + 1) / 65536 of it, in integers for probabilities that are multiples of 1/64
+// (with a largest one that a power of two divides, so that the renderer's shares of it are
+// exact too); else the first 16 pages, r % count.
+struct ReferenceChoice
 {
-    const Map& m = maps[Random::Next() % maps.size()];
+    QList<Map> maps;
+    QList<long long> upTo; // the sums of the 64ths before each page and of all; none: r % count
+
+    qsizetype operator()(int r) const
+    {
+        if (upTo.isEmpty())
+            return r % maps.size();
+        qsizetype k = 0;
+        while (k + 1 < maps.size() && (2LL * r + 1) * upTo.last() >= 65536 * upTo[k + 1])
+            ++k;
+        return k;
+    }
+};
+
+ReferenceChoice ChoiceOf(const Scene& scene)
+{
+    ReferenceChoice choice;
+    if (!scene.byProbability) {
+        choice.maps = scene.maps.mid(0, 16);
+        return choice;
+    }
+    choice.upTo = {0};
+    for (qsizetype i = 0; i < scene.maps.size(); ++i) {
+        const double p = i < scene.probabilities.size() ? scene.probabilities[i] : 1.0;
+        if (p > 0 && choice.maps.size() < 256) {
+            choice.maps.append(scene.maps[i]);
+            choice.upTo.append(choice.upTo.last() + std::llround(p * 64));
+        }
+    }
+    return choice;
+}
+
+// One step of the plain chaos game: one Random::Next() chooses the map.
+void ReferenceStep(const ReferenceChoice& choice, double& x, double& y)
+{
+    const Map& m = choice.maps[choice(Random::Next())];
     const double nx = m[0] * x + m[1] * y + m[4];
     y = m[2] * x + m[3] * y + m[5];
     x = nx;
@@ -237,8 +291,8 @@ void ReferenceRender(CDrawSurface& surface, const Scene& scene)
     ReferenceFill(surface, scene);
     if (scene.variant != Variant::Preview && !scene.showEffect)
         return;
-    const QList<Map> maps = scene.maps.mid(0, 16);
-    if (maps.size() < 2)
+    const ReferenceChoice choice = ChoiceOf(scene);
+    if (choice.maps.size() < 2)
         return;
     long long count = scene.variant == Variant::Preview ? 200000 : 1000000;
     if (scene.variant == Variant::Export) {
@@ -248,9 +302,9 @@ void ReferenceRender(CDrawSurface& surface, const Scene& scene)
     }
     double x = 0, y = 0;
     for (int i = 0; i < 20; ++i)
-        ReferenceStep(maps, x, y);
+        ReferenceStep(choice, x, y);
     for (long long i = 0; i < count; ++i) {
-        ReferenceStep(maps, x, y);
+        ReferenceStep(choice, x, y);
         COLORREF colour = kPen;
         if (scene.variant == Variant::Preview) {
             const int r1 = Random::Next(), r2 = Random::Next(), r3 = Random::Next();
@@ -316,7 +370,7 @@ CHitMask RenderMask(const CTamselDoc& doc, const Scene& scene, int threads)
     g_fImageZoom = scene.imageZoom;
     g_fPointDensity = scene.density;
     CAttractorRenderer renderer;
-    renderer.CollectMaps(doc.GetPageHead());
+    renderer.CollectMaps(doc.GetPageHead(), doc.UsesProbabilities());
     CHitMask mask;
     if (!mask.Create(scene.totalWidth, scene.totalHeight))
         qFatal("cannot allocate a test mask");
@@ -494,6 +548,62 @@ QList<Map> Shifted(QList<Map> maps, double dx, double dy)
     return maps;
 }
 
+// Probabilities for `count` pages in 64ths, some 0, the first the largest, 1 (ReferenceChoice).
+QList<double> SomeProbabilities(int count)
+{
+    QList<double> probabilities;
+    for (int i = 0; i < count; ++i)
+        probabilities.append(i == 0 ? 1.0 : i % 5 == 2 ? 0.0 : (i * 37 % 63 + 1) / 64.0);
+    return probabilities;
+}
+
+// Maps that each put every point on a row of its own, y = (i + 1) / 32, 18.75 pixels apart at
+// 600 pixels a unit, and move it right by 600 / 512 = 1.17 pixels a step: every point lands on
+// a column of its own, so the lit pixels of a map's row are the draws that chose the map.
+QList<Map> RowMaps(int count)
+{
+    QList<Map> maps;
+    for (int i = 0; i < count; ++i)
+        maps.append({1, 0, 0, 0, 1.0 / 512, (i + 1) / 32.0});
+    return maps;
+}
+
+// The scene of `variant` (Export: the mask as well) in which the rows of RowMaps(count) and
+// thousands of columns lie on the picture. The export's later chunks, which start again at
+// the origin, begin 2,401 pixels to the right of it, beyond the picture.
+Scene RowScene(Variant variant, int count)
+{
+    Scene scene = MakeScene(variant, RowMaps(count));
+    if (variant == Variant::Export) {
+        scene.width = scene.totalWidth = 4800;
+        scene.height = scene.totalHeight = 450;
+        scene.left = scene.top = 0;
+        scene.surface = {scene.totalWidth, scene.totalHeight};
+    } else {
+        scene.canvas = scene.surface = {6000, 700};
+    }
+    return scene;
+}
+
+// The hits of each map's row of a RowScene, told by `lit`; false when a point lies off every
+// row.
+bool CountRowHits(const Scene& scene, int count, const std::function<bool(int, int)>& lit,
+                  QList<long long>& hits)
+{
+    const double originY = scene.variant == Variant::Export ? scene.top + scene.height : 650;
+    hits = QList<long long>(count, 0);
+    for (int y = 0; y < scene.surface.height(); ++y)
+        for (int x = 0; x < scene.surface.width(); ++x) {
+            if (!lit(x, y))
+                continue;
+            const int row = int(std::lround((originY - y) / 18.75)) - 1;
+            if (row < 0 || row >= count || std::abs(originY - y - 18.75 * (row + 1)) > 1.5)
+                return false;
+            ++hits[row];
+        }
+    return true;
+}
+
 class TestRenderer : public QObject
 {
     Q_OBJECT
@@ -560,6 +670,16 @@ private slots:
             scene.maps = kSierpinski.mid(0, 2);
             scene.canvasZoom = 0.3f;
             QTest::addRow("%s 2 pages", NameOf(variant)) << scene << true;
+            // By probability: all pages of more than 0, whatever their number.
+            Scene byProbability = MakeScene(variant, RandomMaps(22, 8), 0.9f);
+            byProbability.probabilities = SomeProbabilities(22);
+            byProbability.byProbability = true;
+            QTest::addRow("%s 22 random pages by probability", NameOf(variant))
+                << byProbability << true;
+            byProbability = MakeScene(variant, kSierpinski, 0.75f);
+            byProbability.probabilities = {1, 0.25, 0.5};
+            byProbability.byProbability = true;
+            QTest::addRow("%s sierpinski by probability", NameOf(variant)) << byProbability << true;
         }
         Scene zoomed = MakeScene(Variant::Export, random16, 0.6f);
         zoomed.imageZoom = 1.7f;
@@ -682,6 +802,157 @@ private slots:
             Render(surface, *MakeDocument(scene), scene);
             QCOMPARE(FirstDifference(surface, expected), QPoint(-1, -1));
             QCOMPARE(Random::g_nState, expectedState);
+        }
+    }
+
+    // Each draw chooses its map by the document's rule, as RowMaps shows. By probability each
+    // page gets its probability's share of their sum, within 0.03 (over four standard
+    // deviations for the 1,900 or more draws counted), a page of probability 0 none, every one
+    // of 22 pages its share; by equal chances each of the first 16 pages the same share
+    // whatever its probability, the others none.
+    void drawsFollowTheRule_data()
+    {
+        QTest::addColumn<Variant>("variant");
+        QTest::addColumn<bool>("mask");
+        QTest::addColumn<QList<double>>("probabilities");
+        QTest::addColumn<bool>("byProbability");
+        QTest::addColumn<QList<double>>("shares");
+        const QList<double> twentyTwo(22, 1.0);
+        QList<double> firstSixteen(22, 0.0);
+        std::fill_n(firstSixteen.begin(), 16, 1.0 / 16);
+        struct Case
+        {
+            const char* name;
+            QList<double> probabilities;
+            bool byProbability;
+            QList<double> shares;
+        };
+        const Case cases[] = {
+            {"0.9, 0.1", {0.9, 0.1}, true, {0.9, 0.1}},
+            {"3, 0, 1", {3, 0, 1}, true, {0.75, 0, 0.25}},
+            {"22 pages", twentyTwo, true, QList<double>(22, 1.0 / 22)},
+            {"0.9, 0.1 by equal chances", {0.9, 0.1}, false, {0.5, 0.5}},
+            {"22 pages by equal chances", twentyTwo, false, firstSixteen},
+        };
+        const std::pair<Variant, bool> renders[] = {
+            {Variant::Preview, false},
+            {Variant::Effect, false},
+            {Variant::Export, false},
+            {Variant::Export, true},
+        };
+        for (const auto& [variant, mask] : renders)
+            for (const Case& c : cases)
+                QTest::addRow("%s %s", mask ? "mask" : NameOf(variant), c.name)
+                    << variant << mask << c.probabilities << c.byProbability << c.shares;
+    }
+    void drawsFollowTheRule()
+    {
+        QFETCH(Variant, variant);
+        QFETCH(bool, mask);
+        QFETCH(QList<double>, probabilities);
+        QFETCH(bool, byProbability);
+        QFETCH(QList<double>, shares);
+        const int count = int(shares.size());
+        Scene scene = RowScene(variant, count);
+        scene.probabilities = probabilities;
+        scene.byProbability = byProbability;
+        scene.seed = 5;
+        const auto doc = MakeDocument(scene);
+        QList<long long> hits;
+        if (mask) {
+            const CHitMask drawn = RenderMask(*doc, scene, 3);
+            QVERIFY(CountRowHits(
+                scene, count, [&](int x, int y) { return drawn.Test(x, y); }, hits));
+        } else {
+            CDrawSurface drawn = MakeSurface(scene.surface);
+            Render(drawn, *doc, scene);
+            const CDrawSurface fill = FillOnly(scene);
+            QVERIFY(CountRowHits(
+                scene, count,
+                [&](int x, int y) { return drawn.GetPixel(x, y) != fill.GetPixel(x, y); }, hits));
+        }
+        const long long total = std::accumulate(hits.cbegin(), hits.cend(), 0LL);
+        QVERIFY2(total >= 1900, qPrintable(QString::number(total)));
+        for (int i = 0; i < count; ++i) {
+            const double share = double(hits[i]) / double(total);
+            const QString what = u"page %1: %2 of %3 draws"_s.arg(i + 1).arg(hits[i]).arg(total);
+            if (shares[i] == 0)
+                QVERIFY2(hits[i] == 0, qPrintable(what));
+            else
+                QVERIFY2(hits[i] > 0 && std::abs(share - shares[i]) <= 0.03, qPrintable(what));
+        }
+    }
+
+    // Maps given as rows with probabilities (a library entry's) are collected as the same pages
+    // would be: the same maps, probabilities and choice.
+    void rowsAreCollectedAsPages_data()
+    {
+        QTest::addColumn<bool>("byProbability");
+        QTest::newRow("equal chances") << false;
+        QTest::newRow("by probability") << true;
+    }
+    void rowsAreCollectedAsPages()
+    {
+        QFETCH(bool, byProbability);
+        Scene scene = MakeScene(Variant::Export, RandomMaps(22, 3));
+        scene.probabilities = SomeProbabilities(22);
+        scene.byProbability = byProbability;
+        const auto doc = MakeDocument(scene);
+        const auto fromPages = std::make_unique<CAttractorRenderer>();
+        fromPages->CollectMaps(doc->GetPageHead(), byProbability);
+        const std::vector<Map> rows(scene.maps.cbegin(), scene.maps.cend());
+        const auto fromRows = std::make_unique<CAttractorRenderer>();
+        fromRows->CollectMaps(rows, std::span(scene.probabilities.constData(), 22), byProbability);
+        QCOMPARE(fromRows->MapCount(), byProbability ? 18 : 16);
+        QCOMPARE(fromRows->MapCount(), fromPages->MapCount());
+        QVERIFY(std::equal(fromRows->Maps(), fromRows->Maps() + fromRows->MapCount(),
+                           fromPages->Maps()));
+        QVERIFY(std::ranges::equal(fromRows->Probabilities(), fromPages->Probabilities()));
+        const CMapTable rowsChoice = fromRows->Choice(), pagesChoice = fromPages->Choice();
+        QVERIFY(std::equal(rowsChoice.Data(), rowsChoice.Data() + Random::kMax + 1,
+                           pagesChoice.Data()));
+    }
+
+    // The table of a choice by weights: value r chooses the map whose share of the whole holds
+    // the middle of r's 1/32768 of it, as exact integer arithmetic finds it; by probabilities
+    // the same for the probabilities as shares of their sum.
+    void mapTableFollowsTheShares_data()
+    {
+        QTest::addColumn<QList<int>>("weights");
+        QTest::newRow("three equal") << QList<int>{1, 1, 1};
+        QTest::newRow("zeros around") << QList<int>{0, 3, 0, 1, 0};
+        QTest::newRow("one") << QList<int>{5};
+        QTest::newRow("9 to 1") << QList<int>{9, 1};
+        QList<int> many;
+        for (int k = 0; k < CMapTable::kMaxMaps; ++k)
+            many.append(k % 7 == 3 ? 64 : k % 5);
+        QTest::newRow("256 maps") << many;
+    }
+    void mapTableFollowsTheShares()
+    {
+        QFETCH(QList<int>, weights);
+        const std::vector<double> asDoubles(weights.cbegin(), weights.cend());
+        const long long whole = std::accumulate(weights.cbegin(), weights.cend(), 0LL);
+        const int largest = *std::max_element(weights.cbegin(), weights.cend());
+        const CMapTable byWeights = CMapTable::ByWeights(asDoubles, 0);
+        const CMapTable byProbabilities = CMapTable::ByProbabilities(asDoubles);
+        long long before = 0; // the weights of the maps before `map`
+        int map = 0;
+        for (long long value = 0; value <= Random::kMax; ++value) {
+            // The middle (2 r + 1) / 65536 of the whole reaches the share of the next map.
+            while (map + 1 < weights.size() &&
+                   (2 * value + 1) * whole >= 65536 * (before + weights[map])) {
+                before += weights[map];
+                ++map;
+            }
+            if (byWeights[std::uint32_t(value)] != map)
+                QFAIL(qPrintable(u"value %1: %2, not %3"_s.arg(value)
+                                     .arg(byWeights[std::uint32_t(value)])
+                                     .arg(map)));
+            // Divided by the largest, a power of two, the shares stay exact.
+            if (std::has_single_bit(unsigned(largest)) &&
+                byProbabilities[std::uint32_t(value)] != map)
+                QFAIL(qPrintable(u"value %1 by probability"_s.arg(value)));
         }
     }
 
@@ -909,13 +1180,19 @@ private slots:
     void renderCallsDoNotAllocate_data()
     {
         QTest::addColumn<Variant>("variant");
+        QTest::addColumn<bool>("byProbability");
         for (const Variant variant : AllVariants())
-            QTest::newRow(NameOf(variant)) << variant;
+            for (const bool byProbability : {false, true})
+                QTest::addRow("%s%s", NameOf(variant), byProbability ? " by probability" : "")
+                    << variant << byProbability;
     }
     void renderCallsDoNotAllocate()
     {
         QFETCH(Variant, variant);
-        const Scene scene = MakeScene(variant, RandomMaps(17, 12), 0.8f);
+        QFETCH(bool, byProbability);
+        Scene scene = MakeScene(variant, RandomMaps(17, 12), 0.8f);
+        scene.probabilities = {0.3, 0, 2};
+        scene.byProbability = byProbability;
         const auto doc = MakeDocument(scene);
         CDrawSurface surface = MakeSurface(scene.surface);
         const long before = g_nAllocations;
@@ -1012,6 +1289,10 @@ private slots:
         Scene dense = MakeScene(Variant::Export, kSierpinski, 0.7f);
         dense.density = 6.5f;
         QTest::newRow("density 6.5") << dense;
+        Scene byProbability = ExportSceneOf(RandomMaps(22, 8), 2500000, 0.9f);
+        byProbability.probabilities = SomeProbabilities(22);
+        byProbability.byProbability = true;
+        QTest::newRow("22 random pages by probability") << byProbability;
     }
     void exportMaskMatchesThePlainLoopAcrossChunks()
     {
@@ -1046,6 +1327,10 @@ private slots:
         const QList<Map> wandering = {{0, -1, 1, 0, 0.01, 0}, {0, -1, 1, 0, 0, 0.01}};
         QTest::newRow("wandering") << ExportSceneOf(wandering, 4500000);
         QTest::newRow("17 random pages") << ExportSceneOf(RandomMaps(17, 6), 3000000);
+        Scene byProbability = ExportSceneOf(RandomMaps(22, 8), 3000000);
+        byProbability.probabilities = SomeProbabilities(22);
+        byProbability.byProbability = true;
+        QTest::newRow("22 random pages by probability") << byProbability;
     }
     void exportMaskIsTheSameOnAnyNumberOfThreads()
     {
@@ -1083,16 +1368,16 @@ private slots:
         const CHitMask mask = RenderMask(*doc, scene, threads);
         constexpr long long kChunk = CAttractorRenderer::kExportChunkPoints;
         const long long points = 600LL * scene.height;
-        const QList<Map> maps = scene.maps.mid(0, 16);
+        const ReferenceChoice choice = ChoiceOf(scene);
         CDrawSurface reference = MakeSurface(scene.surface);
         for (long long first = 0; first < points; first += kChunk) {
             const int lead = first == 0 ? 20 : CAttractorRenderer::kChunkLeadSteps;
             Random::g_nState = StateAfter(scene.seed, 20 + first - lead);
             double x = 0, y = 0;
             for (int i = 0; i < lead; ++i)
-                ReferenceStep(maps, x, y);
+                ReferenceStep(choice, x, y);
             for (long long i = first; i < std::min(first + kChunk, points); ++i) {
-                ReferenceStep(maps, x, y);
+                ReferenceStep(choice, x, y);
                 ReferencePlot(reference, scene, x, y, kPen);
             }
         }
