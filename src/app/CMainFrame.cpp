@@ -127,8 +127,15 @@ CMainFrame::CMainFrame(CFrameOwner& owner, std::unique_ptr<CTamselDoc> pDoc, boo
                           {ID_VIEW_STATUS_BAR, &CMainFrame::OnViewStatusBar},
                           {IDC_SHOW_EFFECT, &CMainFrame::OnShowEffect},
                           {ID_VIEW_IFS_INFO, &CMainFrame::OnViewIfsInfo},
+                          {ID_EDIT_USE_PROBABILITIES, &CMainFrame::OnUseProbabilities},
+                          {ID_EDIT_PROBABILITIES_BY_AREA, &CMainFrame::OnProbabilitiesByArea},
                       });
+    MapCommandRules(this, {{ID_EDIT_PROBABILITIES_BY_AREA, &CMainFrame::HasPages}});
     connect(m_pDocument.get(), &CTamselDoc::documentClosing, this, &CMainFrame::DestroyWindow);
+    // The check mark and the status bar follow the switch at once, also through undo and redo
+    // (the item toggles its own mark when triggered: the document's switch decides).
+    connect(m_pDocument.get(), &CTamselDoc::usesProbabilitiesChanged, this,
+            &CMainFrame::UpdateCommandUI);
     UpdateRecentFileMenu();
     UpdateCommandUI();
     // The toolbar follows the commands as the framework's idle update does: whenever the
@@ -179,6 +186,14 @@ void CMainFrame::CreateMenus()
     AddCommand(edit, ID_EDIT_COPY, u"复制(&C)\tCtrl+C"_s, u"复制所选内容，将其放入剪贴板"_s,
                u"复制"_s);
     AddCommand(edit, ID_EDIT_PASTE, u"粘贴(&P)\tCtrl+V"_s, u"插入剪贴板内容"_s, u"粘贴"_s);
+    edit->addSeparator();
+    AddCommand(edit, ID_EDIT_USE_PROBABILITIES, u"按概率选择映射(&M)"_s,
+               u"绘图时按各页的概率选择映射；不选时每个映射机会相同，只画前 %1 页"_s.arg(
+                   CIfsInfo::kMaxDrawnMaps),
+               u"按概率选择映射"_s)
+        ->setCheckable(true);
+    AddCommand(edit, ID_EDIT_PROBABILITIES_BY_AREA, u"按面积分配概率(&A)"_s,
+               u"把每一页的概率设为与它的面积 |ad − bc| 成正比"_s, u"按面积分配概率"_s);
 
     QMenu* view = menuBar()->addMenu(u"视图(&V)"_s);
     AddCommand(view, ID_VIEW_TOOLBAR, u"工具栏(&T)"_s, u"显示或隐藏工具栏"_s, u"切换工具栏"_s)
@@ -283,6 +298,12 @@ void CMainFrame::OnShowEffect()
 void CMainFrame::CreateStatusBar()
 {
     statusBar()->addWidget(new QLabel(u"就绪"_s, statusBar()), 1);
+    // Which rule draws the picture, beside the lock keys: the canvas shows the result of it.
+    m_pRuleIndicator = new QLabel(statusBar());
+    m_pRuleIndicator->setObjectName(u"mapRule"_s);
+    m_pRuleIndicator->setFrameShape(QFrame::Panel);
+    m_pRuleIndicator->setFrameShadow(QFrame::Sunken);
+    statusBar()->addPermanentWidget(m_pRuleIndicator);
     const QString texts[] = {u"CAP"_s, u"NUM"_s, u"SCRL"_s};
     for (int i = 0; i < 3; ++i) {
         auto* indicator = new QLabel(statusBar());
@@ -374,6 +395,8 @@ void CMainFrame::UpdateCommandUI()
         it.value()->setEnabled(IsCommandEnabled(it.key()));
     m_commandActions.value(ID_VIEW_TOOLBAR)->setChecked(!m_pToolBar->isHidden());
     m_commandActions.value(ID_VIEW_STATUS_BAR)->setChecked(!statusBar()->isHidden());
+    m_commandActions.value(ID_EDIT_USE_PROBABILITIES)->setChecked(m_pDocument->UsesProbabilities());
+    m_pRuleIndicator->setText(CIfsInfoDlg::MapRuleText(*m_pDocument));
     // A check box is never disabled; push buttons follow their commands.
     const auto buttons = m_pConsoleBar->findChildren<QPushButton*>();
     for (QPushButton* button : buttons)
@@ -412,6 +435,21 @@ void CMainFrame::OnViewStatusBar()
 {
     statusBar()->setHidden(!statusBar()->isHidden());
     UpdateCommandUI();
+}
+
+void CMainFrame::OnUseProbabilities()
+{
+    m_pDocument->SetUsesProbabilities(!m_pDocument->UsesProbabilities());
+}
+
+void CMainFrame::OnProbabilitiesByArea()
+{
+    m_pDocument->OnProbabilitiesByArea();
+}
+
+bool CMainFrame::HasPages() const
+{
+    return m_pDocument->GetPageHead();
 }
 
 void CMainFrame::OnViewIfsInfo()

@@ -53,6 +53,10 @@ public:
     void OnViewStatusBar();
     // Opens the IFS 信息 window of the document, or brings it to the front.
     void OnViewIfsInfo();
+    // "按概率选择映射" turns the document's switch over, "按面积分配概率" sets the pages'
+    // probabilities from their areas; each is one undo step of the document.
+    void OnUseProbabilities();
+    void OnProbabilitiesByArea();
 
     // The bars have no toggles besides the View menu's.
     QMenu* createPopupMenu() override { return nullptr; }
@@ -78,6 +82,7 @@ private:
     // Puts `window`, not yet shown, at this frame's lower right corner, on the screen.
     void PlaceBesideCanvas(QWidget* window) const;
     void UpdateIndicators();
+    bool HasPages() const;
     void ArrangeBars();
     // The route of every command, in order: the view, the document, this frame and the
     // application (through the owner). Each target answers from its own command table.
@@ -94,6 +99,7 @@ private:
     QAction* m_pRecentSeparator = nullptr;
     QList<QAction*> m_recentActions;
     QLabel* m_pIndicators[3] = {};
+    QLabel* m_pRuleIndicator = nullptr;
     QCheckBox* m_pShowEffectBox = nullptr;
     QHash<int, QAction*> m_commandActions;
     QPointer<CIfsInfoDlg> m_pIfsInfo;

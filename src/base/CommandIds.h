@@ -52,3 +52,7 @@ constexpr int ID_VIEW_IFS_INFO = 32773;
 
 // Menu "文件", the program's own
 constexpr int ID_FILE_EXPORT_COLOUR = 32774;
+
+// Menu "编辑", the program's own: the document's rule of choosing maps and the probabilities
+constexpr int ID_EDIT_USE_PROBABILITIES = 32775;
+constexpr int ID_EDIT_PROBABILITIES_BY_AREA = 32776;

@@ -180,6 +180,7 @@ CIfsInfoDlg::CIfsInfoDlg(CTamselDoc& doc, QWidget* owner) : QDialog(owner), m_pD
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return label;
     };
+    m_pMapRule = makeLabel(u"mapRule"_s);
     m_pPages = makeLabel(u"pages"_s);
     m_pContraction = makeLabel(u"contraction"_s);
     m_pSimilarity = makeLabel(u"similarityDimension"_s);
@@ -195,6 +196,7 @@ CIfsInfoDlg::CIfsInfoDlg(CTamselDoc& doc, QWidget* owner) : QDialog(owner), m_pD
     m_pProgress->hide();
 
     auto* form = new QFormLayout;
+    form->addRow(u"绘图规则："_s, m_pMapRule);
     form->addRow(u"页数："_s, m_pPages);
     form->addRow(u"压缩性："_s, m_pContraction);
     form->addRow(u"相似维数："_s, m_pSimilarity);
@@ -225,9 +227,22 @@ CIfsInfoDlg::CIfsInfoDlg(CTamselDoc& doc, QWidget* owner) : QDialog(owner), m_pD
 
     connect(&doc, &CTamselDoc::viewsUpdateRequested, this, &CIfsInfoDlg::OnDocumentChanged);
     connect(&doc, &CTamselDoc::pageDragged, this, &CIfsInfoDlg::OnDocumentChanged);
+    connect(&doc, &CTamselDoc::usesProbabilitiesChanged, this, &CIfsInfoDlg::OnDocumentChanged);
 }
 
 CIfsInfoDlg::~CIfsInfoDlg() = default;
+
+QString CIfsInfoDlg::MapRuleText(const CTamselDoc& doc)
+{
+    if (doc.UsesProbabilities())
+        return u"按概率选择映射"_s;
+    int pages = 0;
+    for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
+        ++pages;
+    return pages > CIfsInfo::kMaxDrawnMaps
+               ? u"每个映射机会相同，只画前 %1 页"_s.arg(CIfsInfo::kMaxDrawnMaps)
+               : u"每个映射机会相同"_s;
+}
 
 void CIfsInfoDlg::showEvent(QShowEvent* event)
 {
@@ -260,6 +275,7 @@ void CIfsInfoDlg::Refresh()
     if (!m_pDocument)
         return;
     const CIfsInfo info(m_pDocument->GetPageHead());
+    m_pMapRule->setText(MapRuleText(*m_pDocument));
     ShowPages(info);
     ShowSystem(info);
     StartSlowFigures(info);
@@ -409,6 +425,11 @@ void CIfsInfoDlg::ShowProgress()
 {
     if (m_pJobProgress)
         m_pProgress->setValue(int(m_pJobProgress->Fraction() * 100));
+}
+
+QString CIfsInfoDlg::MapRuleShown() const
+{
+    return m_pMapRule->text();
 }
 
 QString CIfsInfoDlg::PagesText() const

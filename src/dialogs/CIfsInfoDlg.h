@@ -46,11 +46,17 @@ public:
     CIfsInfoDlg(CTamselDoc& doc, QWidget* owner);
     ~CIfsInfoDlg() override;
 
+    // How the pictures of `doc` choose their maps, in the words of this window and of the
+    // frame's status bar: "按概率选择映射", or every map the same chance (the first
+    // CIfsInfo::kMaxDrawnMaps pages only, when there are more).
+    static QString MapRuleText(const CTamselDoc& doc);
+
     // Shows the figures of the document's pages as they are now and starts the slow ones.
     void Refresh();
 
     // Texts as shown, for the window's readers.
     QTableWidget* PageTable() const { return m_pTable; }
+    QString MapRuleShown() const;
     QString PagesText() const;
     QString ContractionText() const;
     QString SimilarityDimensionText() const;
@@ -81,6 +87,7 @@ private:
 
     QPointer<CTamselDoc> m_pDocument;
     QTableWidget* m_pTable = nullptr;
+    QLabel* m_pMapRule = nullptr;
     QLabel* m_pPages = nullptr;
     QLabel* m_pContraction = nullptr;
     QLabel* m_pSimilarity = nullptr;

@@ -40,6 +40,9 @@ constexpr ControlTemplate kTemplate[] = {
     {IDC_D, Kind::Edit, u"", 175, 69, 32, 14},
     {IDC_E, Kind::Edit, u"", 235, 49, 32, 14},
     {IDC_F, Kind::Edit, u"", 235, 69, 32, 14},
+    // Beside both groups, as it belongs to the page in either form.
+    {-1, Kind::Static, u"概率", 279, 78, 24, 8},
+    {IDC_PROBABILITY, Kind::Edit, u"", 277, 88, 30, 14},
     {IDC_INPUT, Kind::PushButton, u"输入", 233, 15, 32, 14},
     {IDC_NEW_PAGE, Kind::PushButton, u"新增", 151, 178, 50, 14},
     {-1, Kind::GroupBox, u"", 83, 35, 188, 52},

@@ -27,6 +27,7 @@ enum PageEditorControl
     IDC_NEW_PAGE = 1015,
     IDC_MODE_IFS = 1016,
     IDC_MODE_TRS = 1017,
+    IDC_PROBABILITY = 1018, // taken in both modes
 };
 
 // The page editor's window, its controls laid out from dialog template 310. It only holds the

@@ -4,6 +4,7 @@
 #include "model/CCopyPage.h"
 #include "model/CTamselDoc.h"
 #include "ui/CDataExchange.h"
+#include "ui/CUiServices.h"
 #include "ui/ScreenPlacement.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,8 @@
 
 #include <cmath>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -102,6 +105,7 @@ void CTSCtrl::LoadFromPage(const CCopyPage& page)
 {
     SetCoefficientsFromPage(page);
     SetTrsFromPage(page);
+    m_dProbability = page.GetProbability();
     if (m_bOpen)
         UpdateData(false);
 }
@@ -167,6 +171,7 @@ void CTSCtrl::OnModify()
         return;
     CCopyPage& page = *m_pDoc->GetCurPage();
     const CCopyPage::Coefficients before = page.GetCoefficients();
+    const double probabilityBefore = page.GetProbability();
     if (m_nMode == MODE_TRS) {
         ApplyTrsToPage(page);
         SetCoefficientsFromPage(page);
@@ -174,9 +179,11 @@ void CTSCtrl::OnModify()
         ApplyCoefficientsToPage(page);
         SetTrsFromPage(page);
     }
-    // As for a drag: the same numbers again are no change of the document.
-    if (page.GetCoefficients() != before)
-        m_pDoc->RecordEdit(page, before, m_pDoc->GetSelection());
+    page.SetProbability(m_dProbability);
+    // As for a drag: the same numbers again are no change of the document. The coefficients
+    // and the probability changed together are one step.
+    if (page.GetCoefficients() != before || page.GetProbability() != probabilityBefore)
+        m_pDoc->RecordEdit(page, before, probabilityBefore, m_pDoc->GetSelection());
     UpdateData(false);
     m_pDoc->UpdateAllViews();
 }
@@ -196,6 +203,7 @@ void CTSCtrl::OnNewPage()
         ApplyCoefficientsToPage(*page);
     }
     SetTrsFromPage(*page);
+    page->SetProbability(m_dProbability);
     m_pDoc->AddCurrentPage(page);
     UpdateData(false);
     m_pDoc->UpdateAllViews();
@@ -245,7 +253,21 @@ bool CTSCtrl::UpdateData(bool saveAndValidate)
 {
     CDataExchange dx(saveAndValidate);
     DoDataExchange(dx);
-    return dx.Succeeded();
+    return dx.Succeeded() && (!saveAndValidate || ValidateProbability());
+}
+
+bool CTSCtrl::ValidateProbability()
+{
+    if (std::isfinite(m_dProbability) && m_dProbability >= 0) {
+        m_dProbability += 0.0; // a typed "-0" is the probability 0
+        return true;
+    }
+    QLineEdit* edit = m_pWnd->Edit(IDC_PROBABILITY);
+    CUiServices::Instance().MessageBox(u"请输入一个不小于 0 的有限数。"_s, CUiServices::Buttons::Ok,
+                                       edit->window());
+    edit->setFocus();
+    edit->selectAll();
+    return false;
 }
 
 void CTSCtrl::DoDataExchange(CDataExchange& dx)
@@ -269,4 +291,6 @@ void CTSCtrl::DoDataExchange(CDataExchange& dx)
         exchange(coefficients);
     if (all || m_nMode == MODE_TRS)
         exchange(trs);
+    // The probability is the page's in either form.
+    dx.Double(m_pWnd->Edit(IDC_PROBABILITY), m_dProbability);
 }

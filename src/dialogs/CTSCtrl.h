@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CPageListModel.h"
+#include "model/CCopyPage.h"
 #include "model/CPageEditor.h"
 
 #include <QObject>
@@ -8,7 +9,6 @@
 
 #include <array>
 
-class CCopyPage;
 class CDataExchange;
 class CPageEditorDlg;
 class CTamselDoc;
@@ -20,8 +20,9 @@ enum EditorMode
 };
 
 // The page editor of a document: twelve fields that show one page as its IFS code (a..f) and in
-// TRS form (translation, scale, angle). The object lives as long as its document; its window
-// exists only while the user has it open, so a document without a screen has an editor too.
+// TRS form (translation, scale, angle), and a field of its probability, which both forms share.
+// The object lives as long as its document; its window exists only while the user has it open,
+// so a document without a screen has an editor too.
 class CTSCtrl : public QObject, public CPageEditor
 {
     Q_OBJECT
@@ -53,6 +54,7 @@ public:
     double m_dTransX = 0, m_dTransY = 0;
     double m_dScaleX = 0, m_dScaleY = 0;
     double m_dRotX = 0, m_dRotY = 0;
+    double m_dProbability = CCopyPage::kDefaultProbability;
 
 private:
     void OnCreate();
@@ -64,12 +66,15 @@ private:
     void OnPageDblClk();
 
     // Shows the fields in the edits (false) or reads them back (true); false when an edit did
-    // not hold a number.
+    // not hold a number, or the probability is negative or not finite.
     bool UpdateData(bool saveAndValidate);
     void DoDataExchange(CDataExchange& dx);
-    // Sets a..f of `page` from the coefficient fields.
+    // The probability just read may be no chance of a page: refused as a field that is no
+    // number is, with its own message.
+    bool ValidateProbability();
     // The six coefficient fields a, b, c, d, e, f, in a page's order.
     std::array<double*, 6> CoefficientFields();
+    // Sets a..f of `page` from the coefficient fields.
     void ApplyCoefficientsToPage(CCopyPage& page);
     void SetCoefficientsFromPage(const CCopyPage& page);
     void SetMode(int mode);

@@ -19,6 +19,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -42,8 +44,8 @@ const QString kAsideLine = u"0.25,0,0,0.25,-0.7,0.5;"_s;
 constexpr QPoint kInsideAside(235, 245);
 
 // A document as the test sees it, every number exact: the pages from the head with their
-// numbers and coefficients in hexadecimal floating point (so -0 and 0 differ), the current and
-// the highlighted page.
+// numbers, coefficients and probabilities in hexadecimal floating point (so -0 and 0 differ),
+// the current and the highlighted page, and how maps are chosen.
 QString StateOf(const CTamselDoc* doc)
 {
     QStringList pages;
@@ -54,11 +56,14 @@ QString StateOf(const CTamselDoc* doc)
             std::snprintf(hex, sizeof hex, "%a ", value);
             text += QLatin1StringView(hex);
         }
-        pages << text;
+        char hex[40];
+        std::snprintf(hex, sizeof hex, "p=%a", page->GetProbability());
+        pages << text + QLatin1StringView(hex);
     }
     const auto idOf = [](const CCopyPage* page) { return page ? page->m_nId : 0; };
-    return pages.join(u" | "_s) +
-           u" cur=%1 hi=%2"_s.arg(idOf(doc->GetCurPage())).arg(idOf(g_pHighlightPage));
+    return pages.join(u" | "_s) + u" cur=%1 hi=%2 by-probability=%3"_s.arg(idOf(doc->GetCurPage()))
+                                      .arg(idOf(g_pHighlightPage))
+                                      .arg(doc->UsesProbabilities());
 }
 
 } // namespace
@@ -203,6 +208,14 @@ private slots:
         QCOMPARE(Doc()->GetCurPage()->m_a, 0.125);
         done();
 
+        QLineEdit* probability = Editor().Window()->Edit(IDC_PROBABILITY);
+        QTest::mouseClick(probability, Qt::LeftButton);
+        QTest::keyClick(probability, Qt::Key_A, Qt::ControlModifier);
+        TypeText(probability, u"0.5"_s);
+        QTest::mouseClick(Editor().Window()->Button(IDC_MODIFY), Qt::LeftButton);
+        QCOMPARE(Doc()->GetCurPage()->GetProbability(), 0.5);
+        done();
+
         QTest::mouseClick(a, Qt::LeftButton);
         QTest::keyClick(a, Qt::Key_A, Qt::ControlModifier);
         TypeText(a, u"0.375"_s);
@@ -232,7 +245,15 @@ private slots:
         QVERIFY(SameBits(read, cut));
         done();
 
-        QCOMPARE(states.size(), 9);
+        Choose(Main(), ID_EDIT_PROBABILITIES_BY_AREA);
+        QVERIFY(Doc()->GetPageHead()->GetProbability() < 1);
+        done();
+
+        Choose(Main(), ID_EDIT_USE_PROBABILITIES);
+        QVERIFY(Doc()->UsesProbabilities());
+        done();
+
+        QCOMPARE(states.size(), 12);
         for (qsizetype i = states.size() - 1; i > 0; --i) {
             QVERIFY(Enabled(57643));
             Keys(Main(), u"Ctrl+Z"_s);
@@ -604,6 +625,75 @@ private slots:
         Keys(Main(), u"Ctrl+Z"_s);
         QVERIFY(Enabled(57644));
         QCOMPARE(PageCount(*Doc()), 1);
+    }
+
+    // "按概率选择映射" turns the document's switch over; its check mark and the rule in the status
+    // bar follow the document, through undo and redo too.
+    void probabilitySwitchFollowsTheDocument()
+    {
+        Start();
+        QAction* item = ItemOf(Main(), ID_EDIT_USE_PROBABILITIES);
+        QVERIFY(item && item->isCheckable());
+        const auto* rule = Main()->findChild<QLabel*>(u"mapRule"_s);
+        QVERIFY(rule && rule->isVisible());
+        const auto verify = [&](bool on) {
+            QCOMPARE(Doc()->UsesProbabilities(), on);
+            QCOMPARE(item->isChecked(), on);
+            QCOMPARE(rule->text(), on ? u"按概率选择映射"_s : u"每个映射机会相同"_s);
+            // Opening the menu shows the same.
+            QVERIFY(Enabled(ID_EDIT_USE_PROBABILITIES));
+            QCOMPARE(item->isChecked(), on);
+        };
+        verify(false);
+        Choose(Main(), ID_EDIT_USE_PROBABILITIES);
+        verify(true);
+        QVERIFY(Doc()->IsModified());
+        Keys(Main(), u"Ctrl+Z"_s);
+        verify(false);
+        QVERIFY(!Doc()->IsModified());
+        Keys(Main(), u"Ctrl+Y"_s);
+        verify(true);
+        Choose(Main(), ID_EDIT_USE_PROBABILITIES);
+        verify(false);
+        QCOMPARE(Doc()->UndoStack().count(), 2);
+    }
+
+    // "按面积分配概率" gives the pages shares of their areas |ad − bc| in one undo step; with
+    // no page it does not apply.
+    void probabilitiesByAreaIsOneStep()
+    {
+        Start();
+        QVERIFY(!Enabled(ID_EDIT_PROBABILITIES_BY_AREA));
+        // Areas 0.25, 0.0625 (mirrored) and 0.25 (turned): shares 4/9, 1/9 and 4/9.
+        QGuiApplication::clipboard()->setText(
+            u"0.5,0,0,0.5,0,0;\n0.25,0,0,-0.25,0.5,0;\n0,0.5,-0.5,0,0,0.5;"_s);
+        Keys(Main(), u"Ctrl+V"_s);
+        const QString pasted = StateOf(Doc());
+        QVERIFY(Enabled(ID_EDIT_PROBABILITIES_BY_AREA));
+        const int steps = Doc()->UndoStack().count();
+        Choose(Main(), ID_EDIT_PROBABILITIES_BY_AREA);
+        QCOMPARE(Doc()->UndoStack().count(), steps + 1);
+        const auto shares = [this] {
+            QList<double> found;
+            for (const CCopyPage* page = Doc()->GetPageHead(); page; page = page->m_pNext)
+                found << page->GetProbability();
+            return found;
+        };
+        const QList<double> expected{4 / 9.0, 1 / 9.0, 4 / 9.0};
+        const auto verifyShares = [&] {
+            const QList<double> found = shares();
+            QCOMPARE(found.size(), expected.size());
+            for (qsizetype i = 0; i < found.size(); ++i)
+                QVERIFY2(std::abs(found[i] - expected[i]) < 1e-12, qPrintable(QString::number(i)));
+        };
+        verifyShares();
+        const QString shared = StateOf(Doc());
+        Keys(Main(), u"Ctrl+Z"_s);
+        QCOMPARE(StateOf(Doc()), pasted);
+        QCOMPARE(shares(), (QList<double>{1, 1, 1}));
+        Keys(Main(), u"Ctrl+Y"_s);
+        QCOMPARE(StateOf(Doc()), shared);
+        verifyShares();
     }
 
     // The page editor's edits keep the keys of their own text: nothing reaches the document.

@@ -160,12 +160,16 @@ private slots:
                                                  {u"最近的文件"_s, 57616},
                                                  {{}, 0},
                                                  {u"退出(&X)"_s, 57665}};
-        QTest::newRow("edit") << u"编辑(&E)"_s << QList<MenuItem>{{u"撤消(&U)\tCtrl+Z"_s, 57643},
-                                                                  {u"重做(&R)\tCtrl+Y"_s, 57644},
-                                                                  {{}, 0},
-                                                                  {u"剪切(&T)\tCtrl+X"_s, 57635},
-                                                                  {u"复制(&C)\tCtrl+C"_s, 57634},
-                                                                  {u"粘贴(&P)\tCtrl+V"_s, 57637}};
+        QTest::newRow("edit") << u"编辑(&E)"_s
+                              << QList<MenuItem>{{u"撤消(&U)\tCtrl+Z"_s, 57643},
+                                                 {u"重做(&R)\tCtrl+Y"_s, 57644},
+                                                 {{}, 0},
+                                                 {u"剪切(&T)\tCtrl+X"_s, 57635},
+                                                 {u"复制(&C)\tCtrl+C"_s, 57634},
+                                                 {u"粘贴(&P)\tCtrl+V"_s, 57637},
+                                                 {{}, 0},
+                                                 {u"按概率选择映射(&M)"_s, 32775},
+                                                 {u"按面积分配概率(&A)"_s, 32776}};
         QTest::newRow("view") << u"视图(&V)"_s
                               << QList<MenuItem>{{u"工具栏(&T)"_s, 59392},
                                                  {u"状态栏(&S)"_s, 59393},
@@ -244,15 +248,17 @@ private slots:
         QStringList texts;
         for (const QLabel* label : labels)
             texts << label->text();
-        QCOMPARE(texts, (QStringList{u"就绪"_s, QString(), QString(), QString()}));
+        // The rule that draws the picture stands left of the lock keys.
+        QCOMPARE(texts,
+                 (QStringList{u"就绪"_s, u"每个映射机会相同"_s, QString(), QString(), QString()}));
         QTest::keyClick(Main()->windowHandle(), Qt::Key_CapsLock);
-        QCOMPARE(labels[1]->text(), u"CAP"_s);
+        QCOMPARE(labels[2]->text(), u"CAP"_s);
         QTest::keyClick(Main()->windowHandle(), Qt::Key_ScrollLock);
         QTest::keyClick(Main()->windowHandle(), Qt::Key_NumLock);
-        QCOMPARE(labels[2]->text(), u"NUM"_s);
-        QCOMPARE(labels[3]->text(), u"SCRL"_s);
+        QCOMPARE(labels[3]->text(), u"NUM"_s);
+        QCOMPARE(labels[4]->text(), u"SCRL"_s);
         QTest::keyClick(Main()->windowHandle(), Qt::Key_CapsLock);
-        QCOMPARE(labels[1]->text(), QString());
+        QCOMPARE(labels[2]->text(), QString());
     }
 
     void consoleBarReadsLeftToRight()
@@ -372,9 +378,9 @@ private slots:
         // command (the view, the document, the frame, the application) and it applies, greyed
         // otherwise. The recent-file entry is the framework's own; the print commands are left
         // to the tests of printing.
-        const QList<int> handled = {57600, 57601, 57603, 57604, 57613, 57664,
-                                    57665, 59392, 59393, 32772, 32773, 32774};
-        const QList<int> inapplicable = {57643, 57644, 57635, 57634, 57637};
+        const QList<int> handled = {57600, 57601, 57603, 57604, 57613, 57664, 57665,
+                                    59392, 59393, 32772, 32773, 32774, 32775};
+        const QList<int> inapplicable = {57643, 57644, 57635, 57634, 57637, 32776};
         const QList<int> elsewhere = {57606, 57607, 57609};
         int items = 0;
         for (QAction* top : Main()->menuBar()->actions()) {

@@ -12,6 +12,7 @@
 #include "model/CTamselDoc.h"
 
 #include <QHelpEvent>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
@@ -254,6 +255,38 @@ private slots:
         // Chosen again, the item brings back the same window.
         window->close();
         QCOMPARE(OpenInfo(), window);
+    }
+
+    // The window names the rule that draws the picture in the words of the frame's status bar,
+    // and follows the switch "按概率选择映射" through undo.
+    void namesTheRuleOfChoosingMaps_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<bool>("byProbability");
+        QTest::addColumn<QString>("rule");
+        const QString equal = u"每个映射机会相同"_s;
+        QTest::newRow("2 pages") << 2 << false << equal;
+        QTest::newRow("16 pages") << 16 << false << equal;
+        QTest::newRow("17 pages") << 17 << false << u"每个映射机会相同，只画前 16 页"_s;
+        QTest::newRow("2 pages by probability") << 2 << true << u"按概率选择映射"_s;
+        QTest::newRow("17 pages by probability") << 17 << true << u"按概率选择映射"_s;
+    }
+    void namesTheRuleOfChoosingMaps()
+    {
+        QFETCH(int, pages);
+        QFETCH(bool, byProbability);
+        QFETCH(QString, rule);
+        CIfsInfoDlg* window = OpenInfoOn(Maps(std::size_t(pages), Similarity(0.25, 0, 0.1, 0.2)));
+        QVERIFY(window);
+        const QString before = window->MapRuleShown();
+        if (byProbability)
+            Choose(Main(), ID_EDIT_USE_PROBABILITIES);
+        QCOMPARE(window->MapRuleShown(), rule);
+        QCOMPARE(Main()->findChild<QLabel*>(u"mapRule"_s)->text(), rule);
+        // Undone: the switch goes off, or the last page goes.
+        Choose(Main(), ID_EDIT_UNDO);
+        QCOMPARE(window->PageTable()->rowCount(), byProbability ? pages : pages - 1);
+        QCOMPARE(window->MapRuleShown(), byProbability ? before : u"每个映射机会相同"_s);
     }
 
     // Every step of a drag on the maple leaf is answered before the next event: the canvas

@@ -203,7 +203,8 @@ private slots:
     }
 
     // A library in a file: the chooser lists it, and the entry clicked becomes the pages the
-    // same numbers give as lines of an IFS text file, with the same zoom, in one undo step.
+    // same numbers give as lines of an IFS text file, with the zoom fitted to its attractor (the
+    // lines' zoom would leave it off the canvas), in one undo step.
     void chosenEntryImportsAsItsLines()
     {
         QVERIFY(WriteBytes(Path(u"lib.ifs"_s),
@@ -225,7 +226,8 @@ private slots:
         QCOMPARE(m_ui->dialogTitles.size(), 1);
         QVERIFY(m_ui->messages.isEmpty());
         QCOMPARE(PagesFromHead(doc), PagesFromHead(expected));
-        QCOMPARE(g_fCanvasZoom, expectedZoom);
+        // The box's left end, x = -4 / 0.9, 30 of the frame's 600 pixels inside it.
+        QCOMPARE(g_fCanvasZoom, float(600 * (4 / 0.9) / 270));
         QCOMPARE(doc.UndoStack().count(), 1);
         doc.OnEditUndo();
         QVERIFY(!doc.GetPageHead());
@@ -353,7 +355,7 @@ private slots:
     }
 
     // Every entry of the collection that ships imports through the chooser into pages within
-    // the picture of a canvas zoom of 1.
+    // the picture of a canvas zoom of 1, fitted with the frame's margin.
     void classicCollectionImportsEveryEntry()
     {
         CIfsLibrary library;
@@ -369,7 +371,7 @@ private slots:
             QList<Row> expected = entry.Rows();
             std::reverse(expected.begin(), expected.end());
             QCOMPARE(PagesFromHead(doc), expected);
-            QCOMPARE(g_fCanvasZoom, 1.0f);
+            QVERIFY2(g_fCanvasZoom >= 1.0f && g_fCanvasZoom <= 1.12f, qPrintable(entry.Name()));
         }
     }
 

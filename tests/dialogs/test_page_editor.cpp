@@ -171,6 +171,9 @@ private slots:
         QCOMPARE(f.Wnd()->windowTitle(), u"编辑页"_s);
         for (int id : kEditIds)
             QCOMPARE(f.Shown(id), u"0"_s);
+        // A new page's probability until a page is loaded.
+        QCOMPARE(f.Shown(IDC_PROBABILITY), u"1"_s);
+        QVERIFY(f.Edit(IDC_PROBABILITY)->isEnabled());
         QVERIFY(f.Wnd()->Button(IDC_MODE_IFS)->isChecked());
         QVERIFY(!f.Wnd()->Button(IDC_MODE_TRS)->isChecked());
         QCOMPARE(f.editor.m_nMode, int(MODE_IFS));
@@ -284,6 +287,8 @@ private slots:
         row(IDC_D, "QLineEdit", {}, {175, 69, 32, 14});
         row(IDC_E, "QLineEdit", {}, {235, 49, 32, 14});
         row(IDC_F, "QLineEdit", {}, {235, 69, 32, 14});
+        row(-1, "QLabel", u"概率"_s, {279, 78, 24, 8});
+        row(IDC_PROBABILITY, "QLineEdit", {}, {277, 88, 30, 14});
         row(IDC_INPUT, "QPushButton", u"输入"_s, {233, 15, 32, 14});
         row(IDC_NEW_PAGE, "QPushButton", u"新增"_s, {151, 178, 50, 14});
         row(IDC_MODE_IFS, "QRadioButton", u"IFS码"_s, {93, 36, 30, 10});
@@ -322,11 +327,11 @@ private slots:
         Fixture f;
         QVERIFY(f.Open());
         QList<int> ids{IDC_MODIFY, IDC_CANCEL};
-        for (int id = IDC_INPUT; id <= IDC_MODE_TRS; ++id)
+        for (int id = IDC_INPUT; id <= IDC_PROBABILITY; ++id)
             ids << id;
         QCOMPARE(TemplateChecks::FocusOrder(*f.Wnd(), ids),
-                 (QList<int>{1,    2,    1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008,
-                             1009, 1010, 1011, 1012, 1013, 1014, 1000, 1015, 1016, 1017}));
+                 (QList<int>{1,    2,    1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009,
+                             1010, 1011, 1012, 1013, 1014, 1018, 1000, 1015, 1016, 1017}));
     }
 
     void groupBoxesFrameTheirFieldsUnderTheirRadios()
@@ -357,7 +362,10 @@ private slots:
             const QRect radio = f.Wnd()->GetDlgItem(group.radio)->geometry();
             QVERIFY(radio.top() < group.box->y() && group.box->y() < radio.bottom());
             QCOMPARE(f.Wnd()->childAt(radio.center()), f.Wnd()->GetDlgItem(group.radio));
+            // The probability belongs to neither form: outside both boxes, inside the window.
+            QVERIFY(!group.box->geometry().intersects(f.Edit(IDC_PROBABILITY)->geometry()));
         }
+        QVERIFY(f.Wnd()->rect().contains(f.Edit(IDC_PROBABILITY)->geometry()));
     }
 
     void inertEditAndButtonDoNothing()
@@ -497,6 +505,8 @@ private slots:
         QTest::newRow("TRS as shown") << int(MODE_TRS) << QStringList{};
         QTest::newRow("TRS typed again")
             << int(MODE_TRS) << QStringList{u"1004=0.5"_s, u"1007=0"_s};
+        QTest::newRow("probability typed again")
+            << int(MODE_IFS) << QStringList{u"1018=1.0"_s, u"1009=0.5"_s};
     }
     void modifyWithUnchangedValuesIsNoChange()
     {
@@ -521,6 +531,133 @@ private slots:
         QCOMPARE(page->m_e, 0.75);
         QVERIFY(f.doc.IsModified());
         QCOMPARE(f.doc.UndoStack().count(), steps + 1);
+    }
+
+    // The probability is typed as the other numbers are, in either mode, and is one undo step
+    // together with whatever else the same click changed.
+    void probabilityIsAnEditOfThePage_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<double>("probability");
+        QTest::addColumn<double>("a");
+        QTest::newRow("IFS") << int(MODE_IFS) << QStringList{u"1018=0.25"_s} << 0.25 << 0.5;
+        QTest::newRow("TRS") << int(MODE_TRS) << QStringList{u"1018=3"_s} << 3.0 << 0.5;
+        QTest::newRow("blanks and trailing text")
+            << int(MODE_IFS) << QStringList{u"1018=  0.125xyz"_s} << 0.125 << 0.5;
+        QTest::newRow("never drawn") << int(MODE_IFS) << QStringList{u"1018=0"_s} << 0.0 << 0.5;
+        QTest::newRow("minus zero") << int(MODE_IFS) << QStringList{u"1018=-0"_s} << 0.0 << 0.5;
+        QTest::newRow("with a coefficient")
+            << int(MODE_IFS) << QStringList{u"1009=0.375"_s, u"1018=0.75"_s} << 0.75 << 0.375;
+        QTest::newRow("with a TRS scale")
+            << int(MODE_TRS) << QStringList{u"1004=0.25"_s, u"1018=2"_s} << 2.0 << 0.25;
+    }
+    void probabilityIsAnEditOfThePage()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, typed);
+        QFETCH(double, probability);
+        QFETCH(double, a);
+        Fixture f;
+        CCopyPage* page = f.AddPage(0.5, 0, 0, 0.5, 0.25, 0.5);
+        f.doc.SelectPage(page);
+        const int steps = f.doc.UndoStack().count();
+        QVERIFY(f.Open());
+        if (mode == MODE_TRS)
+            f.Click(IDC_MODE_TRS);
+        f.TypeAll(typed);
+        f.Click(IDC_MODIFY);
+        QVERIFY(f.ui.messages.isEmpty());
+        QCOMPARE(page->GetProbability(), probability);
+        QVERIFY(!std::signbit(page->GetProbability()));
+        QVERIFY(std::abs(page->m_a - a) < 1e-9);
+        QCOMPARE(f.Shown(IDC_PROBABILITY), QString::number(probability, 'g', 15));
+        QVERIFY(f.doc.IsModified());
+        QCOMPARE(f.doc.UndoStack().count(), steps + 1);
+
+        f.doc.OnEditUndo();
+        QCOMPARE(page->GetProbability(), CCopyPage::kDefaultProbability);
+        QCOMPARE(page->GetCoefficients(), (CCopyPage::Coefficients{0.5, 0, 0, 0.5, 0.25, 0.5}));
+        QCOMPARE(f.Shown(IDC_PROBABILITY), u"1"_s);
+        QCOMPARE(f.Shown(IDC_A), u"0.5"_s);
+        QVERIFY(!f.doc.IsModified());
+        f.doc.OnEditRedo();
+        QCOMPARE(page->GetProbability(), probability);
+        QVERIFY(std::abs(page->m_a - a) < 1e-9);
+        QCOMPARE(f.Shown(IDC_PROBABILITY), QString::number(probability, 'g', 15));
+    }
+
+    void selectingAPageShowsItsProbability()
+    {
+        Fixture f;
+        CCopyPage* one = f.AddPage(0.5, 0, 0, 0.5, 0.1, 0.2);
+        CCopyPage* two = f.AddPage(0.25, 0, 0, 0.25, 0.3, 0.4);
+        two->SetProbability(0.0625);
+        f.doc.SelectPage(one);
+        QVERIFY(f.Open());
+        QCOMPARE(f.Shown(IDC_PROBABILITY), u"1"_s);
+        f.DoubleClickEntry(QString::number(two->m_nId));
+        QCOMPARE(f.Shown(IDC_PROBABILITY), u"0.0625"_s);
+    }
+
+    void newPageTakesTheTypedProbability()
+    {
+        Fixture f;
+        CCopyPage* first = f.AddPage(0.5, 0, 0, 0.5, 0.25, 0.5);
+        f.doc.SelectPage(first);
+        QVERIFY(f.Open());
+        f.Type(IDC_PROBABILITY, u"0.3"_s);
+        f.Click(IDC_NEW_PAGE);
+        QVERIFY(f.doc.GetPageHead() != first);
+        QCOMPARE(f.doc.GetPageHead()->GetProbability(), 0.3);
+        QCOMPARE(first->GetProbability(), CCopyPage::kDefaultProbability);
+    }
+
+    // No number is refused as in every field; a number that is no chance of a page, with its
+    // own words. Either way nothing changes.
+    void aProbabilityThatIsNoChanceIsRefused_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<QString>("message");
+        const QString noNumber = u"请输入一个数字。"_s;
+        const QString noChance = u"请输入一个不小于 0 的有限数。"_s;
+        QTest::newRow("修改, a word") << int(IDC_MODIFY) << u"abc"_s << noNumber;
+        QTest::newRow("修改, empty") << int(IDC_MODIFY) << QString() << noNumber;
+        QTest::newRow("修改, negative") << int(IDC_MODIFY) << u"-0.5"_s << noChance;
+        QTest::newRow("修改, tiny negative") << int(IDC_MODIFY) << u"-1e-300"_s << noChance;
+        QTest::newRow("修改, inf") << int(IDC_MODIFY) << u"inf"_s << noChance;
+        QTest::newRow("修改, nan") << int(IDC_MODIFY) << u"nan"_s << noChance;
+        QTest::newRow("修改, beyond a double") << int(IDC_MODIFY) << u"1e999"_s << noChance;
+        QTest::newRow("新增, negative") << int(IDC_NEW_PAGE) << u"-2"_s << noChance;
+        QTest::newRow("新增, a word") << int(IDC_NEW_PAGE) << u"x"_s << noNumber;
+    }
+    void aProbabilityThatIsNoChanceIsRefused()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, bad);
+        QFETCH(QString, message);
+        Fixture f;
+        CCopyPage* page = f.AddPage(0.5, 0, 0, 0.5, 0.25, 0.5);
+        f.doc.SelectPage(page);
+        QVERIFY(f.Open());
+        f.Type(IDC_A, u"0.7"_s);
+        f.Type(IDC_PROBABILITY, bad);
+        const int counter = g_nPageCounter;
+        const int steps = f.doc.UndoStack().count();
+        f.Click(button);
+
+        QCOMPARE(f.ui.messages, QStringList{message});
+        QCOMPARE(f.ui.messageButtons.first(), CUiServices::Buttons::Ok);
+        QCOMPARE(f.Wnd()->focusWidget(), f.Edit(IDC_PROBABILITY));
+        QCOMPARE(f.Edit(IDC_PROBABILITY)->selectedText(), bad);
+        QCOMPARE(page->m_a, 0.5);
+        QCOMPARE(page->GetProbability(), CCopyPage::kDefaultProbability);
+        QCOMPARE(f.doc.GetPageHead(), page);
+        QCOMPARE(g_nPageCounter, counter);
+        QCOMPARE(f.doc.UndoStack().count(), steps);
+        QVERIFY(!f.doc.IsModified());
+        QCOMPARE(f.Shown(IDC_PROBABILITY), bad);
     }
 
     void enterPressesModify()
