@@ -260,10 +260,15 @@ void WriteFigures(const SystemFigures& figures, const CCopyPage* head, bool json
 {
     if (!WriteOutput(json ? SystemJson(figures) : SystemText(figures)))
         return;
-    int index = 0;
+    const bool byProbability = figures.info.GetChoice() == CIfsInfo::Choice::ByProbability;
+    int index = 0, chosen = 0;
     for (const CCopyPage* page = head; page; page = page->m_pNext, ++index) {
         CIfsInfo::Map map = CIfsInfo::AnalyseMap(*page);
-        map.drawn = index < figures.info.DrawnCount();
+        const bool isChosen =
+            CIfsInfo::IsChosen(page->GetProbability()) && chosen < CIfsInfo::kMaxChosenMaps;
+        chosen += isChosen;
+        map.drawn = figures.info.DrawnCount() > 0 &&
+                    (byProbability ? isChosen : index < figures.info.DrawnCount());
         if (!WriteOutput(json ? (index ? u",\n        "_s : u"\n        "_s) + PageJson(map)
                               : PageText(map)))
             return;
@@ -327,7 +332,9 @@ int CInfoCommand::Run(int argc, char* argv[])
     CTamselDoc doc(CTamselDoc::SettingsSource::Defaults);
     if (!LoadPages(doc, files[0], parser.value(entry), error))
         return Fail(error);
-    const CIfsInfo figures(doc.GetPageHead(), CIfsInfo::Extent::DrawnPages);
+    const CIfsInfo figures(doc.GetPageHead(), CIfsInfo::Extent::DrawnPages,
+                           doc.UsesProbabilities() ? CIfsInfo::Choice::ByProbability
+                                                   : CIfsInfo::Choice::EqualChances);
     const std::vector<CCopyPage::Coefficients> maps = figures.FiniteDrawnMaps();
     const CAttractorBox box(maps);
     CBoxDimension::Result measured;

@@ -274,7 +274,9 @@ void CIfsInfoDlg::Refresh()
 {
     if (!m_pDocument)
         return;
-    const CIfsInfo info(m_pDocument->GetPageHead());
+    const CIfsInfo info(m_pDocument->GetPageHead(), CIfsInfo::Extent::AllPages,
+                        m_pDocument->UsesProbabilities() ? CIfsInfo::Choice::ByProbability
+                                                         : CIfsInfo::Choice::EqualChances);
     m_pMapRule->setText(MapRuleText(*m_pDocument));
     ShowPages(info);
     ShowSystem(info);
@@ -312,9 +314,12 @@ void CIfsInfoDlg::ShowPages(const CIfsInfo& info)
 void CIfsInfoDlg::ShowSystem(const CIfsInfo& info)
 {
     const int pages = int(info.Maps().size());
-    QString pagesText = info.DrawnCount() == pages
-                            ? u"%1 页"_s.arg(pages)
-                            : u"%1 页，其中前 %2 页参与绘图"_s.arg(pages).arg(info.DrawnCount());
+    // By probability the drawn pages need not be the first ones.
+    const QString drawnText = info.GetChoice() == CIfsInfo::Choice::ByProbability
+                                  ? u"%1 页，其中 %2 页参与绘图"_s
+                                  : u"%1 页，其中前 %2 页参与绘图"_s;
+    QString pagesText = info.DrawnCount() == pages ? u"%1 页"_s.arg(pages)
+                                                   : drawnText.arg(pages).arg(info.DrawnCount());
     if (!info.NonFinitePages().empty())
         pagesText +=
             u"；%1的系数不是有限数，不计入各项数字"_s.arg(PageNumbers(info.NonFinitePages()));

@@ -17,13 +17,20 @@ bool IsFinite(const CCopyPage::Coefficients& k)
 
 } // namespace
 
-CIfsInfo::CIfsInfo(const CCopyPage* head, Extent extent)
+CIfsInfo::CIfsInfo(const CCopyPage* head, Extent extent, Choice choice)
 {
+    const bool byProbability = choice == Choice::ByProbability;
     const std::size_t most = extent == Extent::AllPages ? std::numeric_limits<std::size_t>::max()
+                             : byProbability            ? std::size_t(kMaxChosenMaps)
                                                         : std::size_t(kMaxDrawnMaps);
-    for (const CCopyPage* page = head; page && m_maps.size() < most; page = page->m_pNext)
+    for (const CCopyPage* page = head; page && m_maps.size() < most; page = page->m_pNext) {
+        // By probability the drawn pages can lie anywhere in the list.
+        if (extent == Extent::DrawnPages && byProbability && !IsChosen(page->GetProbability()))
+            continue;
         m_maps.push_back(AnalyseMap(*page));
-    Summarise();
+        m_maps.back().probability = page->GetProbability();
+    }
+    Summarise(choice);
 }
 
 CIfsInfo::CIfsInfo(const std::vector<CCopyPage::Coefficients>& rows)
@@ -99,16 +106,24 @@ CIfsInfo::Map CIfsInfo::AnalyseMap(const CCopyPage& page)
     return map;
 }
 
-void CIfsInfo::Summarise()
+void CIfsInfo::Summarise(Choice choice)
 {
-    m_nDrawn = std::min<int>(int(m_maps.size()), kMaxDrawnMaps);
-    if (m_nDrawn < kMinDrawnMaps)
-        m_nDrawn = 0;
+    m_choice = choice;
+    const bool byProbability = choice == Choice::ByProbability;
+    std::vector<std::size_t> drawn;
+    for (std::size_t i = 0; i < m_maps.size(); ++i) {
+        if (byProbability ? IsChosen(m_maps[i].probability) && drawn.size() < kMaxChosenMaps
+                          : i < std::size_t(kMaxDrawnMaps))
+            drawn.push_back(i);
+    }
+    if (drawn.size() < std::size_t(kMinDrawnMaps))
+        drawn.clear();
+    m_nDrawn = int(drawn.size());
     std::vector<double> ratios;
     bool allSimilar = true;
-    long double logSum = 0;
-    for (int i = 0; i < m_nDrawn; ++i) {
-        Map& map = m_maps[std::size_t(i)];
+    long double logSum = 0, weightSum = 0;
+    for (const std::size_t i : drawn) {
+        Map& map = m_maps[i];
         map.drawn = true;
         if (!map.finite) {
             m_nonFinitePages.push_back(map.nId);
@@ -116,11 +131,14 @@ void CIfsInfo::Summarise()
         }
         ratios.push_back(double(map.ratio));
         allSimilar = allSimilar && map.similarity;
-        logSum += std::log(map.ratio);
+        // With equal chances every weight is 1, and the mean is the plain one.
+        const long double weight = byProbability ? map.probability : 1;
+        logSum += weight * std::log(map.ratio);
+        weightSum += weight;
     }
     if (ratios.empty())
         return;
-    m_dMeanLogRatio = double(logSum / ratios.size());
+    m_dMeanLogRatio = double(logSum / weightSum);
     const bool every = std::all_of(ratios.begin(), ratios.end(), [](double r) { return r < 1; });
     m_contraction = every                   ? Contraction::Contracting
                     : m_dMeanLogRatio < 0.0 ? Contraction::OnAverage
@@ -132,9 +150,9 @@ void CIfsInfo::Summarise()
 std::vector<CCopyPage::Coefficients> CIfsInfo::FiniteDrawnMaps() const
 {
     std::vector<CCopyPage::Coefficients> maps;
-    for (int i = 0; i < m_nDrawn; ++i)
-        if (m_maps[std::size_t(i)].finite)
-            maps.push_back(m_maps[std::size_t(i)].k);
+    for (const Map& map : m_maps)
+        if (map.drawn && map.finite)
+            maps.push_back(map.k);
     return maps;
 }
 

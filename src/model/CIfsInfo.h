@@ -3,6 +3,7 @@
 #include "CCopyPage.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,17 @@ public:
     // than two (one map has no attractor worth showing). The renderer follows this rule.
     static constexpr int kMaxDrawnMaps = 16;
     static constexpr int kMinDrawnMaps = 2;
+    // When the document chooses maps by probability: the first 256 pages whose probability is
+    // finite and above 0, each weighed by it (the renderer's map tables hold that many).
+    static constexpr int kMaxChosenMaps = 256;
+    enum class Choice
+    {
+        EqualChances,
+        ByProbability,
+    };
+    // Whether a page of probability `p` is among those drawn by probability, as long as fewer
+    // than kMaxChosenMaps came before it.
+    static bool IsChosen(double p) { return std::isfinite(p) && p > 0; }
 
     struct Map
     {
@@ -46,6 +58,7 @@ public:
         std::optional<std::array<double, 2>> fixedPoint;
         bool fixedPointOutOfRange = false;
         bool drawn = false; // one of the pages the picture is drawn from
+        double probability = CCopyPage::kDefaultProbability;
 
         bool Contracts() const { return ratio < 1; }
     };
@@ -62,11 +75,13 @@ public:
     {
         AllPages,   // Maps() holds every page
         DrawnPages, // Maps() holds the pages a picture is drawn from, for callers that go
-                    // through the others themselves (AnalyseMap)
+                    // through the others themselves (AnalyseMap); by probability only the
+                    // chosen ones
     };
 
-    // The figures of the maps of the page list `head` (head first).
-    explicit CIfsInfo(const CCopyPage* head, Extent extent = Extent::AllPages);
+    // The figures of the maps of the page list `head` (head first), drawn by `choice`.
+    explicit CIfsInfo(const CCopyPage* head, Extent extent = Extent::AllPages,
+                      Choice choice = Choice::EqualChances);
     // The same from coefficient rows, numbered 1, 2, ... in that order.
     explicit CIfsInfo(const std::vector<CCopyPage::Coefficients>& rows);
 
@@ -77,11 +92,12 @@ public:
 
     const std::vector<Map>& Maps() const { return m_maps; }
     int DrawnCount() const { return m_nDrawn; }
+    Choice GetChoice() const { return m_choice; }
     // The numbers of the drawn pages left out of the figures: a coefficient nan or infinite.
     const std::vector<int>& NonFinitePages() const { return m_nonFinitePages; }
     Contraction GetContraction() const { return m_contraction; }
-    // The mean of ln(ratio) over the finite drawn maps (the chaos game picks each equally
-    // often); -inf when one of them maps onto a point.
+    // The mean of ln(ratio) over the finite drawn maps, each weighed by how often the chaos
+    // game picks it; -inf when one of them maps onto a point.
     double MeanLogRatio() const { return m_dMeanLogRatio; }
     // D with sum r_i^D = 1, when every finite drawn map is a contracting similarity.
     std::optional<double> SimilarityDimension() const { return m_similarityDimension; }
@@ -93,9 +109,10 @@ public:
     static std::optional<double> SolveSimilarityDimension(const std::vector<double>& ratios);
 
 private:
-    void Summarise();
+    void Summarise(Choice choice = Choice::EqualChances);
 
     std::vector<Map> m_maps;
+    Choice m_choice = Choice::EqualChances;
     std::vector<int> m_nonFinitePages;
     int m_nDrawn = 0;
     Contraction m_contraction = Contraction::NoPicture;

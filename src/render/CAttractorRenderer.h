@@ -32,6 +32,7 @@ public:
     // The most maps it keeps, drawn by probability: as many as a map table chooses among (256,
     // a map's number being a byte). With equal chances it draws CIfsInfo::kMaxDrawnMaps.
     static constexpr int kMaxMaps = CMapTable::kMaxMaps;
+    static_assert(kMaxMaps == CIfsInfo::kMaxChosenMaps, "CIfsInfo states which pages are drawn");
     static constexpr int kPreviewPoints = 200000;
     static constexpr int kEffectPoints = 1000000;
     static constexpr int kWarmUpSteps = CExportChunks::kWarmUpSteps;

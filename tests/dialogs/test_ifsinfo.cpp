@@ -264,24 +264,29 @@ private slots:
         QTest::addColumn<int>("pages");
         QTest::addColumn<bool>("byProbability");
         QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("pagesShown");
         const QString equal = u"每个映射机会相同"_s;
-        QTest::newRow("2 pages") << 2 << false << equal;
-        QTest::newRow("16 pages") << 16 << false << equal;
-        QTest::newRow("17 pages") << 17 << false << u"每个映射机会相同，只画前 16 页"_s;
-        QTest::newRow("2 pages by probability") << 2 << true << u"按概率选择映射"_s;
-        QTest::newRow("17 pages by probability") << 17 << true << u"按概率选择映射"_s;
+        QTest::newRow("2 pages") << 2 << false << equal << u"2 页"_s;
+        QTest::newRow("16 pages") << 16 << false << equal << u"16 页"_s;
+        QTest::newRow("17 pages") << 17 << false << u"每个映射机会相同，只画前 16 页"_s
+                                  << u"17 页，其中前 16 页参与绘图"_s;
+        QTest::newRow("2 pages by probability") << 2 << true << u"按概率选择映射"_s << u"2 页"_s;
+        // Every page is drawn, the figures are of all of them.
+        QTest::newRow("17 pages by probability") << 17 << true << u"按概率选择映射"_s << u"17 页"_s;
     }
     void namesTheRuleOfChoosingMaps()
     {
         QFETCH(int, pages);
         QFETCH(bool, byProbability);
         QFETCH(QString, rule);
+        QFETCH(QString, pagesShown);
         CIfsInfoDlg* window = OpenInfoOn(Maps(std::size_t(pages), Similarity(0.25, 0, 0.1, 0.2)));
         QVERIFY(window);
         const QString before = window->MapRuleShown();
         if (byProbability)
             Choose(Main(), ID_EDIT_USE_PROBABILITIES);
         QCOMPARE(window->MapRuleShown(), rule);
+        QCOMPARE(window->PagesText(), pagesShown);
         QCOMPARE(Main()->findChild<QLabel*>(u"mapRule"_s)->text(), rule);
         // Undone: the switch goes off, or the last page goes.
         Choose(Main(), ID_EDIT_UNDO);

@@ -311,6 +311,41 @@ private slots:
     }
 
     // Huge but finite coefficients give the finite figures that exist.
+    // By probability the drawn pages are those of a probability above 0, wherever they lie in
+    // the list, and the mean of the ratios' logarithms is weighed by the probabilities.
+    void drawnPagesFollowTheChoice()
+    {
+        // 20 pages of ratio 1/2 (a 0.5), the third of probability 0, the last of ratio 1/4.
+        std::vector<CCopyPage> pages;
+        for (int i = 0; i < 20; ++i)
+            pages.emplace_back(i + 1, CCopyPage::Coefficients{i == 19 ? 0.25 : 0.5, 0, 0,
+                                                              i == 19 ? 0.25 : 0.5, 0.01 * i, 0});
+        pages[2].SetProbability(0);
+        pages[19].SetProbability(19);
+        for (std::size_t i = 0; i + 1 < pages.size(); ++i)
+            pages[i].m_pNext = &pages[i + 1];
+
+        const CIfsInfo equal(&pages[0]);
+        QCOMPARE(equal.DrawnCount(), CIfsInfo::kMaxDrawnMaps);
+        QVERIFY(equal.Maps()[2].drawn);
+        QVERIFY(!equal.Maps()[19].drawn);
+        QCOMPARE(equal.MeanLogRatio(), std::log(0.5));
+
+        const CIfsInfo chosen(&pages[0], CIfsInfo::Extent::AllPages,
+                              CIfsInfo::Choice::ByProbability);
+        QCOMPARE(chosen.DrawnCount(), 19);
+        QVERIFY(!chosen.Maps()[2].drawn);
+        QVERIFY(chosen.Maps()[19].drawn);
+        QCOMPARE(chosen.FiniteDrawnMaps().size(), std::size_t(19));
+        // 18 pages of weight 1 and ratio 1/2, one of weight 19 and ratio 1/4.
+        QVERIFY(std::abs(chosen.MeanLogRatio() - (18 * std::log(0.5) + 19 * std::log(0.25)) / 37) <
+                1e-12);
+        const CIfsInfo drawnOnly(&pages[0], CIfsInfo::Extent::DrawnPages,
+                                 CIfsInfo::Choice::ByProbability);
+        QCOMPARE(int(drawnOnly.Maps().size()), 19);
+        QCOMPARE(drawnOnly.DrawnCount(), 19);
+    }
+
     void extremeNumbers()
     {
         const CIfsInfo::Map huge =
