@@ -254,7 +254,7 @@ void CTamselView::OnExportColour()
 {
     if (!m_pDocument)
         return;
-    CColourExportDlg options(window());
+    CColourExportDlg options(window(), m_pDocument->UsesProbabilities());
     if (CUiServices::Instance().ExecDialog(options) != QDialog::Accepted)
         return;
     // The coloured picture is always a PNG file.

@@ -23,7 +23,7 @@ const QString kWeights = u"Weights"_s;
 
 } // namespace
 
-CColourExportDlg::CColourExportDlg(QWidget* owner)
+CColourExportDlg::CColourExportDlg(QWidget* owner, bool usesProbabilities)
     : QDialog(owner), m_pPalette(new QComboBox(this)), m_pGamma(new QDoubleSpinBox(this)),
       m_pSupersample(new QSpinBox(this)), m_pWeights(new QComboBox(this))
 {
@@ -35,7 +35,7 @@ CColourExportDlg::CColourExportDlg(QWidget* owner)
     m_pGamma->setSingleStep(0.1);
     m_pSupersample->setRange(1, CColourOptions::kMaxSupersample);
     // In the order of CColourOptions::Weights.
-    m_pWeights->addItems({u"等概率"_s, u"按面积"_s});
+    m_pWeights->addItems({u"等概率"_s, u"按面积"_s, u"按页的概率"_s});
 
     auto* form = new QFormLayout;
     form->addRow(u"调色板(&P)："_s, m_pPalette);
@@ -54,6 +54,8 @@ CColourExportDlg::CColourExportDlg(QWidget* owner)
     layout->addLayout(form);
     layout->addWidget(buttons);
     Show(Remembered());
+    if (usesProbabilities)
+        m_pWeights->setCurrentIndex(int(CColourOptions::Weights::Pages));
 }
 
 CColourOptions CColourExportDlg::Options() const

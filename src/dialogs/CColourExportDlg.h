@@ -16,7 +16,9 @@ class CColourExportDlg : public QDialog
     Q_OBJECT
 
 public:
-    explicit CColourExportDlg(QWidget* owner = nullptr);
+    // For a document that chooses its maps by probability the maps are shared by the pages'
+    // probabilities, whatever was chosen before.
+    explicit CColourExportDlg(QWidget* owner = nullptr, bool usesProbabilities = false);
 
     // The choices as shown.
     CColourOptions Options() const;

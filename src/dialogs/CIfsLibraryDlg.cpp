@@ -231,8 +231,7 @@ CIfsLibraryDlg::CIfsLibraryDlg(const CIfsLibrary& library, const QString& path, 
     m_pComment->setWordWrap(true);
     m_pComment->setTextFormat(Qt::PlainText);
     m_pMaps->setColumnCount(7);
-    m_pMaps->setHorizontalHeaderLabels(
-        {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"概率"_s});
+    m_pMaps->setHorizontalHeaderLabels({u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"概率"_s});
     m_pMaps->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pMaps->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
