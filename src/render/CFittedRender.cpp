@@ -55,12 +55,8 @@ void CFittedRender::Set(double x, double y) const
     if (!(px >= 0 && px < m_fSide && py >= 0 && py < m_fSide))
         return;
     const unsigned column = unsigned(px);
-    std::atomic_ref<std::uint64_t> word(m_pWords[std::size_t(py) * m_nWordsPerRow + column / 64]);
-    const std::uint64_t bit = std::uint64_t(1) << (column % 64);
-    // Most hits land on pixels already hit: looking first keeps the cache lines shared between
-    // the threads.
-    if (!(word.load(std::memory_order_relaxed) & bit))
-        word.fetch_or(bit, std::memory_order_relaxed);
+    CHitMask::SetShared(m_pWords + std::size_t(py) * m_nWordsPerRow + column / 64,
+                        std::uint64_t(1) << (column % 64));
 }
 
 void CFittedRender::DrawChunk(const std::vector<CCopyPage::Coefficients>& maps,

@@ -30,6 +30,16 @@ public:
     }
     bool Test(int x, int y) const { return (Row(y)[x >> 6] >> (x & 63)) & 1; }
 
+    // Sets `bit` of `word`, safe from several threads at once. Most hits land on pixels already
+    // hit: looking first leaves the cache line shared between the threads, and only a new bit costs
+    // an atomic OR.
+    static void SetShared(std::uint64_t* word, std::uint64_t bit)
+    {
+        if (!IsSet(word, bit))
+            Set(word, bit);
+    }
+
+private:
     // Whether `bit` of `word` is set, and setting it, safe from several threads at once. On
     // x86-64 both are written out, so that the compiler sees them touch only `word`: its atomic
     // operations would make it reload everything else the loop around keeps in memory.
@@ -51,15 +61,7 @@ public:
         std::atomic_ref<std::uint64_t>(*word).fetch_or(bit, std::memory_order_relaxed);
 #endif
     }
-    // Most hits land on pixels already hit: looking first leaves the cache line shared between
-    // the threads, and only a new bit costs an atomic OR.
-    static void SetShared(std::uint64_t* word, std::uint64_t bit)
-    {
-        if (!IsSet(word, bit))
-            Set(word, bit);
-    }
 
-private:
     CZeroPages m_pages;
     int m_nWidth = 0;
     int m_nHeight = 0;
