@@ -9,6 +9,7 @@
 #include "ui/CRecentFileList.h"
 #include "ui/DialogItems.h"
 #include "ui/DialogUnits.h"
+#include "ui/ProfileSettings.h"
 #include "ui/ScreenPlacement.h"
 
 #include <QAbstractEventDispatcher>
@@ -30,6 +31,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Whether the canvas shows the coloured picture, in the program's profile.
+const QString kColourPreviewKey = u"View/ColourPreview"_s;
 
 struct ToolBarButton
 {
@@ -116,6 +120,7 @@ CMainFrame::CMainFrame(CFrameOwner& owner, std::unique_ptr<CTamselDoc> pDoc, boo
 
     m_pView = new CTamselView(m_pDocument.get(), this);
     setCentralWidget(m_pView);
+    m_pView->SetColourPreview(ProfileSettings().value(kColourPreviewKey, false).toBool());
     CreateMenus();
     CreateToolBar();
     CreateConsoleBar();
@@ -127,6 +132,7 @@ CMainFrame::CMainFrame(CFrameOwner& owner, std::unique_ptr<CTamselDoc> pDoc, boo
                           {ID_VIEW_STATUS_BAR, &CMainFrame::OnViewStatusBar},
                           {IDC_SHOW_EFFECT, &CMainFrame::OnShowEffect},
                           {ID_VIEW_IFS_INFO, &CMainFrame::OnViewIfsInfo},
+                          {ID_VIEW_COLOUR_PREVIEW, &CMainFrame::OnViewColourPreview},
                           {ID_EDIT_USE_PROBABILITIES, &CMainFrame::OnUseProbabilities},
                           {ID_EDIT_PROBABILITIES_BY_AREA, &CMainFrame::OnProbabilitiesByArea},
                       });
@@ -201,6 +207,9 @@ void CMainFrame::CreateMenus()
     AddCommand(view, ID_VIEW_STATUS_BAR, u"状态栏(&S)"_s, u"显示或隐藏状态栏"_s, u"切换状态栏"_s)
         ->setCheckable(true);
     view->addSeparator();
+    AddCommand(view, ID_VIEW_COLOUR_PREVIEW, u"彩色预览(&C)"_s,
+               u"在页框后面显示按导出彩色图片的选择着色的吸引子"_s, u"彩色预览"_s)
+        ->setCheckable(true);
     AddCommand(view, ID_VIEW_IFS_INFO, u"IFS 信息(&I)..."_s,
                u"显示各页的行列式、压缩比和不动点，以及吸引子的维数"_s, u"IFS 信息"_s);
 
@@ -396,6 +405,7 @@ void CMainFrame::UpdateCommandUI()
     m_commandActions.value(ID_VIEW_TOOLBAR)->setChecked(!m_pToolBar->isHidden());
     m_commandActions.value(ID_VIEW_STATUS_BAR)->setChecked(!statusBar()->isHidden());
     m_commandActions.value(ID_EDIT_USE_PROBABILITIES)->setChecked(m_pDocument->UsesProbabilities());
+    m_commandActions.value(ID_VIEW_COLOUR_PREVIEW)->setChecked(m_pView->IsColourPreview());
     m_pRuleIndicator->setText(CIfsInfoDlg::MapRuleText(*m_pDocument));
     // A check box is never disabled; push buttons follow their commands.
     const auto buttons = m_pConsoleBar->findChildren<QPushButton*>();
@@ -462,6 +472,14 @@ void CMainFrame::OnViewIfsInfo()
     m_pIfsInfo->show();
     m_pIfsInfo->raise();
     m_pIfsInfo->activateWindow();
+}
+
+void CMainFrame::OnViewColourPreview()
+{
+    const bool on = !m_pView->IsColourPreview();
+    ProfileSettings().setValue(kColourPreviewKey, on);
+    m_pView->SetColourPreview(on);
+    UpdateCommandUI();
 }
 
 void CMainFrame::PlaceBesideCanvas(QWidget* window) const

@@ -53,6 +53,9 @@ public:
     void OnViewStatusBar();
     // Opens the IFS 信息 window of the document, or brings it to the front.
     void OnViewIfsInfo();
+    // "彩色预览" turns the canvas's coloured picture on or off, and the profile remembers it
+    // for the windows opened later.
+    void OnViewColourPreview();
     // "按概率选择映射" turns the document's switch over, "按面积分配概率" sets the pages'
     // probabilities from their areas; each is one undo step of the document.
     void OnUseProbabilities();

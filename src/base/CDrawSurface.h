@@ -82,6 +82,12 @@ public:
 
     // The pixels of `source` within `area` (clipped to both surfaces), counted as drawn.
     void CopyFrom(const CDrawSurface& source, const QRect& area);
+    // first AND second AND third in the same pass (a AND a is a).
+    void CopyAndFrom(const CDrawSurface& first, const CDrawSurface& second,
+                     const CDrawSurface& third)
+    {
+        CopyAndFrom(first, second, third, third);
+    }
 
     // A value no drawing operation writes (every colour has its top byte set): a surface filled
     // with it is transparent, and drawing on it leaves exactly the drawn pixels opaque.

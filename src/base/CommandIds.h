@@ -49,6 +49,7 @@ constexpr int ID_IMAGE_SETTINGS = 32772;
 
 // Menu "视图"
 constexpr int ID_VIEW_IFS_INFO = 32773;
+constexpr int ID_VIEW_COLOUR_PREVIEW = 32777;
 
 // Menu "文件", the program's own
 constexpr int ID_FILE_EXPORT_COLOUR = 32774;

@@ -119,6 +119,7 @@ void CTamselView::DrawGrid()
         return;
     m_pEditor = m_pDocument->m_pPageEditor.get();
     const int w = m_pDocument->m_nCanvasWidth, h = m_pDocument->m_nCanvasHeight;
+    ++m_nBackgroundDrawn;
     {
         CSelectionGuard guard(m_dcBackground, CPen{}, CBrush{RGB(192, 192, 192)});
         m_dcBackground.Rectangle(0, 0, w, h);
@@ -196,6 +197,10 @@ bool CTamselView::Compose()
         DrawGrid();
     }
     RefreshFrames();
+    if (m_pLiveColour) {
+        ComposeColour();
+        return true;
+    }
     m_renderer.RenderPreview(m_dcPreview, *m_pDocument);
     if (m_bShowEffect)
         m_renderer.RenderEffect(m_dcEffect, *m_pDocument, true);
@@ -206,6 +211,43 @@ bool CTamselView::Compose()
     else
         m_dcCompose.CopyAndFrom(m_dcBackground, m_dcPreview, m_dcGrid, m_dcFrames);
     return true;
+}
+
+void CTamselView::ComposeColour()
+{
+    const bool effect = m_bShowEffect != 0;
+    // The effect's background alone, whose key is its colour: its top bit sets it apart from
+    // the counts of the canvas background's drawing.
+    if (effect)
+        m_renderer.RenderEffect(m_dcEffect, *m_pDocument, false);
+    const std::uint64_t baseKey =
+        effect ? std::uint64_t(1) << 63 | m_pDocument->Settings().m_clrBackground
+               : m_nBackgroundDrawn;
+    CColourOptions options = m_colourOptions;
+    if (m_pDocument->UsesProbabilities())
+        options.weights = CColourOptions::Weights::Pages;
+    m_pLiveColour->Update(*m_pDocument, options, effect ? m_dcEffect : m_dcBackground, baseKey);
+    m_pLiveColour->WithPicture([&](const CDrawSurface& picture) {
+        if (effect)
+            m_dcCompose.CopyFrom(picture);
+        else
+            m_dcCompose.CopyAndFrom(picture, m_dcGrid, m_dcFrames);
+    });
+}
+
+void CTamselView::SetColourPreview(bool on)
+{
+    if (on == IsColourPreview())
+        return;
+    if (on) {
+        m_colourOptions = CColourExportDlg::Remembered();
+        m_pLiveColour = std::make_unique<CLiveColour>(ExportThreads());
+        // Each refined picture is shown with the next paint.
+        connect(m_pLiveColour.get(), &CLiveColour::refined, this, qOverload<>(&QWidget::update));
+    } else {
+        m_pLiveColour.reset();
+    }
+    RedrawNow();
 }
 
 void CTamselView::OnDraw(QPainter* pDC)
@@ -257,6 +299,11 @@ void CTamselView::OnExportColour()
     CColourExportDlg options(window(), m_pDocument->UsesProbabilities());
     if (CUiServices::Instance().ExecDialog(options) != QDialog::Accepted)
         return;
+    // The canvas's coloured picture follows the choices just made.
+    if (m_pLiveColour) {
+        m_colourOptions = CColourExportDlg::Remembered();
+        RedrawNow();
+    }
     // The coloured picture is always a PNG file.
     const QString path =
         FileChoice::Choose(m_pDocument->Host(), window(), u"PNG 图片(*.png)|*.png||"_s, u".png"_s);

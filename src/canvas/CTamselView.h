@@ -3,6 +3,8 @@
 #include "base/CCmdTarget.h"
 #include "base/CDrawSurface.h"
 #include "canvas/CFrameLayerCache.h"
+#include "canvas/CLiveColour.h"
+#include "export/CColourOptions.h"
 #include "print/CPrintJob.h"
 #include "render/CAttractorRenderer.h"
 
@@ -13,6 +15,8 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 
 class CCopyPage;
 class CPageEditor;
@@ -103,6 +107,14 @@ public:
     bool IsEffectShown() const { return m_bShowEffect != 0; }
     void SetEffectShown(bool shown) { m_bShowEffect = shown ? 1 : 0; }
 
+    // Whether the canvas shows the coloured picture (CLiveColour, by the coloured export's
+    // remembered choices) in place of the preview, or with the effect shown in place of the
+    // effect; the canvas is composed anew at once.
+    bool IsColourPreview() const { return m_pLiveColour != nullptr; }
+    void SetColourPreview(bool on);
+    // The coloured picture while it is shown, for a caller that watches its refinement.
+    const CLiveColour* LiveColour() const { return m_pLiveColour.get(); }
+
     // The drag of the mouse editing: the page it moves, which part of the frame was grabbed
     // (a HIT_ value) and the canvas pixel of the last press or movement.
     CCopyPage* GetDragPage() const { return m_pDragPage; }
@@ -130,6 +142,9 @@ private:
 
     // Makes a frames layer white with its border.
     void ClearFrames(CDrawSurface& layer) const;
+    // The composition with the coloured picture over the background (or alone, with the
+    // effect shown), the grid and frames laid over it.
+    void ComposeColour();
 
     CDrawSurface m_dcBackground;
     CDrawSurface m_dcPreview;
@@ -148,6 +163,10 @@ private:
     int m_bShowEffect = 0;
     CPageEditor* m_pEditor = nullptr;
     CAttractorRenderer m_renderer;
+    std::unique_ptr<CLiveColour> m_pLiveColour;
+    CColourOptions m_colourOptions;
+    // Counts the background's redrawing: the coloured picture is laid over it anew after each.
+    std::uint64_t m_nBackgroundDrawn = 0;
 
     CTamselDoc* m_pDocument;
     CFrameLayerCache m_frameCache;

@@ -1,5 +1,6 @@
 #include "CColourExport.h"
 
+#include "CColourTone.h"
 #include "CExportWriter.h"
 #include "base/CAtomicFile.h"
 #include "base/CDrawSurface.h"
@@ -35,14 +36,9 @@ public:
     CColourRows(const CColourSamples& samples, const CSettingsRecord& settings,
                 const CColourOptions& options, int scale, int totalWidth, int totalHeight,
                 int threads)
-        : m_samples(samples), m_settings(settings), m_palette(options.Colours()),
-          m_nTotalWidth(totalWidth), m_nTotalHeight(totalHeight), m_fGamma(options.gamma)
+        : m_samples(samples), m_settings(settings), m_tone(options), m_nTotalWidth(totalWidth),
+          m_nTotalHeight(totalHeight), m_bValid(m_tone.IsValid())
     {
-        try {
-            m_brightness.reserve(kTabled);
-        } catch (const std::bad_alloc&) {
-            m_bValid = false;
-        }
         static_assert(CColourOptions::kMaxSupersample == 4);
         constexpr MakeRowOf kMakeRowOf[] = {&CColourRows::MakeRow<1>, &CColourRows::MakeRow<2>,
                                             &CColourRows::MakeRow<3>, &CColourRows::MakeRow<4>};
@@ -56,13 +52,7 @@ public:
     bool IsValid() const { return m_bValid; }
 
     // The tone map for samples of which the most hit has `maxCount` hits.
-    void Tone(std::uint32_t maxCount)
-    {
-        m_nMaxCount = maxCount;
-        m_brightness.resize(std::min<std::size_t>(std::size_t(maxCount) + 1, kTabled));
-        for (std::size_t n = 0; n < m_brightness.size(); ++n)
-            m_brightness[n] = CColourExport::Brightness(std::uint32_t(n), maxCount, m_fGamma);
-    }
+    void Tone(std::uint32_t maxCount) { m_tone.SetMaxCount(maxCount); }
 
     // Row y into rgb, on the worker's fill row.
     void Make(int y, std::uint8_t* rgb, int worker)
@@ -71,9 +61,6 @@ public:
     }
 
 private:
-    // Counts below this have their brightness looked up.
-    static constexpr std::size_t kTabled = 1 << 16;
-
     // A row of the picture, kScale x kScale samples a pixel.
     template <int kScale> void MakeRow(int y, CDrawSurface& fillRow, std::uint8_t* rgb) const
     {
@@ -119,7 +106,7 @@ private:
             for (int sy = 0; sy < scale; ++sy) {
                 for (int sx = 0; sx < scale; ++sx) {
                     const COLORREF colour =
-                        SampleColour(base, m_samples.Sample(x * scale + sx, y * scale + sy));
+                        m_tone.Over(base, m_samples.Sample(x * scale + sx, y * scale + sy));
                     sum[0] += GetRValue(colour);
                     sum[1] += GetGValue(colour);
                     sum[2] += GetBValue(colour);
@@ -131,31 +118,12 @@ private:
         }
     }
 
-    COLORREF SampleColour(COLORREF base, std::uint64_t sample) const
-    {
-        const std::uint32_t count = CColourSamples::Count(sample);
-        if (count == 0)
-            return base;
-        const double brightness = count < m_brightness.size()
-                                      ? m_brightness[count]
-                                      : CColourExport::Brightness(count, m_nMaxCount, m_fGamma);
-        // The mean colour coordinate, rounded to the nearest.
-        const std::uint64_t mean =
-            (std::uint64_t(CColourSamples::ColourSum(sample)) + count / 2) / count;
-        const COLORREF colour =
-            m_palette[std::min<std::size_t>(mean, CColourOptions::kPaletteSize - 1)];
-        return CColourExport::Blend(base, colour, brightness);
-    }
-
     const CColourSamples& m_samples;
     const CSettingsRecord& m_settings;
-    const CColourOptions::Palette m_palette;
+    CColourTone m_tone;
     const int m_nTotalWidth, m_nTotalHeight;
-    std::uint32_t m_nMaxCount = 0;
-    const double m_fGamma;
-    std::vector<double> m_brightness;
     std::vector<CDrawSurface> m_fills; // one for each worker
-    bool m_bValid = true;
+    bool m_bValid;
     using MakeRowOf = void (CColourRows::*)(int, CDrawSurface&, std::uint8_t*) const;
     MakeRowOf m_makeRowOf = nullptr;
 };
@@ -222,18 +190,16 @@ public:
         const CAttractorRenderer& renderer = plan.renderer;
         std::uint32_t maxCount = 0;
         if (renderer.DrawsPoints()) {
-            // The map of every value of a draw by the weights; the maps' colours spread evenly
-            // over the palette, the first at its start.
-            const CMapTable mapOf = MapTable(renderer);
-            std::uint16_t mapColours[CAttractorRenderer::kMaxMaps] = {};
-            for (int k = 0; k < renderer.MapCount(); ++k)
-                mapColours[k] =
-                    std::uint16_t(std::lround(65535.0 * k / std::max(renderer.MapCount() - 1, 1)));
-            if (!renderer.RenderExportColours(m_samples, state, plan.points, mapOf, mapColours,
+            const CMapTable mapOf = CColourExport::MapTable(renderer, m_options.weights);
+            const CColourExport::MapColours mapColours =
+                CColourExport::ColoursOfMaps(renderer.MapCount());
+            const CExportChunks chunks(state, plan.points);
+            if (!renderer.RenderExportColours(m_samples, chunks, mapOf, mapColours.data(),
                                               plan.width, plan.height, plan.left, plan.top,
                                               plan.canvasZoom, plan.imageZoom, m_nScale, threads,
                                               progress, maxCount))
                 return false;
+            state = chunks.End();
         }
         m_rows->Tone(maxCount);
         return true;
@@ -255,21 +221,6 @@ private:
         return {int(plan.totalWidth), int(plan.totalHeight), std::nullopt};
     }
 
-    // Equal weights choose r % count, area weights by the areas' shares, the pages' by the
-    // probabilities of the maps' pages.
-    CMapTable MapTable(const CAttractorRenderer& renderer) const
-    {
-        switch (m_options.weights) {
-        case CColourOptions::Weights::Equal:
-            return CMapTable::Equal(renderer.MapCount());
-        case CColourOptions::Weights::Area:
-            return CMapTable::ByArea(renderer.Maps(), renderer.MapCount());
-        case CColourOptions::Weights::Pages:
-            break;
-        }
-        return CMapTable::ByProbabilities(renderer.Probabilities());
-    }
-
     const CColourOptions& m_options;
     const int m_nScale;
     CColourSamples m_samples;
@@ -277,6 +228,29 @@ private:
 };
 
 } // namespace
+
+CMapTable CColourExport::MapTable(const CAttractorRenderer& renderer,
+                                  CColourOptions::Weights weights)
+{
+    switch (weights) {
+    case CColourOptions::Weights::Equal:
+        return CMapTable::Equal(renderer.MapCount());
+    case CColourOptions::Weights::Area:
+        return CMapTable::ByArea(renderer.Maps(), renderer.MapCount());
+    case CColourOptions::Weights::Pages:
+        break;
+    }
+    return CMapTable::ByProbabilities(renderer.Probabilities());
+}
+
+CColourExport::MapColours CColourExport::ColoursOfMaps(int mapCount)
+{
+    MapColours colours{};
+    for (int k = 0; k < std::min(mapCount, int(colours.size())); ++k)
+        colours[std::size_t(k)] =
+            std::uint16_t(std::lround(65535.0 * k / std::max(mapCount - 1, 1)));
+    return colours;
+}
 
 double CColourExport::Brightness(std::uint32_t count, std::uint32_t maxCount, double gamma)
 {

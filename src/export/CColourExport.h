@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -30,6 +31,13 @@ public:
                        QSize* size = nullptr,
                        CPictureLimits::Remedy remedy = CPictureLimits::Remedy::SmallerPicture,
                        std::optional<std::uint32_t> seed = std::nullopt);
+
+    // The maps' colours (0..65535) spread evenly over the palette, the first at its start.
+    using MapColours = std::array<std::uint16_t, CAttractorRenderer::kMaxMaps>;
+    static MapColours ColoursOfMaps(int mapCount);
+    // The map of every value of a draw: equal weights choose r % count, area weights by the
+    // areas' shares, the pages' by the probabilities of the maps' pages.
+    static CMapTable MapTable(const CAttractorRenderer& renderer, CColourOptions::Weights weights);
 
     // The brightness of a sample hit `count` times where the most hit one has `maxCount`:
     // (log(1 + count) / log(1 + maxCount))^(1 / gamma), 0 without hits.

@@ -352,29 +352,24 @@ bool CAttractorRenderer::RenderExportMask(CHitMask& mask, Random::State& state, 
     return true;
 }
 
-bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, Random::State& state,
-                                             long long points, const CMapTable& mapOf,
+bool CAttractorRenderer::RenderExportColours(CColourSamples& samples, const CExportChunks& chunks,
+                                             const CMapTable& mapOf,
                                              const std::uint16_t* mapColours, int width, int height,
                                              int left, int top, double canvasZoom, double imageZoom,
                                              int scale, int threads, CExportProgress& progress,
                                              std::uint32_t& maxCount) const
 {
-    const CExportChunks chunks(state, points);
     maxCount = 0;
-    if (chunks.Pairs() == 0) {
-        state = chunks.End();
+    if (chunks.Pairs() == 0)
         return !progress.IsCancelled();
-    }
     const auto columns = std::make_unique<ColumnMaps>(m_maps, m_nMaps, mapOf);
     const double sampleScale = CanvasMapping::kUnit * (imageZoom * scale) / canvasZoom;
     const Pair origin =
         Pair{CanvasMapping::ExportOriginX(left, width), CanvasMapping::ExportOriginY(top, height)} *
         Pair{double(scale), double(scale)};
-    const CColourWords words(m_maps, m_nMaps, *columns, mapColours, chunks, points, sampleScale,
-                             origin, unsigned(samples.Width()), unsigned(samples.Height()));
-    if (!CColourHits::Draw({m_maps, m_nMaps, *columns, mapColours, chunks, words, samples}, threads,
-                           progress, maxCount))
-        return false;
-    state = chunks.End();
-    return true;
+    const CColourWords words(m_maps, m_nMaps, *columns, mapColours, chunks, chunks.Points(),
+                             sampleScale, origin, unsigned(samples.Width()),
+                             unsigned(samples.Height()));
+    return CColourHits::Draw({m_maps, m_nMaps, *columns, mapColours, chunks, words, samples},
+                             threads, progress, maxCount);
 }

@@ -94,19 +94,19 @@ public:
     bool RenderExportMask(CHitMask& mask, Random::State& state, long long points, int width,
                           int height, int left, int top, double canvasZoom, double imageZoom,
                           int threads, CExportProgress& progress) const;
-    // The points of the export as the samples of a coloured picture `scale` times as fine as
-    // the export's picture, each point a hit of its colour coordinate, which moves halfway to
-    // the colour of each map that moves the point (CColourWords::Mix). The map of a generator
-    // value is mapOf[value], the colour of map k mapColours[k] (0..65535, a hit's colour the
-    // top 8 bits). The positions are those of the chunks of
-    // RenderExportMask, each mapped by the word of maps whose share of the sequence it falls
-    // in, so that the hits of one word land together; drawn on up to `threads` threads, all
-    // into `samples`; `maxCount` is then the largest count. Each thread adds up its hits in
-    // kColourTileBytes of its own; a thread that cannot be started or have them is done
-    // without. False, with `state` untouched, when cancelled, or (not cancelled) when not even
-    // the calling thread can have its tiles (CColourHits).
+    // The points of `chunks` as hits added to the samples of a coloured picture `scale` times
+    // as fine as the export's picture, each point a hit of its colour coordinate, which moves
+    // halfway to the colour of each map that moves the point (CColourWords::Mix). The map of a
+    // generator value is mapOf[value], the colour of map k mapColours[k] (0..65535, a hit's
+    // colour the top 8 bits). The positions are those of the chunks as RenderExportMask draws
+    // them, each mapped by the word of maps whose share of the sequence it falls in, so that
+    // the hits of one word land together; drawn on up to `threads` threads, all into `samples`;
+    // `maxCount` is then the largest count left in a sample this drawing added to. Each thread
+    // adds up its hits in kColourTileBytes of its own; a thread that cannot be started or have
+    // them is done without. False when cancelled, or (not cancelled) when not even the calling
+    // thread can have its tiles (CColourHits). The generator goes on from chunks.End().
     static constexpr std::uint64_t kColourTileBytes = 2 * (std::uint64_t(1) << 12) * 8;
-    bool RenderExportColours(CColourSamples& samples, Random::State& state, long long points,
+    bool RenderExportColours(CColourSamples& samples, const CExportChunks& chunks,
                              const CMapTable& mapOf, const std::uint16_t* mapColours, int width,
                              int height, int left, int top, double canvasZoom, double imageZoom,
                              int scale, int threads, CExportProgress& progress,

@@ -1,5 +1,6 @@
 #include "CColourSamples.h"
 
+#include <cstring>
 #include <new>
 
 std::uint64_t CColourSamples::BytesFor(long long width, long long height)
@@ -52,6 +53,19 @@ void CColourSamples::ReleaseRows(int firstRow, int rowCount)
     for (std::size_t page = pages.first / kPageBytes;
          page < std::min(pages.end / kPageBytes, m_hitPages.size()); ++page)
         m_hitPages[page] = 0;
+}
+
+void CColourSamples::Clear()
+{
+    const std::size_t bytes = std::size_t(m_nWidth) * std::size_t(m_nHeight) * 8;
+    auto* data = static_cast<unsigned char*>(m_pages.Data());
+    for (std::size_t page = 0; page < m_hitPages.size(); ++page) {
+        if (!m_hitPages[page])
+            continue;
+        const std::size_t first = page * kPageBytes;
+        std::memset(data + first, 0, std::min(kPageBytes, bytes - first));
+        m_hitPages[page] = 0;
+    }
 }
 
 void CColourSamples::Release()

@@ -9,7 +9,9 @@
 // order, with the same hits: chunk c holds the points from c * kPoints on; its orbit starts at
 // the origin kLeadSteps draws before its first point, early enough that a contracting orbit has
 // met the serial one, except the first chunk's, which is the serial render's own start after
-// its kWarmUpSteps. Which thread draws which chunk changes nothing.
+// its kWarmUpSteps. Which thread draws which chunk changes nothing. The export's chunks hold
+// kPoints points, part of its pictures' bytes; the canvas's coloured picture cuts its frames
+// finer, so that all threads have a part of a frame of a million points.
 class CExportChunks
 {
 public:
@@ -27,13 +29,16 @@ public:
         long long points = 0;
     };
 
-    // The chunks of `points` points drawn from the generator state `start`.
-    CExportChunks(Random::State start, long long points)
+    // The chunks of `points` points drawn from the generator state `start`, `chunkPoints` each
+    // (at least one).
+    CExportChunks(Random::State start, long long points, long long chunkPoints = kPoints)
         : m_start(start), m_nPoints(std::max(points, 0LL)),
-          m_nChunks(m_nPoints > 0 ? (m_nPoints - 1) / kPoints + 1 : 0)
+          m_nChunkPoints(std::max(chunkPoints, 1LL)),
+          m_nChunks(m_nPoints > 0 ? (m_nPoints - 1) / m_nChunkPoints + 1 : 0)
     {
     }
 
+    long long Points() const { return m_nPoints; }
     long long Count() const { return m_nChunks; }
     long long Pairs() const { return (m_nChunks + 1) / 2; }
     // The start of chunk `chunk`; past the last chunk one of no points.
@@ -41,10 +46,10 @@ public:
     {
         if (chunk < 0 || chunk >= m_nChunks)
             return {};
-        const long long first = chunk * kPoints;
+        const long long first = chunk * m_nChunkPoints;
         const int lead = chunk == 0 ? kWarmUpSteps : kLeadSteps;
         return {Random::JumpOf(kWarmUpSteps + first - lead)(m_start), lead, first,
-                std::min(kPoints, m_nPoints - first)};
+                std::min(m_nChunkPoints, m_nPoints - first)};
     }
     // The chunks a thread takes next from `next`, which `threads` threads share: two while more
     // than two for each thread remain, so that its two orbits overlap, then one, so that the
@@ -64,5 +69,6 @@ public:
 private:
     Random::State m_start;
     long long m_nPoints;
+    long long m_nChunkPoints;
     long long m_nChunks;
 };
