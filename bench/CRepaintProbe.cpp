@@ -70,6 +70,11 @@ void CRepaintProbe::Repaint(bool showEffect)
     m_pView->RedrawNow();
 }
 
+void CRepaintProbe::SetColourPreview(bool on)
+{
+    m_pView->SetColourPreview(on);
+}
+
 void CRepaintProbe::Update()
 {
     m_pView->SetEffectShown(false);

@@ -36,6 +36,8 @@ public:
     CTamselDoc& Document() const { return *m_pDoc; }
 
     void Repaint(bool showEffect);
+    // The canvas with the coloured picture (彩色预览) or the plain preview.
+    void SetColourPreview(bool on);
     // The repaint after the document's update notice: every frame is drawn anew.
     void Update();
     // A movement over the canvas with no button held, back and forth.

@@ -19,6 +19,7 @@
 #include "CRepaintProbe.h"
 #include "base/CDrawSurface.h"
 #include "base/Random.h"
+#include "canvas/CLiveColour.h"
 #include "dialogs/CDialogEditors.h"
 #include "dialogs/CIfsLibraryDlg.h"
 #include "dialogs/CPageEditorDlg.h"
@@ -493,6 +494,65 @@ void PrintPosterFigures(CTamselDoc& threeDoc, CTamselDoc& threeOnDoc, double cha
         std::printf("%s: %.3f\n", name, value);
 }
 
+// The coloured picture on the canvas (彩色预览), on all cores: one first picture of
+// CLiveColour::kFirstPoints points of `doc` at the canvas size with the composition the view
+// makes of it (nothing refined), and a drag step over the 16-page document with it on, each
+// stopping the refinement the last one started, next to the same step without it, measured
+// here in rounds of their own so that no refinement runs beside the plain one. `chain` is
+// chain_ns_per_step, the reference of the ratio.
+void PrintLiveFigures(CTamselDoc& doc, const std::vector<Map>& dragMaps, double chain)
+{
+    const int threads = QThread::idealThreadCount();
+    std::vector<CDrawSurface> layers;
+    for (int i = 0; i < 3; ++i)
+        layers.push_back(MakeSurface(kCanvasWidth, kCanvasHeight));
+    CDrawSurface composition = MakeSurface(kCanvasWidth, kCanvasHeight);
+    CLiveColour live(threads, CLiveColour::kFirstPoints, CLiveColour::kFirstPoints);
+    CCopyPage& moved = *doc.GetPageHead();
+    const double e = moved.m_e;
+    bool away = false;
+    CBench frame;
+    frame.AddProbe("live_colour_frame", [&] {
+        // The head page moved back and forth: the picture is drawn anew, as at a drag step.
+        away = !away;
+        moved.m_e = away ? e + 1e-3 : e;
+        live.Update(doc, CColourOptions{}, layers[0], 0);
+        live.Compose(composition, &layers[1], &layers[2]);
+    });
+    frame.Run(kWarmUpRounds, kRounds);
+    moved.m_e = e;
+
+    CRepaintProbe plain(dragMaps);
+    CBench plainDrag;
+    plainDrag.AddProbe("drag_step", [&] { plain.DragStep(false); });
+    plainDrag.AddProbe("drag_queued", [&] { plain.RunQueued(); });
+    plainDrag.Run(kWarmUpRounds, kDragEvents);
+    CRepaintProbe coloured(dragMaps);
+    coloured.SetColourPreview(true);
+    CBench colourDrag;
+    colourDrag.AddProbe("drag_step_colour", [&] { coloured.DragStep(false); });
+    // The refined pictures' repaints, which the event loop runs between the steps.
+    colourDrag.AddProbe("drag_queued_colour", [&] { coloured.RunQueued(); });
+    colourDrag.Run(kWarmUpRounds, kDragEvents);
+    coloured.SetColourPreview(false);
+
+    const double frameNs = frame.MedianNs("live_colour_frame");
+    const double stepNs = plainDrag.MedianNs("drag_step");
+    const double colourStepNs = colourDrag.MedianNs("drag_step_colour");
+    const std::vector<std::pair<const char*, double>> figures = {
+        {"live_colour_threads", threads},
+        {"live_colour_frame_ms", frameNs / 1e6},
+        // The work of every thread per point of the frame, in chain steps.
+        {"live_colour_ratio_all", frameNs * threads / double(CLiveColour::kFirstPoints) / chain},
+        {"drag_step_plain_ms", stepNs / 1e6},
+        {"drag_step_colour_ms", colourStepNs / 1e6},
+        {"drag_step_colour_extra_ms", (colourStepNs - stepNs) / 1e6},
+    };
+    for (const auto& [name, value] : figures)
+        std::printf("%s: %.3f\n", name, value);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -518,6 +578,17 @@ int main(int argc, char** argv)
         const double chain = chainOnly.MedianNs("chain") / kChainSteps;
         std::printf("chain_ns_per_step: %.3f\n", chain);
         PrintPosterFigures(*threeDoc, *threeOnDoc, chain);
+        return 0;
+    }
+    // "--live": only the coloured picture on the canvas, and the bare chain.
+    if (argc > 1 && std::string_view(argv[1]) == "--live") {
+        CBench chainOnly;
+        chainOnly.AddProbe("chain", [&] { RunChain(kThreeMaps, chainIndices); });
+        chainOnly.Run(kWarmUpRounds, kRounds);
+        const double chain = chainOnly.MedianNs("chain") / kChainSteps;
+        std::printf("chain_ns_per_step: %.3f\n", chain);
+        const CRepaintProbe application({});
+        PrintLiveFigures(*threeDoc, sixteenMaps, chain);
         return 0;
     }
     // "--library": only the opening of a long library for 导入IFS.
@@ -835,6 +906,7 @@ int main(int argc, char** argv)
         std::printf("%s: %.3f\n", name, value);
     std::fflush(stdout);
 
+    PrintLiveFigures(*threeDoc, sixteenMaps, chain);
     PrintPosterFigures(*threeDoc, *threeOnDoc, chain);
     return 0;
 }

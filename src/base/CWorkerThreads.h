@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CThreadTeam.h"
+
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -8,11 +11,17 @@
 
 // The threads a job starts beside the calling one. A thread that cannot be started (a memory or
 // process limit of the system) is no failure: the job runs on those that did start, so a job
-// that uses this gives the same result on any number of them. The threads are joined by Join()
-// or when this ends; what their work refers to must outlive them.
+// that uses this gives the same result on any number of them. While the calling thread uses a
+// CThreadTeam, the team's free threads take the work before any thread is started. The threads
+// are joined by Join() or when this ends; what their work refers to must outlive them.
 class CWorkerThreads
 {
 public:
+    CWorkerThreads() = default;
+    ~CWorkerThreads() { Join(); }
+    CWorkerThreads(const CWorkerThreads&) = delete;
+    CWorkerThreads& operator=(const CWorkerThreads&) = delete;
+
     // Starts a copy of work() on a thread of its own; false, with nothing started, when none
     // can be.
     template <typename Work> bool StartOne(const Work& work)
@@ -20,7 +29,10 @@ public:
         // std::thread reports a thread the system refuses (EAGAIN: no memory for its stack, or
         // the process limit) as system_error; the copy of the work can fail as well.
         try {
-            m_threads.emplace_back(work);
+            std::function<void()> job(work);
+            if (CThreadTeam* team = CThreadTeam::Current(); team && team->Start(job, m_teamJobs))
+                return true;
+            m_threads.emplace_back(std::move(job));
             return true;
         } catch (const std::system_error&) {
         } catch (const std::bad_alloc&) {
@@ -49,4 +61,5 @@ public:
 
 private:
     std::vector<std::jthread> m_threads;
+    CThreadTeam::Jobs m_teamJobs;
 };

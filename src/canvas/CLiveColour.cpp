@@ -22,7 +22,7 @@ constexpr int kBandRows = 16;
 
 CLiveColour::CLiveColour(int threads, long long firstPoints, long long mostPoints)
     : m_nThreads(std::max(threads, 1)), m_nFirstPoints(std::max(firstPoints, 0LL)),
-      m_nMostPoints(std::max(mostPoints, m_nFirstPoints))
+      m_nMostPoints(std::max(mostPoints, m_nFirstPoints)), m_team(m_nThreads - 1)
 {
 }
 
@@ -64,23 +64,33 @@ void CLiveColour::Update(const CTamselDoc& doc, const CColourOptions& options,
     m_renderer = collected;
     if (!Restart(scene, options, base))
         return;
+    const CThreadTeam::Use team(m_team);
     CExportProgress first;
     bool changed = false;
     Draw(m_nFirstPoints, first);
     Paint(m_pictures[std::size_t(m_nFront)], m_pictures[std::size_t(1 - m_nFront)], changed, first);
     m_nShownPoints = m_nPoints;
-    if (!m_renderer.DrawsPoints() || m_nPoints >= m_nMostPoints)
+    m_bRefined = !m_renderer.DrawsPoints() || m_nPoints >= m_nMostPoints;
+}
+
+void CLiveColour::Refine()
+{
+    if (!m_scene || m_bRefining || m_bRefined)
         return;
     m_pRefinement = std::make_unique<CExportProgress>();
     m_bRefining = true;
     // Without a thread of its own the first picture stays.
-    if (!m_refinementThread.StartOne([this] { Refine(); }))
+    if (!m_refinementThread.StartOne([this] { RefineRounds(); })) {
         m_bRefining = false;
+        m_bRefined = true;
+    }
 }
 
 bool CLiveColour::Restart(const Scene& scene, const CColourOptions& options,
                           const CDrawSurface& base)
 {
+    const bool sameBase = m_scene && m_scene->baseKey == scene.baseKey &&
+                          m_scene->width == scene.width && m_scene->height == scene.height;
     m_scene = scene;
     m_state = kSeed;
     m_nPoints = 0;
@@ -96,12 +106,16 @@ bool CLiveColour::Restart(const Scene& scene, const CColourOptions& options,
     for (CDrawSurface* surface : {&m_base, &m_pictures[0], &m_pictures[1]})
         if (!fits(*surface) && !surface->Create(w, h))
             return false;
-    m_base.CopyFrom(base);
+    if (!sameBase)
+        m_base.CopyFrom(base);
     bool samples = m_samples.Width() == w && m_samples.Height() == h;
-    if (samples)
-        m_samples.Clear();
-    else
+    if (samples) {
+        const CThreadTeam::Use team(m_team);
+        constexpr int kParts = 64;
+        InBands(kParts, true, [this](int part) { m_samples.Clear(part, kParts); });
+    } else {
         samples = m_samples.Create(w, h);
+    }
     // Without the memory of its samples the picture is the base alone.
     if (samples && m_tone->IsValid())
         return true;
@@ -136,44 +150,87 @@ bool CLiveColour::Paint(CDrawSurface& picture, const CDrawSurface& before, bool&
 {
     m_tone->SetMaxCount(m_nMaxCount);
     const int w = m_base.Width(), h = m_base.Height();
-    std::atomic<int> nextBand{0};
     std::atomic<bool> anyChanged{false};
-    const auto work = [&](int) {
-        bool bandsChanged = false;
-        for (int band; !progress.IsCancelled() && (band = nextBand++) * kBandRows < h;) {
-            for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows); ++y) {
-                const std::size_t row = std::size_t(y) * std::size_t(w);
-                const std::uint32_t* base = m_base.Bits() + row;
-                std::uint32_t* out = picture.Bits() + row;
-                for (int x = 0; x < w;) {
-                    // Samples on a page without hits are all 0: the base shows there.
-                    bool hit = false;
-                    const int end = std::max(m_samples.PageEnd(x, y, hit), x + 1);
-                    if (!hit)
-                        std::copy(base + x, base + end, out + x);
-                    else
-                        for (int i = x; i < end; ++i)
-                            out[i] = PixelFromColor(
-                                m_tone->Over(ColorFromPixel(base[i]), m_samples.Sample(i, y)));
-                    x = end;
-                }
-                bandsChanged = bandsChanged || !std::equal(out, out + w, before.Bits() + row);
+    InBands((h + kBandRows - 1) / kBandRows, true, [&](int band) {
+        if (progress.IsCancelled())
+            return;
+        bool bandChanged = false;
+        for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows); ++y) {
+            const std::size_t row = std::size_t(y) * std::size_t(w);
+            const std::uint32_t* base = m_base.Bits() + row;
+            std::uint32_t* out = picture.Bits() + row;
+            for (int x = 0; x < w;) {
+                // Samples on a page without hits are all 0: the base shows there.
+                bool hit = false;
+                const int end = std::max(m_samples.PageEnd(x, y, hit), x + 1);
+                if (!hit)
+                    std::copy(base + x, base + end, out + x);
+                else
+                    for (int i = x; i < end; ++i)
+                        out[i] = PixelFromColor(
+                            m_tone->Over(ColorFromPixel(base[i]), m_samples.Sample(i, y)));
+                x = end;
             }
+            bandChanged = bandChanged || !std::equal(out, out + w, before.Bits() + row);
         }
-        if (bandsChanged)
+        if (bandChanged)
             anyChanged = true;
-    };
-    {
-        CWorkerThreads workers;
-        workers.StartUpTo(m_nThreads, work);
-        work(0);
-    }
+    });
     changed = anyChanged;
     return !progress.IsCancelled();
 }
 
-void CLiveColour::Refine()
+void CLiveColour::Compose(CDrawSurface& out, const CDrawSurface* grid, const CDrawSurface* frames)
 {
+    const std::lock_guard lock(m_mutex);
+    const CDrawSurface& picture = m_pictures[std::size_t(m_nFront)];
+    const auto fits = [&picture](const CDrawSurface* layer) {
+        return !layer || (layer->Width() == picture.Width() && layer->Height() == picture.Height());
+    };
+    if (picture.IsNull() || !fits(&out) || !fits(grid) || !fits(frames)) {
+        out.CopyFrom(picture);
+        if (grid)
+            out.AndFrom(*grid);
+        if (frames)
+            out.AndFrom(*frames);
+        return;
+    }
+    const int w = picture.Width(), h = picture.Height();
+    const CThreadTeam::Use team(m_team);
+    // While the refinement draws on the team, its threads are not free.
+    InBands((h + kBandRows - 1) / kBandRows, !m_bRefining, [&](int band) {
+        const std::size_t first = std::size_t(band) * kBandRows * std::size_t(w);
+        const std::size_t end =
+            std::min(first + kBandRows * std::size_t(w), std::size_t(w) * std::size_t(h));
+        const std::uint32_t* p = picture.Bits();
+        std::uint32_t* o = out.Bits();
+        if (grid && frames) {
+            const std::uint32_t* g = grid->Bits();
+            const std::uint32_t* f = frames->Bits();
+            for (std::size_t i = first; i < end; ++i)
+                o[i] = p[i] & g[i] & f[i];
+        } else {
+            std::copy(p + first, p + end, o + first);
+        }
+    });
+}
+
+template <typename Work> void CLiveColour::InBands(int bands, bool allThreads, const Work& work)
+{
+    std::atomic<int> next{0};
+    const auto take = [&](int) {
+        for (int band; (band = next++) < bands;)
+            work(band);
+    };
+    CWorkerThreads workers;
+    if (allThreads)
+        workers.StartUpTo(std::min(m_nThreads, bands), take);
+    take(0);
+}
+
+void CLiveColour::RefineRounds()
+{
+    const CThreadTeam::Use team(m_team);
     CExportProgress& progress = *m_pRefinement;
     // Each round adds as many points as the picture has, so that it shows a visible step.
     while (m_nPoints < m_nMostPoints) {
@@ -194,5 +251,6 @@ void CLiveColour::Refine()
         if (!changed)
             break;
     }
+    m_bRefined = true;
     m_bRefining = false;
 }

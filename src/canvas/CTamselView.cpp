@@ -227,12 +227,12 @@ void CTamselView::ComposeColour()
     if (m_pDocument->UsesProbabilities())
         options.weights = CColourOptions::Weights::Pages;
     m_pLiveColour->Update(*m_pDocument, options, effect ? m_dcEffect : m_dcBackground, baseKey);
-    m_pLiveColour->WithPicture([&](const CDrawSurface& picture) {
-        if (effect)
-            m_dcCompose.CopyFrom(picture);
-        else
-            m_dcCompose.CopyAndFrom(picture, m_dcGrid, m_dcFrames);
-    });
+    if (effect)
+        m_pLiveColour->Compose(m_dcCompose, nullptr, nullptr);
+    else
+        m_pLiveColour->Compose(m_dcCompose, &m_dcGrid, &m_dcFrames);
+    // Composed first, on all threads: the refinement then takes them.
+    m_pLiveColour->Refine();
 }
 
 void CTamselView::SetColourPreview(bool on)

@@ -55,11 +55,13 @@ void CColourSamples::ReleaseRows(int firstRow, int rowCount)
         m_hitPages[page] = 0;
 }
 
-void CColourSamples::Clear()
+void CColourSamples::Clear(int part, int parts)
 {
     const std::size_t bytes = std::size_t(m_nWidth) * std::size_t(m_nHeight) * 8;
     auto* data = static_cast<unsigned char*>(m_pages.Data());
-    for (std::size_t page = 0; page < m_hitPages.size(); ++page) {
+    const std::size_t count = m_hitPages.size(), of = std::size_t(std::max(parts, 1));
+    const std::size_t end = count * std::size_t(part + 1) / of;
+    for (std::size_t page = count * std::size_t(part) / of; page < end; ++page) {
         if (!m_hitPages[page])
             continue;
         const std::size_t first = page * kPageBytes;

@@ -44,8 +44,9 @@ public:
     // Width x height samples without hits; false (and none) when the memory is not there.
     bool Create(int width, int height);
     void Release();
-    // Makes every sample 0 again, writing only the pages that had hits noted.
-    void Clear();
+    // Makes the samples of part `part` of `parts` 0 again, writing only the pages that had hits
+    // noted: parts apart may be cleared on several threads at once.
+    void Clear(int part = 0, int parts = 1);
     // Gives the memory pages that lie wholly inside rows firstRow .. firstRow + rowCount - 1
     // back to the system; their samples read 0 from then on. Safe from several threads at once
     // for rows apart, so that the rows written can be let go piece by piece.
