@@ -174,6 +174,7 @@ private slots:
                               << QList<MenuItem>{{u"工具栏(&T)"_s, 59392},
                                                  {u"状态栏(&S)"_s, 59393},
                                                  {{}, 0},
+                                                 {u"彩色预览(&C)"_s, 32777},
                                                  {u"IFS 信息(&I)..."_s, 32773}};
         QTest::newRow("help") << u"帮助(&H)"_s << QList<MenuItem>{{u"关于 Tamsel(&A)..."_s, 57664}};
         QTest::newRow("settings") << u"设置"_s << QList<MenuItem>{{u"图片设置"_s, 32772}};
@@ -379,7 +380,7 @@ private slots:
         // otherwise. The recent-file entry is the framework's own; the print commands are left
         // to the tests of printing.
         const QList<int> handled = {57600, 57601, 57603, 57604, 57613, 57664, 57665,
-                                    59392, 59393, 32772, 32773, 32774, 32775};
+                                    59392, 59393, 32772, 32773, 32774, 32775, 32777};
         const QList<int> inapplicable = {57643, 57644, 57635, 57634, 57637, 32776};
         const QList<int> elsewhere = {57606, 57607, 57609};
         int items = 0;
