@@ -242,6 +242,26 @@ private slots:
         QVERIFY(PaletteColoured(*View(), newCorner) > 100);
         QCOMPARE(PaletteColoured(*View(), oldCorner), 0);
 
+        // With the effect ticked the canvas is the coloured picture alone, over the effect's
+        // background: no square, no grid, no frame; the plain effect's pen is nowhere.
+        QTest::mouseClick(ConsoleControl(Main(), IDC_SHOW_EFFECT), Qt::LeftButton);
+        View()->RedrawNow();
+        const COLORREF effectBackground = Doc()->Settings().m_clrBackground;
+        QCOMPARE(composed.GetPixel(frameLine.x(), frameLine.y()), effectBackground);
+        QCOMPARE(composed.GetPixel(gridDash.x(), gridDash.y()), effectBackground);
+        int penPixels = 0, lit = 0;
+        for (int y = canvas.top(); y <= canvas.bottom(); ++y)
+            for (int x = canvas.left(); x <= canvas.right(); ++x) {
+                const COLORREF pixel = composed.GetPixel(x, y);
+                lit += pixel != effectBackground;
+                penPixels += pixel == Doc()->Settings().m_clrPen;
+            }
+        QVERIFY2(lit > 10000, qPrintable(QString::number(lit)));
+        QCOMPARE(penPixels, 0);
+        QTest::mouseClick(ConsoleControl(Main(), IDC_SHOW_EFFECT), Qt::LeftButton);
+        View()->RedrawNow();
+        QCOMPARE(composed.GetPixel(gridDash.x(), gridDash.y()), plainGrid);
+
         // A new frame starts with the choice the profile remembers.
         CMainFrame* second = NewFrame();
         QVERIFY(second);
