@@ -106,15 +106,6 @@ class TestFrame : public QObject, private CAppFixture
 private:
     QTemporaryDir m_dir;
 
-    CMainFrame* NewFrame()
-    {
-        const auto before = m_app->GetFrames();
-        Choose(Main(), ID_FILE_NEW_FRAME);
-        for (CMainFrame* frame : m_app->GetFrames())
-            if (!before.contains(frame))
-                return frame;
-        return nullptr;
-    }
     QString WriteDocument(const QString& name, const QByteArray& text)
     {
         return WriteTestFile(m_dir, name, text);

@@ -171,15 +171,6 @@ private:
                 emit top->menu()->aboutToShow();
         return ColourPreviewItem(frame)->isChecked();
     }
-    CMainFrame* NewFrame()
-    {
-        const auto before = m_app->GetFrames();
-        Choose(Main(), ID_FILE_NEW_FRAME);
-        for (CMainFrame* frame : m_app->GetFrames())
-            if (!before.contains(frame))
-                return frame;
-        return nullptr;
-    }
 
 private slots:
     void init()

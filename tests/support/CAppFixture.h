@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CScriptedUiServices.h"
+#include "FrameCommands.h"
 #include "app/CMainFrame.h"
 #include "app/CTamselApp.h"
+#include "base/CommandIds.h"
 #include "canvas/CTamselView.h"
 #include "model/CSettingsRecord.h"
 #include "model/CTamselDoc.h"
@@ -49,6 +51,16 @@ protected:
     CMainFrame* Main() const { return m_app->GetMainWnd(); }
     CTamselDoc* Doc() const { return Main()->GetActiveDocument(); }
     CTamselView* View() const { return Main()->GetActiveView(); }
+    // The frame that "新建框架" opens from the main window.
+    CMainFrame* NewFrame()
+    {
+        const auto before = m_app->GetFrames();
+        Choose(Main(), ID_FILE_NEW_FRAME);
+        for (CMainFrame* frame : m_app->GetFrames())
+            if (!before.contains(frame))
+                return frame;
+        return nullptr;
+    }
 
     std::unique_ptr<CScriptedUiServices> m_ui;
     std::unique_ptr<CTamselApp> m_app;
