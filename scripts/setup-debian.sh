@@ -7,6 +7,8 @@ packages=(
     libgl-dev                                 # OpenGL headers that Qt's Gui headers include
     fonts-wqy-microhei                        # a CJK font: every text of the program is Chinese
     qt6-translations-l10n                     # Qt's own texts (standard dialogs, menus) in Chinese
+    qt6-tools-dev                             # Qt6LinguistTools: the build compiles the translations
+    qt6-l10n-tools                            # lupdate and lrelease of the translations
     libpng-dev                                # libpng: exported PNG pictures streamed row by row
     zlib1g-dev                                # zlib: the core deflates and inflates PNG chunks itself
     clang libclang-rt-14-dev                  # libFuzzer for the fuzz targets

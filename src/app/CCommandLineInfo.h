@@ -4,7 +4,9 @@
 #include <QStringList>
 
 // What the command line asks for: an optional document, or printing one ("/p FILE", or
-// "/pt FILE PRINTER [DRIVER [PORT]]"; also spelt "-p", "--print", "-pt", "--print-to").
+// "/pt FILE PRINTER [DRIVER [PORT]]"; also spelt "-p", "--print", "-pt", "--print-to"). A
+// document may also be given as a file: URL ("tamsel %u" of the desktop's recent files); after
+// "--" every argument is a file or a printer, even one that starts with "-".
 class CCommandLineInfo
 {
 public:
@@ -21,7 +23,8 @@ public:
     // file: false, with a message naming it, at the first such argument.
     static bool DecodeArguments(int argc, char* argv[], QStringList& arguments, QString& error);
 
-    // `arguments` as the program received them, the program's own name first.
+    // `arguments` as the program received them, the program's own name first, after the
+    // application has taken out its own options (-platform, -style, ...).
     void ParseCommandLine(const QStringList& arguments);
     // The same from the bytes of the arguments; one that cannot be decoded is `m_strError`.
     void ParseCommandLine(int argc, char* argv[]);
@@ -36,4 +39,7 @@ public:
     // Why the command line cannot be carried out as given (a file or printer missing,
     // arguments left over, a name that is not the file system's); empty when it can.
     QString m_strError;
+    // The first option the program does not know, as QCommandLineParser names one: without its
+    // leading dashes and its value ("bogus" for "--bogus=1"); empty when there is none.
+    QString m_strUnknownOption;
 };

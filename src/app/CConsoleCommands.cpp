@@ -16,6 +16,7 @@
 #include "model/CSettingsFile.h"
 #include "model/CTamselDoc.h"
 #include "render/CExportProgress.h"
+#include "ui/QtTranslations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -48,73 +49,76 @@ using CommandLineOptions::WriteOutput;
 // Every form of the command line; the manual page tamsel(1) lists the same forms.
 QString HelpText()
 {
-    return u"用法：tamsel [文档]\n"
-           "      tamsel --render IFS文件 图片文件 [--seed N] [--threads N] [--entry 条目]\n"
-           "      tamsel --render IFS文件 图片.png --colour [--palette 名称] [--gamma G] "
-           "[--supersample N] [--weights equal|area|pages] [--seed N] [--threads N] "
-           "[--entry 条目]\n"
-           "      tamsel --info IFS文件或文档 [--json] [--threads N] [--entry 条目]\n"
-           "      tamsel --list IFS库\n"
-           "      tamsel --to-ifs 文档 条目\n"
-           "      tamsel /p 文档\n"
-           "      tamsel /pt 文档 打印机 [驱动程序 [端口]]\n"
-           "      tamsel --help\n"
-           "      tamsel --version\n"
-           "\n"
-           "不带参数时打开 Tamsel 的窗口；给出文档（.ifst 文件，或 Tamsel 导出的 PNG 图片）\n"
-           "时在窗口中打开它。\n"
-           "\n"
-           "--render 不开窗口、也不需要显示器：读取当前目录下的设置文件 conf.ini，\n"
-           "像“导入IFS”那样把 IFS 文件导入一个空文档，再像勾选了“显示效果”的\n"
-           "“导出图片”那样画出吸引子，写入图片文件。图片格式由扩展名决定（.bmp、.png\n"
-           "等）。成功时打印一行摘要，退出码为 0；出错时在标准错误上打印一行原因，\n"
-           "退出码不为 0，也不留下不完整的图片文件。\n"
-           "IFS 文件可以是 IFS 文本文件、IFS 库（.ifs，用 --entry 选择条目）或 Tamsel\n"
-           "导出的 PNG 图片：图片按它带有的页和设置重画，没有 --seed 时用它的种子。\n"
-           "PNG 图片带有它的页、设置和给定的种子。\n"
-           "彩色的 PNG 图片（带有 TamselColour 文本块）写成 .png 时，不加选项也按它的选项\n"
-           "画成彩色。\n"
-           "--colour 画彩色的密度图（只能写成 .png）：每个点的颜色向产生它的变换的颜色\n"
-           "移动一半，每个像素的亮度按落在它上面的点数取对数，再做伽马校正。\n"
-           "\n"
-           "--info 不开窗口：像“IFS 信息”窗口那样计算 IFS 文本文件、IFS 库的条目（用\n"
-           "--entry 选择）或文档（.ifst）的各页行列式、压缩比、相似变换和不动点，以及\n"
-           "压缩性、相似维数、吸引子是否有界、包围盒及其误差和盒维数（weights 说明画图\n"
-           "时怎样选择变换），每项一行“键: 值”，每页一行。系数含 nan 或无穷大的画出页\n"
-           "列在 non_finite_pages 中，不计入系统的数字。\n"
-           "\n"
-           "/p 和 /pt 也不开窗口、不需要显示器：把文档的画布打印成一页，/p 用默认\n"
-           "打印机，/pt 用名为“打印机”的 CUPS 队列（驱动程序和端口可以给出，但不起\n"
-           "作用）。作业交给打印系统后退出码为 0，否则为 1，并在标准错误上打印一行原因。\n"
-           "\n"
-           "  --render              从命令行画图，需要 IFS文件 和 图片文件 两个参数\n"
-           "  --seed N              用 N（0 到 4294967295）作随机数种子而不是当前时间：\n"
-           "                        同样的输入得到逐字节相同的图片\n"
-           "  --entry 条目          画 IFS 库中这个名称的条目\n"
-           "  --threads N           用 N 个线程画图（默认用所有处理器核心）；线程数\n"
-           "                        不影响图片的内容\n"
-           "  --list                在标准输出上列出 IFS 库的条目名称，每行一个\n"
-           "  --colour              画彩色的密度图而不是四种颜色的图片（PNG）\n"
-           "  --palette 名称        变换颜色所取的调色板：%1（默认 %2）\n"
-           "  --gamma G             色调映射的伽马值，%3 到 %4（默认 2.2）\n"
-           "  --supersample N       每个像素每边 N 个采样，1 到 %5（默认 1），使边缘平滑\n"
-           "  --weights equal|area|pages  选择变换的机会：相等，与面积 |ad-bc| 成正比，或按\n"
-           "                        页的概率（默认：文档按概率选择映射时 pages，否则 area）\n"
-           "  --to-ifs              把文档（.ifst）的页作为 IFS 库中名为 条目 的一个条目\n"
-           "                        写到标准输出，供其他程序读取\n"
-           "  --info                打印 IFS 信息，需要一个 IFS文件 或 文档 参数\n"
-           "  --json                以 JSON 格式打印（与 --info 一起用）\n"
-           "  /p, -p, --print       在默认打印机上打印文档\n"
-           "  /pt, -pt, --print-to  在给出的打印机上打印文档\n"
-           "  -h, --help            显示本说明\n"
-           "  --version             显示程序的名称和版本\n"
-           "\n"
-           "退出码：0 成功，1 失败，2 命令行有误。详见 man tamsel。\n"_s
-               .arg(CColourOptions::PaletteNames().join(u", "_s),
-                    CColourOptions::PaletteNames().first())
-               .arg(CColourOptions::kMinGamma)
-               .arg(CColourOptions::kMaxGamma)
-               .arg(CColourOptions::kMaxSupersample);
+    return QCoreApplication::translate(
+               "CConsoleCommands",
+               "用法：tamsel [文档]\n"
+               "      tamsel --render IFS文件 图片文件 [--seed N] [--threads N] [--entry 条目]\n"
+               "      tamsel --render IFS文件 图片.png --colour [--palette 名称] [--gamma G] "
+               "[--supersample N] [--weights equal|area|pages] [--seed N] [--threads N] "
+               "[--entry 条目]\n"
+               "      tamsel --info IFS文件或文档 [--json] [--threads N] [--entry 条目]\n"
+               "      tamsel --list IFS库\n"
+               "      tamsel --to-ifs 文档 条目\n"
+               "      tamsel /p 文档\n"
+               "      tamsel /pt 文档 打印机 [驱动程序 [端口]]\n"
+               "      tamsel --help\n"
+               "      tamsel --version\n"
+               "\n"
+               "不带参数时打开 Tamsel 的窗口；给出文档（.ifst 文件，或 Tamsel 导出的 PNG 图片）\n"
+               "时在窗口中打开它。\n"
+               "\n"
+               "--render 不开窗口、也不需要显示器：读取当前目录下的设置文件 conf.ini，\n"
+               "像“导入IFS”那样把 IFS 文件导入一个空文档，再像勾选了“显示效果”的\n"
+               "“导出图片”那样画出吸引子，写入图片文件。图片格式由扩展名决定（.bmp、.png\n"
+               "等）。成功时打印一行摘要，退出码为 0；出错时在标准错误上打印一行原因，\n"
+               "退出码不为 0，也不留下不完整的图片文件。\n"
+               "IFS 文件可以是 IFS 文本文件、IFS 库（.ifs，用 --entry 选择条目）或 Tamsel\n"
+               "导出的 PNG 图片：图片按它带有的页和设置重画，没有 --seed 时用它的种子。\n"
+               "PNG 图片带有它的页、设置和给定的种子。\n"
+               "彩色的 PNG 图片（带有 TamselColour 文本块）写成 .png 时，不加选项也按它的选项\n"
+               "画成彩色。\n"
+               "--colour 画彩色的密度图（只能写成 .png）：每个点的颜色向产生它的变换的颜色\n"
+               "移动一半，每个像素的亮度按落在它上面的点数取对数，再做伽马校正。\n"
+               "\n"
+               "--info 不开窗口：像“IFS 信息”窗口那样计算 IFS 文本文件、IFS 库的条目（用\n"
+               "--entry 选择）或文档（.ifst）的各页行列式、压缩比、相似变换和不动点，以及\n"
+               "压缩性、相似维数、吸引子是否有界、包围盒及其误差和盒维数（weights 说明画图\n"
+               "时怎样选择变换），每项一行“键: 值”，每页一行。系数含 nan 或无穷大的画出页\n"
+               "列在 non_finite_pages 中，不计入系统的数字。\n"
+               "\n"
+               "/p 和 /pt 也不开窗口、不需要显示器：把文档的画布打印成一页，/p 用默认\n"
+               "打印机，/pt 用名为“打印机”的 CUPS 队列（驱动程序和端口可以给出，但不起\n"
+               "作用）。作业交给打印系统后退出码为 0，否则为 1，并在标准错误上打印一行原因。\n"
+               "\n"
+               "  --render              从命令行画图，需要 IFS文件 和 图片文件 两个参数\n"
+               "  --seed N              用 N（0 到 4294967295）作随机数种子而不是当前时间：\n"
+               "                        同样的输入得到逐字节相同的图片\n"
+               "  --entry 条目          画 IFS 库中这个名称的条目\n"
+               "  --threads N           用 N 个线程画图（默认用所有处理器核心）；线程数\n"
+               "                        不影响图片的内容\n"
+               "  --list                在标准输出上列出 IFS 库的条目名称，每行一个\n"
+               "  --colour              画彩色的密度图而不是四种颜色的图片（PNG）\n"
+               "  --palette 名称        变换颜色所取的调色板：%1（默认 %2）\n"
+               "  --gamma G             色调映射的伽马值，%3 到 %4（默认 2.2）\n"
+               "  --supersample N       每个像素每边 N 个采样，1 到 %5（默认 1），使边缘平滑\n"
+               "  --weights equal|area|pages  选择变换的机会：相等，与面积 |ad-bc| 成正比，或按\n"
+               "                        页的概率（默认：文档按概率选择映射时 pages，否则 area）\n"
+               "  --to-ifs              把文档（.ifst）的页作为 IFS 库中名为 条目 的一个条目\n"
+               "                        写到标准输出，供其他程序读取\n"
+               "  --info                打印 IFS 信息，需要一个 IFS文件 或 文档 参数\n"
+               "  --json                以 JSON 格式打印（与 --info 一起用）\n"
+               "  /p, -p, --print       在默认打印机上打印文档\n"
+               "  /pt, -pt, --print-to  在给出的打印机上打印文档\n"
+               "  -h, --help            显示本说明\n"
+               "  --version             显示程序的名称和版本\n"
+               "  --language zh_CN|en   本次运行的语言：中文（zh_CN）或英文（en）；不给出时用\n"
+               "                        “设置”菜单中选择的语言，默认中文\n"
+               "\n"
+               "退出码：0 成功，1 失败，2 命令行有误。详见 man tamsel。\n")
+        .arg(CColourOptions::PaletteNames().join(u", "_s), CColourOptions::PaletteNames().first())
+        .arg(CColourOptions::kMinGamma)
+        .arg(CColourOptions::kMaxGamma)
+        .arg(CColourOptions::kMaxSupersample);
 }
 
 // The progress line; what is written on standard output goes through WriteOutput.
@@ -164,7 +168,9 @@ void RunShowingProgress(const std::function<void()>& work, CExportProgress& prog
         while (!done) {
             if (g_bInterrupted)
                 progress.Cancel();
-            PrintProgress(u"\r正在导出图片 %1%"_s.arg(int(progress.Fraction() * 100)));
+            PrintProgress(u"\r"_s +
+                          QCoreApplication::translate("CConsoleCommands", "正在导出图片 %1%")
+                              .arg(int(progress.Fraction() * 100)));
             for (int i = 0; i < 10 && !done && !g_bInterrupted; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -184,7 +190,9 @@ int ListEntries(const QString& path)
     if (!library.Load(path, error))
         return Fail(error);
     if (library.IsEmpty())
-        return Fail(u"“%1”不是 IFS 库：其中没有条目。"_s.arg(QDir::toNativeSeparators(path)));
+        return Fail(
+            QCoreApplication::translate("CConsoleCommands", "“%1”不是 IFS 库：其中没有条目。")
+                .arg(QDir::toNativeSeparators(path)));
     for (const QString& name : library.Names())
         if (!WriteOutput(name + u'\n'))
             break;
@@ -208,7 +216,8 @@ bool ReadDocumentPages(const QString& path, CDocumentFile::Content& content, QSt
         return true;
     }
     if (!CDocumentFile::Read(path, content, error)) {
-        error = u"无法打开文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error);
+        error = QCoreApplication::translate("CConsoleCommands", "无法打开文档“%1”：%2")
+                    .arg(QDir::toNativeSeparators(path), error);
         return false;
     }
     // The document file lists the newest page first.
@@ -270,7 +279,10 @@ bool ColourOptions(const QCommandLineParser& parser, const Switches& switches,
     if (!parser.isSet(switches.colour) && !carried) {
         for (const QCommandLineOption* option : {&palette, &gamma, &supersample, &weights})
             if (parser.isSet(*option)) {
-                Fail(u"--%1 只能与 --colour 一起用。"_s.arg(option->names().first()), kUsageError);
+                Fail(
+                    QCoreApplication::translate("CConsoleCommands", "--%1 只能与 --colour 一起用。")
+                        .arg(option->names().first()),
+                    kUsageError);
                 return false;
             }
         return true;
@@ -282,7 +294,9 @@ bool ColourOptions(const QCommandLineParser& parser, const Switches& switches,
     if (parser.isSet(gamma))
         colourOptions.gamma = parser.value(gamma).toDouble(&ok);
     if (!ok) {
-        Fail(u"--gamma 需要 %1 到 %2 之间的数，而不是“%3”。"_s.arg(CColourOptions::kMinGamma)
+        Fail(QCoreApplication::translate("CConsoleCommands",
+                                         "--gamma 需要 %1 到 %2 之间的数，而不是“%3”。")
+                 .arg(CColourOptions::kMinGamma)
                  .arg(CColourOptions::kMaxGamma)
                  .arg(parser.value(gamma)),
              kUsageError);
@@ -291,7 +305,8 @@ bool ColourOptions(const QCommandLineParser& parser, const Switches& switches,
     if (parser.isSet(supersample))
         colourOptions.supersample = parser.value(supersample).toInt(&ok);
     if (!ok) {
-        Fail(u"--supersample 需要 1 到 %1 之间的整数，而不是“%2”。"_s
+        Fail(QCoreApplication::translate("CConsoleCommands",
+                                         "--supersample 需要 1 到 %1 之间的整数，而不是“%2”。")
                  .arg(CColourOptions::kMaxSupersample)
                  .arg(parser.value(supersample)),
              kUsageError);
@@ -299,7 +314,9 @@ bool ColourOptions(const QCommandLineParser& parser, const Switches& switches,
     }
     if (parser.isSet(weights) &&
         !CColourOptions::ParseWeights(parser.value(weights), colourOptions.weights)) {
-        Fail(u"--weights 需要 equal、area 或 pages，而不是“%1”。"_s.arg(parser.value(weights)),
+        Fail(QCoreApplication::translate("CConsoleCommands",
+                                         "--weights 需要 equal、area 或 pages，而不是“%1”。")
+                 .arg(parser.value(weights)),
              kUsageError);
         return false;
     }
@@ -333,9 +350,11 @@ bool ReadRenderJob(const QCommandLineParser& parser, const Switches& switches,
         bool ok = false;
         job.givenSeed = parser.value(switches.seed).toUInt(&ok);
         if (!ok) {
-            status = Fail(u"--seed 需要 0 到 4294967295 之间的整数，而不是“%1”。"_s.arg(
-                              parser.value(switches.seed)),
-                          kUsageError);
+            status =
+                Fail(QCoreApplication::translate(
+                         "CConsoleCommands", "--seed 需要 0 到 4294967295 之间的整数，而不是“%1”。")
+                         .arg(parser.value(switches.seed)),
+                     kUsageError);
             return false;
         }
     }
@@ -373,8 +392,9 @@ bool ReadRenderJob(const QCommandLineParser& parser, const Switches& switches,
     }
     job.defaultWeights = !parser.isSet(switches.weights) && !carried;
     if (job.colourOptions && !toPng) {
-        status = Fail(u"--colour 只能写 PNG 图片：“%1”的扩展名不是 .png。"_s.arg(
-                          QDir::toNativeSeparators(job.imagePath)),
+        status = Fail(QCoreApplication::translate(
+                          "CConsoleCommands", "--colour 只能写 PNG 图片：“%1”的扩展名不是 .png。")
+                          .arg(QDir::toNativeSeparators(job.imagePath)),
                       kUsageError);
         return false;
     }
@@ -387,7 +407,9 @@ int WriteSummary(const CTamselDoc& doc, const QString& imagePath, QSize size)
     int pages = 0;
     for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
         ++pages;
-    WriteOutput(u"已写入 %1：%2×%3 像素，%4 页，画布缩放 %5，图片缩放 %6，点密度 %7。\n"_s
+    WriteOutput(QCoreApplication::translate(
+                    "CConsoleCommands",
+                    "已写入 %1：%2×%3 像素，%4 页，画布缩放 %5，图片缩放 %6，点密度 %7。\n")
                     .arg(QDir::toNativeSeparators(imagePath))
                     .arg(size.width())
                     .arg(size.height())
@@ -445,6 +467,8 @@ bool CConsoleCommands::Handles(int argc, char* argv[])
 int CConsoleCommands::Run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // The program's texts in the language of the run; Qt's own are never shown here.
+    QtTranslations::InstallProgramTexts(QtTranslations::ForThisRun());
     QCommandLineParser parser;
     const Switches switches;
     switches.AddTo(parser);
@@ -464,17 +488,24 @@ int CConsoleCommands::Run(int argc, char* argv[])
     const QStringList files = parser.positionalArguments();
     if (list && !render && !toIfs) {
         if (files.size() != 1)
-            return Fail(u"--list 需要一个 IFS库 参数（tamsel --help 显示用法）。"_s, kUsageError);
+            return Fail(
+                QCoreApplication::translate(
+                    "CConsoleCommands", "--list 需要一个 IFS库 参数（tamsel --help 显示用法）。"),
+                kUsageError);
         return ListEntries(files[0]);
     }
     if (toIfs && !render && !list) {
         if (files.size() != 2)
-            return Fail(u"--to-ifs 需要 文档 和 条目 两个参数（tamsel --help 显示用法）。"_s,
+            return Fail(QCoreApplication::translate(
+                            "CConsoleCommands",
+                            "--to-ifs 需要 文档 和 条目 两个参数（tamsel --help 显示用法）。"),
                         kUsageError);
         return WriteEntry(files[0], files[1]);
     }
     if (!render || list || toIfs || files.size() != 2)
-        return Fail(u"--render 需要 IFS文件 和 图片文件 两个参数（tamsel --help 显示用法）。"_s,
+        return Fail(QCoreApplication::translate(
+                        "CConsoleCommands",
+                        "--render 需要 IFS文件 和 图片文件 两个参数（tamsel --help 显示用法）。"),
                     kUsageError);
     RenderJob job;
     if (int status = 0; !ReadRenderJob(parser, switches, files, job, status))

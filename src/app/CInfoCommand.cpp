@@ -9,6 +9,7 @@
 #include "model/CTamselDoc.h"
 #include "render/CBoxDimension.h"
 #include "render/CExportProgress.h"
+#include "ui/QtTranslations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -311,6 +312,8 @@ bool CInfoCommand::Handles(int argc, char* argv[])
 int CInfoCommand::Run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // The program's texts in the language of the run; Qt's own are never shown here.
+    QtTranslations::InstallProgramTexts(QtTranslations::ForThisRun());
     QCommandLineParser parser;
     const QCommandLineOption info(u"info"_s);
     const QCommandLineOption json(u"json"_s);
@@ -322,8 +325,10 @@ int CInfoCommand::Run(int argc, char* argv[])
     QString error;
     const QStringList files = parser.positionalArguments();
     if (files.size() != 1)
-        return Fail(u"--info 需要一个 IFS文件 或 文档 参数（tamsel --help 显示用法）。"_s,
-                    kUsageError);
+        return Fail(
+            QCoreApplication::translate(
+                "CInfoCommand", "--info 需要一个 IFS文件 或 文档 参数（tamsel --help 显示用法）。"),
+            kUsageError);
     int threadCount = 1;
     if (!CommandLineOptions::ThreadCount(parser, threads, threadCount))
         return kUsageError;

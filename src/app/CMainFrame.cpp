@@ -7,12 +7,15 @@
 #include "model/CTamselDoc.h"
 #include "ui/CKeyLockState.h"
 #include "ui/CRecentFileList.h"
+#include "ui/CUiServices.h"
 #include "ui/DialogItems.h"
 #include "ui/DialogUnits.h"
 #include "ui/ProfileSettings.h"
+#include "ui/QtTranslations.h"
 #include "ui/ScreenPlacement.h"
 
 #include <QAbstractEventDispatcher>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -27,6 +30,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -61,21 +65,21 @@ constexpr ToolBarButton kToolBar[] = {
 struct ConsoleControl
 {
     int nID;
-    const char16_t* text;
+    const char* text; // translated where it is shown
     int x, y, cx, cy;
 };
 
 constexpr ConsoleControl kConsoleTemplate[] = {
-    {0, u"控制台", 7, 4, 24, 8},
-    {IDC_ADD_PAGE, u"增加页", 39, 1, 31, 14},
-    {IDC_DELETE_PAGE, u"删除页", 115, 1, 31, 14},
-    {IDC_EDIT_PAGE, u"编辑页", 77, 1, 32, 14},
-    {IDC_SHOW_EFFECT, u"显示效果", 282, 3, 46, 10},
-    {IDC_EXPORT_IMAGE, u"导出图片", 242, 1, 36, 14},
-    {IDC_SAVE_IFS, u"保存IFS", 200, 1, 37, 14},
-    {IDC_IMPORT_IFS, u"导入IFS", 154, 1, 37, 14},
-    {IDC_WEB_SITE, u"官网", 330, 1, 37, 14},
-    {IDC_ONLINE_HELP, u"在线帮助", 372, 1, 37, 14},
+    {0, QT_TRANSLATE_NOOP("CMainFrame", "控制台"), 7, 4, 24, 8},
+    {IDC_ADD_PAGE, QT_TRANSLATE_NOOP("CMainFrame", "增加页"), 39, 1, 31, 14},
+    {IDC_DELETE_PAGE, QT_TRANSLATE_NOOP("CMainFrame", "删除页"), 115, 1, 31, 14},
+    {IDC_EDIT_PAGE, QT_TRANSLATE_NOOP("CMainFrame", "编辑页"), 77, 1, 32, 14},
+    {IDC_SHOW_EFFECT, QT_TRANSLATE_NOOP("CMainFrame", "显示效果"), 282, 3, 46, 10},
+    {IDC_EXPORT_IMAGE, QT_TRANSLATE_NOOP("CMainFrame", "导出图片"), 242, 1, 36, 14},
+    {IDC_SAVE_IFS, QT_TRANSLATE_NOOP("CMainFrame", "保存IFS"), 200, 1, 37, 14},
+    {IDC_IMPORT_IFS, QT_TRANSLATE_NOOP("CMainFrame", "导入IFS"), 154, 1, 37, 14},
+    {IDC_WEB_SITE, QT_TRANSLATE_NOOP("CMainFrame", "官网"), 330, 1, 37, 14},
+    {IDC_ONLINE_HELP, QT_TRANSLATE_NOOP("CMainFrame", "在线帮助"), 372, 1, 37, 14},
 };
 constexpr QSize kConsoleTemplateSize(414, 16);
 
@@ -102,7 +106,12 @@ const Accelerator kAccelerators[] = {
     {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
     {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
     {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
+    {QKeyCombination(Qt::Key_F1), IDC_ONLINE_HELP},
 };
+
+// The languages the language menu offers, in its order.
+constexpr QtTranslations::Language kLanguages[] = {QtTranslations::Language::Chinese,
+                                                   QtTranslations::Language::English};
 
 } // namespace
 
@@ -110,7 +119,7 @@ CMainFrame::CMainFrame(CFrameOwner& owner, std::unique_ptr<CTamselDoc> pDoc, boo
     : m_owner(owner), m_bMainWindow(bMainWindow), m_pDocument(std::move(pDoc))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"Tamsel基础版1.0"_s);
+    setWindowTitle(tr("Tamsel基础版1.0"));
     // The size the window takes when the user restores it from maximised.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(screen->availableGeometry().size() * 3 / 4);
@@ -158,70 +167,120 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::CreateMenus()
 {
-    m_pFileMenu = menuBar()->addMenu(u"文件(&F)"_s);
-    AddCommand(m_pFileMenu, ID_FILE_NEW_FRAME, u"新建框架(&F)"_s, u"创建新框架"_s, u"新建框架"_s);
-    AddCommand(m_pFileMenu, ID_FILE_NEW, u"新建(&N)\tCtrl+N"_s, u"创建新文档"_s, u"新建"_s);
-    AddCommand(m_pFileMenu, ID_FILE_OPEN, u"打开(&O)...\tCtrl+O"_s, u"打开现有文档"_s, u"打开"_s);
-    AddCommand(m_pFileMenu, ID_FILE_SAVE, u"保存(&S)\tCtrl+S"_s, u"保存活动文档"_s, u"保存"_s);
-    AddCommand(m_pFileMenu, ID_FILE_SAVE_AS, u"另存为(&A)..."_s, u"用新名称保存活动文档"_s,
-               u"另存为"_s);
+    m_pFileMenu = menuBar()->addMenu(tr("文件(&F)"));
+    AddCommand(m_pFileMenu, ID_FILE_NEW_FRAME, tr("新建框架(&F)"), tr("创建新框架"),
+               tr("新建框架"));
+    AddCommand(m_pFileMenu, ID_FILE_NEW, tr("新建(&N)\tCtrl+N"), tr("创建新文档"), tr("新建"));
+    AddCommand(m_pFileMenu, ID_FILE_OPEN, tr("打开(&O)...\tCtrl+O"), tr("打开现有文档"),
+               tr("打开"));
+    AddCommand(m_pFileMenu, ID_FILE_SAVE, tr("保存(&S)\tCtrl+S"), tr("保存活动文档"), tr("保存"));
+    AddCommand(m_pFileMenu, ID_FILE_SAVE_AS, tr("另存为(&A)..."), tr("用新名称保存活动文档"),
+               tr("另存为"))
+        ->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     m_pFileMenu->addSeparator();
-    AddCommand(m_pFileMenu, ID_FILE_EXPORT_COLOUR, u"导出彩色图片(&C)..."_s,
-               u"把吸引子导出为按映射着色、按点的密度明暗的 PNG 图片"_s, u"导出彩色图片"_s);
+    AddCommand(m_pFileMenu, ID_FILE_EXPORT_COLOUR, tr("导出彩色图片(&C)..."),
+               tr("把吸引子导出为按映射着色、按点的密度明暗的 PNG 图片"), tr("导出彩色图片"));
     m_pFileMenu->addSeparator();
-    AddCommand(m_pFileMenu, ID_FILE_PRINT, u"打印(&P)...\tCtrl+P"_s, u"打印活动文档"_s, u"打印"_s);
-    AddCommand(m_pFileMenu, ID_FILE_PRINT_PREVIEW, u"打印预览(&V)"_s, u"显示整页"_s, u"打印预览"_s);
-    AddCommand(m_pFileMenu, ID_FILE_PRINT_SETUP, u"打印设置(&R)..."_s,
-               u"更改打印机选项和打印选项"_s, u"打印设置"_s);
+    AddCommand(m_pFileMenu, ID_FILE_PRINT, tr("打印(&P)...\tCtrl+P"), tr("打印活动文档"),
+               tr("打印"));
+    AddCommand(m_pFileMenu, ID_FILE_PRINT_PREVIEW, tr("打印预览(&V)"), tr("显示整页"),
+               tr("打印预览"));
+    AddCommand(m_pFileMenu, ID_FILE_PRINT_SETUP, tr("打印设置(&R)..."),
+               tr("更改打印机选项和打印选项"), tr("打印设置"));
     m_pFileMenu->addSeparator();
     // The recent files go here, in front of this separator.
     m_pRecentSeparator = m_pFileMenu->addSeparator();
+    // The item's own shortcut; the other frame's key is an accelerator (CreateAccelerators).
     if (m_bMainWindow)
-        AddCommand(m_pFileMenu, ID_APP_EXIT, u"退出(&X)"_s, u"退出应用程序；提示保存文档"_s,
-                   u"退出"_s);
+        AddCommand(m_pFileMenu, ID_APP_EXIT, tr("退出(&X)"), tr("退出应用程序；提示保存文档"),
+                   tr("退出"))
+            ->setShortcut(Qt::CTRL | Qt::Key_Q);
     else
-        AddCommand(m_pFileMenu, ID_FILE_CLOSE, u"关闭"_s, u"关闭活动文档"_s);
+        AddCommand(m_pFileMenu, ID_FILE_CLOSE, tr("关闭"), tr("关闭活动文档"))
+            ->setShortcut(Qt::CTRL | Qt::Key_W);
     connect(m_pFileMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
 
-    QMenu* edit = menuBar()->addMenu(u"编辑(&E)"_s);
-    AddCommand(edit, ID_EDIT_UNDO, u"撤消(&U)\tCtrl+Z"_s, u"撤消上一操作"_s, u"撤消"_s);
-    AddCommand(edit, ID_EDIT_REDO, u"重做(&R)\tCtrl+Y"_s, u"重做上次撤消的操作"_s, u"重做"_s);
+    QMenu* edit = menuBar()->addMenu(tr("编辑(&E)"));
+    AddCommand(edit, ID_EDIT_UNDO, tr("撤消(&U)\tCtrl+Z"), tr("撤消上一操作"), tr("撤消"));
+    AddCommand(edit, ID_EDIT_REDO, tr("重做(&R)\tCtrl+Y"), tr("重做上次撤消的操作"), tr("重做"));
     edit->addSeparator();
-    AddCommand(edit, ID_EDIT_CUT, u"剪切(&T)\tCtrl+X"_s, u"剪切所选内容，将其放入剪贴板"_s,
-               u"剪切"_s);
-    AddCommand(edit, ID_EDIT_COPY, u"复制(&C)\tCtrl+C"_s, u"复制所选内容，将其放入剪贴板"_s,
-               u"复制"_s);
-    AddCommand(edit, ID_EDIT_PASTE, u"粘贴(&P)\tCtrl+V"_s, u"插入剪贴板内容"_s, u"粘贴"_s);
+    AddCommand(edit, ID_EDIT_CUT, tr("剪切(&T)\tCtrl+X"), tr("剪切所选内容，将其放入剪贴板"),
+               tr("剪切"));
+    AddCommand(edit, ID_EDIT_COPY, tr("复制(&C)\tCtrl+C"), tr("复制所选内容，将其放入剪贴板"),
+               tr("复制"));
+    AddCommand(edit, ID_EDIT_PASTE, tr("粘贴(&P)\tCtrl+V"), tr("插入剪贴板内容"), tr("粘贴"));
     edit->addSeparator();
-    AddCommand(edit, ID_EDIT_USE_PROBABILITIES, u"按概率选择映射(&M)"_s,
-               u"绘图时按各页的概率选择映射；不选时每个映射机会相同，只画前 %1 页"_s.arg(
-                   CIfsInfo::kMaxDrawnMaps),
-               u"按概率选择映射"_s)
+    AddCommand(edit, ID_EDIT_USE_PROBABILITIES, tr("按概率选择映射(&M)"),
+               tr("绘图时按各页的概率选择映射；不选时每个映射机会相同，只画前 %1 页")
+                   .arg(CIfsInfo::kMaxDrawnMaps),
+               tr("按概率选择映射"))
         ->setCheckable(true);
-    AddCommand(edit, ID_EDIT_PROBABILITIES_BY_AREA, u"按面积分配概率(&A)"_s,
-               u"把每一页的概率设为与它的面积 |ad − bc| 成正比"_s, u"按面积分配概率"_s);
+    AddCommand(edit, ID_EDIT_PROBABILITIES_BY_AREA, tr("按面积分配概率(&A)"),
+               tr("把每一页的概率设为与它的面积 |ad − bc| 成正比"), tr("按面积分配概率"));
 
-    QMenu* view = menuBar()->addMenu(u"视图(&V)"_s);
-    AddCommand(view, ID_VIEW_TOOLBAR, u"工具栏(&T)"_s, u"显示或隐藏工具栏"_s, u"切换工具栏"_s)
+    QMenu* view = menuBar()->addMenu(tr("视图(&V)"));
+    AddCommand(view, ID_VIEW_TOOLBAR, tr("工具栏(&T)"), tr("显示或隐藏工具栏"), tr("切换工具栏"))
         ->setCheckable(true);
-    AddCommand(view, ID_VIEW_STATUS_BAR, u"状态栏(&S)"_s, u"显示或隐藏状态栏"_s, u"切换状态栏"_s)
+    AddCommand(view, ID_VIEW_STATUS_BAR, tr("状态栏(&S)"), tr("显示或隐藏状态栏"), tr("切换状态栏"))
         ->setCheckable(true);
     view->addSeparator();
-    AddCommand(view, ID_VIEW_COLOUR_PREVIEW, u"彩色预览(&C)"_s,
-               u"在页框后面显示按导出彩色图片的选择着色的吸引子"_s, u"彩色预览"_s)
+    AddCommand(view, ID_VIEW_COLOUR_PREVIEW, tr("彩色预览(&C)"),
+               tr("在页框后面显示按导出彩色图片的选择着色的吸引子"), tr("彩色预览"))
         ->setCheckable(true);
-    AddCommand(view, ID_VIEW_IFS_INFO, u"IFS 信息(&I)..."_s,
-               u"显示各页的行列式、压缩比和不动点，以及吸引子的维数"_s, u"IFS 信息"_s);
+    AddCommand(view, ID_VIEW_IFS_INFO, tr("IFS 信息(&I)..."),
+               tr("显示各页的行列式、压缩比和不动点，以及吸引子的维数"), tr("IFS 信息"));
 
-    QMenu* help = menuBar()->addMenu(u"帮助(&H)"_s);
-    AddCommand(help, ID_APP_ABOUT, u"关于 Tamsel(&A)..."_s, u"显示程序信息、版本号和版权信息"_s,
-               u"关于"_s);
+    QMenu* help = menuBar()->addMenu(tr("帮助(&H)"));
+    AddCommand(help, ID_APP_ABOUT, tr("关于 Tamsel(&A)..."), tr("显示程序信息、版本号和版权信息"),
+               tr("关于"));
 
-    QMenu* settings = menuBar()->addMenu(u"设置"_s);
-    AddCommand(settings, ID_IMAGE_SETTINGS, u"图片设置"_s);
+    QMenu* settings = menuBar()->addMenu(tr("设置(&S)"));
+    AddCommand(settings, ID_IMAGE_SETTINGS, tr("图片设置"));
+    settings->addSeparator();
+    CreateLanguageMenu(settings);
 
     for (QMenu* menu : {m_pFileMenu, edit, view, help, settings})
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+}
+
+void CMainFrame::CreateLanguageMenu(QMenu* settings)
+{
+    // Named in both languages, so that it is found whichever one the program speaks.
+    m_pLanguageMenu = settings->addMenu(tr("语言 / Language(&L)"));
+    m_pLanguageMenu->setObjectName(u"languageMenu"_s);
+    auto* group = new QActionGroup(m_pLanguageMenu);
+    for (const QtTranslations::Language language : kLanguages) {
+        QAction* item = m_pLanguageMenu->addAction(QtTranslations::NativeName(language));
+        item->setObjectName(u"language_"_s + QtTranslations::Code(language));
+        item->setCheckable(true);
+        item->setActionGroup(group);
+        connect(item, &QAction::triggered, this, [this, language] { OnChooseLanguage(language); });
+    }
+    m_pLanguageMenu->addSeparator();
+    m_pLanguageMenu->addAction(tr("下次启动时生效"))->setEnabled(false);
+    connect(m_pLanguageMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateLanguageMenu);
+    connect(settings, &QMenu::aboutToShow, this, &CMainFrame::UpdateLanguageMenu);
+    UpdateLanguageMenu();
+}
+
+void CMainFrame::UpdateLanguageMenu()
+{
+    const QString saved = u"language_"_s + QtTranslations::Code(QtTranslations::Saved());
+    for (QAction* item : m_pLanguageMenu->actions())
+        if (item->isCheckable())
+            item->setChecked(item->objectName() == saved);
+}
+
+void CMainFrame::OnChooseLanguage(QtTranslations::Language language)
+{
+    QtTranslations::Save(language);
+    UpdateLanguageMenu();
+    // The windows keep the language they were made in: the choice counts from the next start.
+    if (language != QtTranslations::Installed())
+        CUiServices::Instance().MessageBox(language == QtTranslations::Language::English
+                                               ? tr("下次启动 Tamsel 时，界面将使用英文。")
+                                               : tr("下次启动 Tamsel 时，界面将使用中文。"),
+                                           CUiServices::Buttons::Ok, this);
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, int nID, const QString& text, const QString& prompt,
@@ -239,7 +298,7 @@ QAction* CMainFrame::AddCommand(QMenu* menu, int nID, const QString& text, const
 
 void CMainFrame::CreateToolBar()
 {
-    m_pToolBar = new QToolBar(u"工具栏"_s, this);
+    m_pToolBar = new QToolBar(tr("工具栏"), this);
     m_pToolBar->setObjectName(u"toolBar"_s);
     m_pToolBar->setFloatable(false);
     m_pToolBar->setAllowedAreas(Qt::TopToolBarArea);
@@ -262,22 +321,22 @@ void CMainFrame::CreateToolBar()
 
 void CMainFrame::CreateConsoleBar()
 {
-    m_pConsoleBar = new QToolBar(u"控制台"_s, this);
+    m_pConsoleBar = new QToolBar(tr("控制台"), this);
     m_pConsoleBar->setObjectName(u"consoleBar"_s);
     m_pConsoleBar->setFloatable(false);
     m_pConsoleBar->setAllowedAreas(Qt::TopToolBarArea);
     // The dialog bar: its controls where the template puts them, in units of the bar's font.
     auto* dialog = new QWidget(m_pConsoleBar);
     const QFontMetrics metrics = dialog->fontMetrics();
-    dialog->setFixedSize(
-        DialogUnits::MapDialogRect(metrics, QRect(QPoint(), kConsoleTemplateSize)).size());
+    QList<QWidget*> controls;
+    QList<QRect> geometries;
     QWidget* previous = nullptr;
     for (const ConsoleControl& control : kConsoleTemplate) {
-        const QString text = QString::fromUtf16(control.text);
-        const QRect geometry = DialogUnits::MapDialogRect(
+        const QString text = tr(control.text);
+        geometries << DialogUnits::MapDialogRect(
             metrics, QRect(control.x, control.y, control.cx, control.cy));
         if (!control.nID) {
-            (new QLabel(text, dialog))->setGeometry(geometry);
+            controls << new QLabel(text, dialog);
             continue;
         }
         QAbstractButton* button = nullptr;
@@ -285,7 +344,7 @@ void CMainFrame::CreateConsoleBar()
             button = m_pShowEffectBox = new QCheckBox(text, dialog);
         else
             button = new QPushButton(text, dialog);
-        button->setGeometry(geometry);
+        controls << button;
         button->setFocusPolicy(Qt::StrongFocus);
         DialogItems::SetDlgCtrlID(button, control.nID);
         const int nID = control.nID;
@@ -294,8 +353,54 @@ void CMainFrame::CreateConsoleBar()
             setTabOrder(previous, button);
         previous = button;
     }
+    const QSize size = FitConsoleControls(
+        controls, geometries,
+        DialogUnits::MapDialogRect(metrics, QRect(QPoint(), kConsoleTemplateSize)).size());
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        controls[i]->setGeometry(geometries[i]);
+    dialog->setFixedSize(size);
     m_pConsoleBar->addWidget(dialog);
     addToolBar(Qt::TopToolBarArea, m_pConsoleBar);
+}
+
+QSize CMainFrame::FitConsoleControls(const QList<QWidget*>& controls, QList<QRect>& geometries,
+                                     QSize size)
+{
+    // Left to right, each control as wide as the template makes it or, where its text is
+    // longer (another language's), as its text needs; the controls to its right move over.
+    QList<qsizetype> order(controls.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&geometries](qsizetype a, qsizetype b) {
+        return geometries[a].left() < geometries[b].left();
+    });
+    int shift = 0;
+    for (const qsizetype i : order) {
+        QRect& geometry = geometries[i];
+        geometry.translate(shift, 0);
+        const int needed = TextWidth(controls[i]);
+        if (needed > geometry.width()) {
+            shift += needed - geometry.width();
+            geometry.setWidth(needed);
+        }
+    }
+    return size + QSize(shift, 0);
+}
+
+int CMainFrame::TextWidth(const QWidget* control)
+{
+    const QStyle* style = control->style();
+    const QFontMetrics metrics = control->fontMetrics();
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return metrics.horizontalAdvance(label->text()) + 2;
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    if (!button)
+        return 0;
+    const int text = metrics.horizontalAdvance(QString(button->text()).remove(u'&'));
+    if (qobject_cast<const QCheckBox*>(button))
+        return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
+               style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button) + text + 2;
+    return text + 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                       style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
 }
 
 void CMainFrame::OnShowEffect()
@@ -306,7 +411,7 @@ void CMainFrame::OnShowEffect()
 
 void CMainFrame::CreateStatusBar()
 {
-    statusBar()->addWidget(new QLabel(u"就绪"_s, statusBar()), 1);
+    statusBar()->addWidget(new QLabel(tr("就绪"), statusBar()), 1);
     // Which rule draws the picture, beside the lock keys: the canvas shows the result of it.
     m_pRuleIndicator = new QLabel(statusBar());
     m_pRuleIndicator->setObjectName(u"mapRule"_s);
@@ -343,6 +448,15 @@ void CMainFrame::CreateAccelerators()
         const int nID = accelerator.nID;
         connect(shortcut, &QShortcut::activated, this, [this, nID] { OnCmdMsg(nID); });
     }
+    // Ctrl+W closes the window, Ctrl+Q ends the program, in every frame: in the main window
+    // closing it ends the program and 退出 has the key; in another frame 关闭 has Ctrl+W.
+    if (m_bMainWindow) {
+        connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated,
+                this, &QWidget::close);
+    } else {
+        connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated,
+                this, [this] { OnCmdMsg(ID_APP_EXIT); });
+    }
 }
 
 void CMainFrame::UpdateRecentFileMenu()
@@ -351,9 +465,9 @@ void CMainFrame::UpdateRecentFileMenu()
     m_recentActions.clear();
     const QStringList& paths = m_owner.RecentFiles().Paths();
     if (paths.isEmpty()) {
-        QAction* placeholder = new QAction(u"最近的文件"_s, m_pFileMenu);
+        QAction* placeholder = new QAction(tr("最近的文件"), m_pFileMenu);
         placeholder->setData(ID_FILE_MRU_FILE1);
-        placeholder->setStatusTip(u"打开此文档"_s);
+        placeholder->setStatusTip(tr("打开此文档"));
         placeholder->setEnabled(false);
         m_recentActions << placeholder;
     }
@@ -362,7 +476,7 @@ void CMainFrame::UpdateRecentFileMenu()
         QAction* entry = new QAction(
             u"&%1 %2"_s.arg(i + 1).arg(CRecentFileList::GetDisplayName(paths[i])), m_pFileMenu);
         entry->setData(nID);
-        entry->setStatusTip(u"打开此文档"_s);
+        entry->setStatusTip(tr("打开此文档"));
         connect(entry, &QAction::triggered, this, [this, nID] { OnCmdMsg(nID); });
         m_recentActions << entry;
     }

@@ -18,6 +18,9 @@ class QCheckBox;
 class QLabel;
 class QMenu;
 class QToolBar;
+namespace QtTranslations {
+enum class Language;
+}
 
 // The top-level window of one document: menu, toolbar, console bar, status bar and the canvas
 // view. Every command from the menu, the keys, the toolbar or the console bar enters here and
@@ -79,6 +82,19 @@ private:
     // ticked.
     void OnShowEffect();
     void CreateAccelerators();
+    // "语言 / Language" in the 设置 menu: the languages, the one the profile keeps ticked, and
+    // the note that a choice takes effect at the next start.
+    void CreateLanguageMenu(QMenu* settings);
+    void UpdateLanguageMenu();
+    // Keeps `language` in the profile for the next start, and says so when it is not the one
+    // the program speaks now.
+    void OnChooseLanguage(QtTranslations::Language language);
+    // Widens the console bar's controls whose texts do not fit the template's sizes, moving
+    // those to their right over; the bar's size grown by as much from `size`.
+    static QSize FitConsoleControls(const QList<QWidget*>& controls, QList<QRect>& geometries,
+                                    QSize size);
+    // The width a control's text needs, with the control's own frame, indicator and margins.
+    static int TextWidth(const QWidget* control);
     QAction* AddCommand(QMenu* menu, int nID, const QString& text, const QString& prompt = {},
                         const QString& tip = {});
     void UpdateRecentFileMenu();
@@ -99,6 +115,7 @@ private:
     QToolBar* m_pToolBar = nullptr;
     QToolBar* m_pConsoleBar = nullptr;
     QMenu* m_pFileMenu = nullptr;
+    QMenu* m_pLanguageMenu = nullptr;
     QAction* m_pRecentSeparator = nullptr;
     QList<QAction*> m_recentActions;
     QLabel* m_pIndicators[3] = {};

@@ -2,6 +2,7 @@
 
 #include "CCommandLineInfo.h"
 #include "CMainFrame.h"
+#include "CommandLineOptions.h"
 #include "base/CommandIds.h"
 #include "base/Random.h"
 #include "canvas/CTamselView.h"
@@ -66,6 +67,13 @@ bool CTamselApp::InitInstance(const QStringList& arguments)
 
 bool CTamselApp::InitInstance(const CCommandLineInfo& cmdInfo)
 {
+    // An option the program does not know is a line on standard error, as for the commands
+    // without a window, and no window.
+    if (!cmdInfo.m_strUnknownOption.isEmpty()) {
+        m_nExitCode = CommandLineOptions::UsageError(
+            CommandLineOptions::UnknownOptions({cmdInfo.m_strUnknownOption}));
+        return false;
+    }
     if (cmdInfo.IsPrint()) {
         m_nExitCode = PrintFromCommandLine(cmdInfo);
         return false;
@@ -109,8 +117,8 @@ int CTamselApp::PrintFromCommandLine(const CCommandLineInfo& cmdInfo)
     // A library's entry is chosen in a window, which this run does not show.
     if (IsLibraryFile(cmdInfo.m_strFileName)) {
         console.MessageBox(
-            u"“%1”是 IFS 库，不能直接打印：请在窗口中打开它，选择一个条目后再打印。"_s.arg(
-                QDir::toNativeSeparators(cmdInfo.m_strFileName)),
+            tr("“%1”是 IFS 库，不能直接打印：请在窗口中打开它，选择一个条目后再打印。")
+                .arg(QDir::toNativeSeparators(cmdInfo.m_strFileName)),
             CUiServices::Buttons::Ok, nullptr);
         return 1;
     }

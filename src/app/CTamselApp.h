@@ -33,7 +33,8 @@ public:
     // one) in the main window, the generator seeded from the clock, the main window shown
     // maximised. False when the named document cannot be opened, and after a print from the
     // command line ("/p", "/pt"), which shows no window: the program then ends with
-    // GetExitCode(). A command line that cannot be carried out is refused with its reason.
+    // GetExitCode(). A command line that cannot be carried out is refused with its reason; one
+    // with an option the program does not know with a line on standard error and exit code 2.
     bool InitInstance(const QStringList& arguments);
     bool InitInstance(const CCommandLineInfo& cmdInfo);
     int GetExitCode() const { return m_nExitCode; }

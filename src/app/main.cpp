@@ -2,6 +2,8 @@
 #include "app/CConsoleCommands.h"
 #include "app/CInfoCommand.h"
 #include "app/CTamselApp.h"
+#include "app/CommandLineOptions.h"
+#include "ui/QtTranslations.h"
 
 #include <QApplication>
 
@@ -37,6 +39,13 @@ int main(int argc, char* argv[])
     std::signal(SIGXFSZ, SIG_IGN);
     // The project's version, given by the build.
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMSEL_VERSION));
+    // The language of the run, before anything is said: --language leaves the arguments here.
+    if (const auto refused = CommandLineOptions::TakeLanguage(argc, argv)) {
+        QuietenRuntimeFolderNotice();
+        QCoreApplication app(argc, argv);
+        QtTranslations::InstallProgramTexts(QtTranslations::ForThisRun());
+        return CommandLineOptions::Refuse(*refused);
+    }
     if (CConsoleCommands::Handles(argc, argv)) {
         QuietenRuntimeFolderNotice();
         return CConsoleCommands::Run(argc, argv);
@@ -47,6 +56,14 @@ int main(int argc, char* argv[])
     }
     CCommandLineInfo asGiven;
     asGiven.ParseCommandLine(argc, argv);
+    // An option the program does not know ends it before a window or a display is needed.
+    if (!asGiven.m_strUnknownOption.isEmpty()) {
+        QuietenRuntimeFolderNotice();
+        QCoreApplication app(argc, argv);
+        QtTranslations::InstallProgramTexts(QtTranslations::ForThisRun());
+        return CommandLineOptions::UsageError(
+            CommandLineOptions::UnknownOptions({asGiven.m_strUnknownOption}));
+    }
     if (asGiven.IsPrint())
         QuietenRuntimeFolderNotice();
     // A print shows no window, so it needs no display: from a plain shell it draws off screen.
@@ -56,6 +73,8 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(u"tamsel"_s);
+    // The reasons the command line gives below are in the language of the run already.
+    QtTranslations::Install();
     // Read again: the application has taken its own options (-platform, -style, ...) out.
     CCommandLineInfo cmdInfo;
     cmdInfo.ParseCommandLine(argc, argv);

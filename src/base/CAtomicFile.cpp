@@ -3,6 +3,7 @@
 #include "FileReading.h"
 #include "SystemError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,8 +11,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-
-using namespace Qt::StringLiterals;
 
 CAtomicFile::CAtomicFile(const QString& path) : m_file(path) {}
 
@@ -22,7 +21,8 @@ namespace {
 
 QString WriteError(const QString& path, const QString& reason)
 {
-    return u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), reason);
+    return QCoreApplication::translate("CAtomicFile", "无法写入文件 %1：%2")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 // The reason `path` may not be replaced, empty when it may.
@@ -42,7 +42,7 @@ QString TargetRefusal(const QString& path)
 
 void CAtomicFile::Fail(int errnum)
 {
-    Fail(SystemError::Text(errnum ? errnum : EIO) + u'。');
+    Fail(SystemError::Sentence(errnum ? errnum : EIO));
 }
 
 void CAtomicFile::Fail(const QString& reason)

@@ -3,13 +3,12 @@
 #include "CAtomicFile.h"
 #include "FileReading.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
-
-using namespace Qt::StringLiterals;
 
 CStdioFile::CStdioFile() = default;
 
@@ -42,7 +41,8 @@ bool CStdioFile::Open(const QString& path, unsigned flags)
         const FileReading::Result result = FileReading::ReadWhole(path, m_content, reason);
         if (result != FileReading::Result::Read) {
             m_bRefused = result == FileReading::Result::Refused;
-            m_strError = u"无法打开文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), reason);
+            m_strError = QCoreApplication::translate("CStdioFile", "无法打开文件 %1：%2")
+                             .arg(QDir::toNativeSeparators(path), reason);
             return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "SystemError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -10,21 +11,19 @@
 #include <cerrno>
 #include <limits>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 QString TooLarge()
 {
-    return u"文件大于 %1 MB，超过了可以读取的上限。"_s.arg(FileReading::kMaxFileSize /
-                                                           (1024 * 1024));
+    return QCoreApplication::translate("FileReading", "文件大于 %1 MB，超过了可以读取的上限。")
+        .arg(FileReading::kMaxFileSize / (1024 * 1024));
 }
 
 } // namespace
 
 QString FileReading::NotRegularFile()
 {
-    return u"这不是一个普通文件。"_s;
+    return QCoreApplication::translate("FileReading", "这不是一个普通文件。");
 }
 
 FileReading::Result FileReading::ReadWhole(const QString& path, QByteArray& bytes, QString& error)
@@ -41,11 +40,11 @@ FileReading::Result FileReading::ReadStart(const QString& path, const Wanted& wa
     // Checked before opening: opening a FIFO blocks until someone writes to it.
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        error = SystemError::Text(errno) + u'。';
+        error = SystemError::Sentence(errno);
         return Result::NotOpened;
     }
     if (S_ISDIR(status.st_mode)) {
-        error = SystemError::Text(EISDIR) + u'。';
+        error = SystemError::Sentence(EISDIR);
         return Result::NotOpened;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -55,7 +54,7 @@ FileReading::Result FileReading::ReadStart(const QString& path, const Wanted& wa
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        error = SystemError::Text(errno ? errno : EACCES) + u'。';
+        error = SystemError::Sentence(errno ? errno : EACCES);
         return Result::NotOpened;
     }
     // The file may have been replaced between the check and the opening.
@@ -86,7 +85,8 @@ FileReading::Result FileReading::ReadStart(const QString& path, const Wanted& wa
         const qint64 read = file.read(bytes.data() + before, bytes.size() - before);
         if (read < 0) {
             bytes.clear();
-            error = u"读取时出错：%1。"_s.arg(SystemError::Text(errno ? errno : EIO));
+            error = QCoreApplication::translate("FileReading", "读取时出错：%1。")
+                        .arg(SystemError::Text(errno ? errno : EIO));
             return Result::Refused;
         }
         bytes.resize(before + qsizetype(read));

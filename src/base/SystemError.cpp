@@ -1,39 +1,44 @@
 #include "SystemError.h"
 
-#include <cerrno>
+#include <QCoreApplication>
 
-using namespace Qt::StringLiterals;
+#include <cerrno>
 
 QString SystemError::Text(int errnum)
 {
     switch (errnum) {
     case ENOSPC:
-        return u"磁盘空间不足"_s;
+        return QCoreApplication::translate("SystemError", "磁盘空间不足");
     case EDQUOT:
-        return u"超出了磁盘配额"_s;
+        return QCoreApplication::translate("SystemError", "超出了磁盘配额");
     case EFBIG:
-        return u"文件超过了系统允许的大小"_s;
+        return QCoreApplication::translate("SystemError", "文件超过了系统允许的大小");
     case ENOENT:
-        return u"文件或文件夹不存在"_s;
+        return QCoreApplication::translate("SystemError", "文件或文件夹不存在");
     case ENOTDIR:
-        return u"路径中有一部分不是文件夹"_s;
+        return QCoreApplication::translate("SystemError", "路径中有一部分不是文件夹");
     case EISDIR:
-        return u"这是一个文件夹"_s;
+        return QCoreApplication::translate("SystemError", "这是一个文件夹");
     case EACCES:
     case EPERM:
-        return u"没有访问权限"_s;
+        return QCoreApplication::translate("SystemError", "没有访问权限");
     case EROFS:
-        return u"文件系统是只读的"_s;
+        return QCoreApplication::translate("SystemError", "文件系统是只读的");
     case EIO:
-        return u"输入/输出错误"_s;
+        return QCoreApplication::translate("SystemError", "输入/输出错误");
     case ENAMETOOLONG:
-        return u"文件名太长"_s;
+        return QCoreApplication::translate("SystemError", "文件名太长");
     case EMFILE:
     case ENFILE:
-        return u"打开的文件太多"_s;
+        return QCoreApplication::translate("SystemError", "打开的文件太多");
     case ENOMEM:
-        return u"内存不足"_s;
+        return QCoreApplication::translate("SystemError", "内存不足");
     default:
-        return u"系统错误 %1"_s.arg(errnum);
+        return QCoreApplication::translate("SystemError", "系统错误 %1").arg(errnum);
     }
+}
+
+QString SystemError::Sentence(int errnum)
+{
+    return QCoreApplication::translate("SystemError", "%1。").arg(Text(errnum));
 }

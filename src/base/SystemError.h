@@ -9,4 +9,7 @@ namespace SystemError {
 // its own is given by its number.
 QString Text(int errnum);
 
+// The same reason as a sentence of its own, with the full stop of the program's language.
+QString Sentence(int errnum);
+
 } // namespace SystemError

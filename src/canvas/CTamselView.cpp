@@ -284,7 +284,7 @@ void CTamselView::OnExportImage()
         return;
     // The export writes any format Qt writes; the dialog offers BMP, the default name's type.
     const QString path =
-        FileChoice::Choose(m_pDocument->Host(), window(), u"文件类型(*.bmp)|*.bmp||"_s, u".bmp"_s);
+        FileChoice::Choose(m_pDocument->Host(), window(), tr("文件类型(*.bmp)|*.bmp||"), u".bmp"_s);
     if (path.isEmpty())
         return;
     QString error;
@@ -306,7 +306,7 @@ void CTamselView::OnExportColour()
     }
     // The coloured picture is always a PNG file.
     const QString path =
-        FileChoice::Choose(m_pDocument->Host(), window(), u"PNG 图片(*.png)|*.png||"_s, u".png"_s);
+        FileChoice::Choose(m_pDocument->Host(), window(), tr("PNG 图片(*.png)|*.png||"), u".png"_s);
     if (path.isEmpty())
         return;
     QString error;
@@ -319,7 +319,7 @@ void CTamselView::ReportExport(bool exported, const QString& error)
 {
     CUiServices& ui = CUiServices::Instance();
     if (exported)
-        ui.MessageBox(u"成功导出图片。"_s, CUiServices::Buttons::Ok, window());
+        ui.MessageBox(tr("成功导出图片。"), CUiServices::Buttons::Ok, window());
     else if (!error.isEmpty()) // a cancelled export says nothing: the user asked for it
         ui.MessageBox(error, CUiServices::Buttons::Ok, window());
 }

@@ -5,20 +5,20 @@
 #include <QLabel>
 #include <QPushButton>
 
-using namespace Qt::StringLiterals;
-
 CAboutDlg::CAboutDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setWindowTitle(u"关于 Tamsel"_s);
+    setWindowTitle(tr("关于 Tamsel"));
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    auto* name = new QLabel(u"TamselIFS基础版，1.0.20221030"_s, this);
+    // The version --version prints: the project's, which main() gives the application.
+    auto* name =
+        new QLabel(tr("TamselIFS基础版，%1").arg(QCoreApplication::applicationVersion()), this);
     name->setTextFormat(Qt::PlainText);
-    auto* notice = new QLabel(u"版权所有 (C) 2022.10.30"_s, this);
+    auto* notice = new QLabel(tr("版权所有 (C) 2022.10.30"), this);
     notice->setTextFormat(Qt::PlainText);
-    auto* ok = new QPushButton(u"确定"_s, this);
+    auto* ok = new QPushButton(tr("确定"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -27,7 +27,7 @@ CColourExportDlg::CColourExportDlg(QWidget* owner, bool usesProbabilities)
     : QDialog(owner), m_pPalette(new QComboBox(this)), m_pGamma(new QDoubleSpinBox(this)),
       m_pSupersample(new QSpinBox(this)), m_pWeights(new QComboBox(this))
 {
-    setWindowTitle(u"导出彩色图片"_s);
+    setWindowTitle(tr("导出彩色图片"));
     m_pPalette->addItems(CColourOptions::PaletteNames());
     m_pPalette->setMinimumContentsLength(10);
     m_pGamma->setRange(CColourOptions::kMinGamma, CColourOptions::kMaxGamma);
@@ -35,17 +35,17 @@ CColourExportDlg::CColourExportDlg(QWidget* owner, bool usesProbabilities)
     m_pGamma->setSingleStep(0.1);
     m_pSupersample->setRange(1, CColourOptions::kMaxSupersample);
     // In the order of CColourOptions::Weights.
-    m_pWeights->addItems({u"等概率"_s, u"按面积"_s, u"按页的概率"_s});
+    m_pWeights->addItems({tr("等概率"), tr("按面积"), tr("按页的概率")});
 
     auto* form = new QFormLayout;
-    form->addRow(u"调色板(&P)："_s, m_pPalette);
-    form->addRow(u"伽马(&G)："_s, m_pGamma);
-    form->addRow(u"每边采样数(&S)："_s, m_pSupersample);
-    form->addRow(u"选择映射(&W)："_s, m_pWeights);
+    form->addRow(tr("调色板(&P)："), m_pPalette);
+    form->addRow(tr("伽马(&G)："), m_pGamma);
+    form->addRow(tr("每边采样数(&S)："), m_pSupersample);
+    form->addRow(tr("选择映射(&W)："), m_pWeights);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(u"导出(&E)..."_s);
-    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("导出(&E)..."));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -4,6 +4,7 @@
 #include "model/CTamselDoc.h"
 #include "render/CExportProgress.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,22 +18,38 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// How the box count chooses its maps, in the window's words.
-constexpr const char16_t* WeightsText(std::string_view weights)
+// How the box count chooses its maps, in the window's words (the source text of their
+// translation).
+constexpr const char* WeightsText(std::string_view weights)
 {
-    return weights == "area"          ? u"按面积选择映射"
-           : weights == "ratio-power" ? u"按压缩比的 D 次方选择映射"
-                                      : nullptr;
+    return weights == "area" ? QT_TRANSLATE_NOOP("CIfsInfoDlg", "按面积选择映射")
+           : weights == "ratio-power"
+               ? QT_TRANSLATE_NOOP("CIfsInfoDlg", "按压缩比的 D 次方选择映射")
+               : nullptr;
 }
 static_assert(WeightsText(CBoxDimension::kWeights), "a way of choosing maps without its words");
 
-const QString kComputing = u"计算中…"_s;
+QString Computing()
+{
+    return CIfsInfoDlg::tr("计算中…");
+}
+
+// Relative luminance of a colour in sRGB, as the WCAG define it.
+double Luminance(const QColor& colour)
+{
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
 
 // A figure as the window shows it: "%g", a negative zero as 0 (a fixed point at (0, -0) is at
 // the origin), an infinite value as the sign of infinity rather than "inf".
@@ -56,8 +73,10 @@ QString SimilarityOf(const CIfsInfo::Map& map)
     if (!map.finite)
         return u"—"_s;
     if (!map.similarity)
-        return u"否（两个方向的伸缩 %1 和 %2 不同）"_s.arg(Number(map.ratio), Number(map.minRatio));
-    return (map.reflection ? u"是（含镜像），比例 %1，X旋转 %2°"_s : u"是，比例 %1，旋转 %2°"_s)
+        return CIfsInfoDlg::tr("否（两个方向的伸缩 %1 和 %2 不同）")
+            .arg(Number(map.ratio), Number(map.minRatio));
+    return (map.reflection ? CIfsInfoDlg::tr("是（含镜像），比例 %1，X旋转 %2°")
+                           : CIfsInfoDlg::tr("是，比例 %1，旋转 %2°"))
         .arg(Number(map.ratio), Number(map.rotation));
 }
 
@@ -66,9 +85,9 @@ QString FixedPointOf(const CIfsInfo::Map& map)
     if (!map.finite)
         return u"—"_s;
     if (map.fixedPointOutOfRange)
-        return u"无（超出浮点数的范围）"_s;
+        return CIfsInfoDlg::tr("无（超出浮点数的范围）");
     if (!map.fixedPoint)
-        return u"无（I − A 不可逆）"_s;
+        return CIfsInfoDlg::tr("无（I − A 不可逆）");
     return u"(%1, %2)"_s.arg(Number((*map.fixedPoint)[0]), Number((*map.fixedPoint)[1]));
 }
 
@@ -76,13 +95,14 @@ QString NoteOf(const CIfsInfo::Map& map)
 {
     QStringList notes;
     if (!map.finite)
-        notes << (map.drawn ? u"系数不是有限数，不计入各项数字"_s : u"系数不是有限数"_s);
+        notes << (map.drawn ? CIfsInfoDlg::tr("系数不是有限数，不计入各项数字")
+                            : CIfsInfoDlg::tr("系数不是有限数"));
     else if (!map.Contracts())
-        notes << u"不压缩：压缩比 %1 ≥ 1，这一页把图形放大，它的点不会收拢"_s.arg(
-            Number(map.ratio));
+        notes << CIfsInfoDlg::tr("不压缩：压缩比 %1 ≥ 1，这一页把图形放大，它的点不会收拢")
+                     .arg(Number(map.ratio));
     if (!map.drawn)
-        notes << u"不参与绘图"_s;
-    return notes.join(u"；"_s);
+        notes << CIfsInfoDlg::tr("不参与绘图");
+    return notes.join(CIfsInfoDlg::tr("；"));
 }
 
 // "第 3、7 页"
@@ -91,7 +111,7 @@ QString PageNumbers(const std::vector<int>& ids)
     QStringList numbers;
     for (int id : ids)
         numbers << QString::number(id);
-    return u"第 %1 页"_s.arg(numbers.join(u"、"_s));
+    return CIfsInfoDlg::tr("第 %1 页").arg(numbers.join(CIfsInfoDlg::tr("、")));
 }
 
 // Why there is no box, or "" when there is one.
@@ -101,15 +121,16 @@ QString NoBoxText(CAttractorBox::Verdict verdict)
     case CAttractorBox::Verdict::Bounded:
         return QString();
     case CAttractorBox::Verdict::NoMaps:
-        return u"无"_s;
+        return CIfsInfoDlg::tr("无");
     case CAttractorBox::Verdict::Unbounded:
-        return u"无：吸引子无界"_s;
+        return CIfsInfoDlg::tr("无：吸引子无界");
     case CAttractorBox::Verdict::Undecided:
-        return u"无：在 %1 个映射的乘积之内找不到压缩"_s.arg(CAttractorBox::kMaxProducts);
+        return CIfsInfoDlg::tr("无：在 %1 个映射的乘积之内找不到压缩")
+            .arg(CAttractorBox::kMaxProducts);
     case CAttractorBox::Verdict::OutOfRange:
-        return u"无：吸引子超出浮点数的范围"_s;
+        return CIfsInfoDlg::tr("无：吸引子超出浮点数的范围");
     }
-    return u"无"_s;
+    return CIfsInfoDlg::tr("无");
 }
 
 QString BoundsTextOf(const CAttractorBox& box)
@@ -117,48 +138,62 @@ QString BoundsTextOf(const CAttractorBox& box)
     if (!box.IsBounded())
         return NoBoxText(box.GetVerdict());
     const CAttractorBox::Bounds& b = box.Inner();
-    QString text = u"x 从 %1 到 %2，y 从 %3 到 %4（宽 %5，高 %6，画布单位"_s.arg(
-        Number(b.xMin), Number(b.xMax), Number(b.yMin), Number(b.yMax), Number(b.Width()),
-        Number(b.Height()));
     // An error below half a unit of the sixth digit of the box's size changes none of the
     // figures as far as they are shown.
     if (box.Error() > 0.5e-6 * std::max(b.Width(), b.Height()))
-        text += u"，误差不超过 %1"_s.arg(Number(box.Error()));
-    return text + u"）"_s;
+        return CIfsInfoDlg::tr(
+                   "x 从 %1 到 %2，y 从 %3 到 %4（宽 %5，高 %6，画布单位，误差不超过 %7）")
+            .arg(Number(b.xMin), Number(b.xMax), Number(b.yMin), Number(b.yMax), Number(b.Width()),
+                 Number(b.Height()), Number(box.Error()));
+    return CIfsInfoDlg::tr("x 从 %1 到 %2，y 从 %3 到 %4（宽 %5，高 %6，画布单位）")
+        .arg(Number(b.xMin), Number(b.xMax), Number(b.yMin), Number(b.yMax), Number(b.Width()),
+             Number(b.Height()));
 }
 
 QString BoxDimensionTextOf(const CBoxDimension::Result& result)
 {
     // No counts: the count's masks could not be had.
     if (result.counts.empty())
-        return u"无：内存不足，无法测量"_s;
+        return CIfsInfoDlg::tr("无：内存不足，无法测量");
     const CBoxDimension::Fit& fit = result.fit;
     if (!fit.IsValid())
-        return u"无：图中的点太少，数不出盒子"_s;
+        return CIfsInfoDlg::tr("无：图中的点太少，数不出盒子");
     const auto size = [&](int i) { return result.counts[std::size_t(i)].boxPixels; };
-    return u"%1（%2；盒子边长 %3 到 %4 像素，图宽 %5 像素；拟合残差 %6%7）"_s
+    return CIfsInfoDlg::tr("%1（%2；盒子边长 %3 到 %4 像素，图宽 %5 像素；拟合残差 %6%7）")
         .arg(NumberFormat::Fixed(fit.dimension + 0.0, 3))
-        .arg(QString::fromUtf16(WeightsText(CBoxDimension::kWeights)))
+        .arg(CIfsInfoDlg::tr(WeightsText(CBoxDimension::kWeights)))
         .arg(size(fit.first))
         .arg(size(fit.last))
         .arg(CBoxDimension::kMaskSide)
         .arg(Number(fit.residual))
-        .arg(fit.straight ? QString() : u"；曲线不直，仅供参考"_s);
+        .arg(fit.straight ? QString() : CIfsInfoDlg::tr("；曲线不直，仅供参考"));
 }
+
+// The column titles of the page table, in the order of CIfsInfoDlg::Column.
+constexpr const char* kColumnTitles[] = {
+    QT_TRANSLATE_NOOP("CIfsInfoDlg", "页"),     QT_TRANSLATE_NOOP("CIfsInfoDlg", "行列式"),
+    QT_TRANSLATE_NOOP("CIfsInfoDlg", "压缩比"), QT_TRANSLATE_NOOP("CIfsInfoDlg", "相似变换"),
+    QT_TRANSLATE_NOOP("CIfsInfoDlg", "不动点"), QT_TRANSLATE_NOOP("CIfsInfoDlg", "说明"),
+};
+static_assert(std::size(kColumnTitles) == CIfsInfoDlg::ColCount);
+
+// The labels of the figures below the table, in the order of their rows.
+constexpr const char* kRowLabels[] = {
+    QT_TRANSLATE_NOOP("CIfsInfoDlg", "绘图规则："), QT_TRANSLATE_NOOP("CIfsInfoDlg", "页数："),
+    QT_TRANSLATE_NOOP("CIfsInfoDlg", "压缩性："),   QT_TRANSLATE_NOOP("CIfsInfoDlg", "相似维数："),
+    QT_TRANSLATE_NOOP("CIfsInfoDlg", "盒维数："),   QT_TRANSLATE_NOOP("CIfsInfoDlg", "包围盒："),
+};
 
 } // namespace
 
 CIfsInfoDlg::CIfsInfoDlg(CTamselDoc& doc, QWidget* owner) : QDialog(owner), m_pDocument(&doc)
 {
-    setWindowTitle(u"IFS 信息"_s);
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(1080, 460);
 
     m_pTable = new QTableWidget(0, ColCount, this);
     m_pTable->setObjectName(u"pageTable"_s);
-    m_pTable->setHorizontalHeaderLabels(
-        {u"页"_s, u"行列式"_s, u"压缩比"_s, u"相似变换"_s, u"不动点"_s, u"说明"_s});
     m_pTable->verticalHeader()->hide();
     m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pTable->horizontalHeader()->setStretchLastSection(true);
@@ -195,19 +230,24 @@ CIfsInfoDlg::CIfsInfoDlg(CTamselDoc& doc, QWidget* owner) : QDialog(owner), m_pD
     m_pProgress->setSizePolicy(policy);
     m_pProgress->hide();
 
-    auto* form = new QFormLayout;
-    form->addRow(u"绘图规则："_s, m_pMapRule);
-    form->addRow(u"页数："_s, m_pPages);
-    form->addRow(u"压缩性："_s, m_pContraction);
-    form->addRow(u"相似维数："_s, m_pSimilarity);
-    auto* box = new QHBoxLayout;
+    // The rows of kRowLabels; their labels get their texts in RetranslateUi().
+    m_pForm = new QFormLayout;
+    m_pForm->addRow(new QLabel(this), m_pMapRule);
+    m_pForm->addRow(new QLabel(this), m_pPages);
+    m_pForm->addRow(new QLabel(this), m_pContraction);
+    m_pForm->addRow(new QLabel(this), m_pSimilarity);
+    // In a widget of its own, so that the form gives the row the height of a text that wraps.
+    auto* boxField = new QWidget(this);
+    auto* box = new QHBoxLayout(boxField);
+    box->setContentsMargins(QMargins());
     box->addWidget(m_pBoxDimension, 1);
     box->addWidget(m_pProgress);
-    form->addRow(u"盒维数："_s, box);
-    form->addRow(u"包围盒："_s, m_pBounds);
+    m_pForm->addRow(new QLabel(this), boxField);
+    m_pForm->addRow(new QLabel(this), m_pBounds);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pTable, 1);
-    layout->addLayout(form);
+    layout->addLayout(m_pForm);
+    RetranslateUi();
 
     m_progressTimer.setInterval(100);
     connect(&m_progressTimer, &QTimer::timeout, this, &CIfsInfoDlg::ShowProgress);
@@ -232,16 +272,58 @@ CIfsInfoDlg::CIfsInfoDlg(CTamselDoc& doc, QWidget* owner) : QDialog(owner), m_pD
 
 CIfsInfoDlg::~CIfsInfoDlg() = default;
 
+void CIfsInfoDlg::RetranslateUi()
+{
+    setWindowTitle(tr("IFS 信息"));
+    QStringList titles;
+    for (const char* title : kColumnTitles)
+        titles << tr(title);
+    m_pTable->setHorizontalHeaderLabels(titles);
+    for (int row = 0; row < m_pForm->rowCount(); ++row)
+        if (auto* label =
+                qobject_cast<QLabel*>(m_pForm->itemAt(row, QFormLayout::LabelRole)->widget()))
+            label->setText(tr(kRowLabels[row]));
+}
+
+CIfsInfoDlg::WarningColours CIfsInfoDlg::WarningColoursOf(const QPalette& palette)
+{
+    // Part of the way from the table's background to red: pink on a light base, dark red on a
+    // dark one, where a shade of red stands out less and takes a larger share.
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor red(220, 40, 40);
+    const double tint = Luminance(base) > 0.18 ? 0.2 : 0.35;
+    const auto mix = [tint](int from, int to) {
+        return int(std::lround(from + tint * (to - from)));
+    };
+    WarningColours colours{QColor(mix(base.red(), red.red()), mix(base.green(), red.green()),
+                                  mix(base.blue(), red.blue())),
+                           palette.color(QPalette::Active, QPalette::Text)};
+    // The palette's text where it reads on that background, otherwise black or white, whichever
+    // stands out more.
+    if (ContrastRatio(colours.text, colours.background) < kMinContrast)
+        colours.text = ContrastRatio(Qt::black, colours.background) >=
+                               ContrastRatio(Qt::white, colours.background)
+                           ? QColor(Qt::black)
+                           : QColor(Qt::white);
+    return colours;
+}
+
+double CIfsInfoDlg::ContrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 QString CIfsInfoDlg::MapRuleText(const CTamselDoc& doc)
 {
     if (doc.UsesProbabilities())
-        return u"按概率选择映射"_s;
+        return tr("按概率选择映射");
     int pages = 0;
     for (const CCopyPage* page = doc.GetPageHead(); page; page = page->m_pNext)
         ++pages;
     return pages > CIfsInfo::kMaxDrawnMaps
-               ? u"每个映射机会相同，只画前 %1 页"_s.arg(CIfsInfo::kMaxDrawnMaps)
-               : u"每个映射机会相同"_s;
+               ? tr("每个映射机会相同，只画前 %1 页").arg(CIfsInfo::kMaxDrawnMaps)
+               : tr("每个映射机会相同");
 }
 
 void CIfsInfoDlg::showEvent(QShowEvent* event)
@@ -262,6 +344,20 @@ void CIfsInfoDlg::hideEvent(QHideEvent* event)
         m_progressTimer.stop();
     }
     QDialog::hideEvent(event);
+}
+
+void CIfsInfoDlg::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        RetranslateUi();
+        // Every figure in the new words, the slow ones counted anew.
+        m_startedMaps.reset();
+        if (isVisible())
+            Refresh();
+    } else if (event->type() == QEvent::PaletteChange && isVisible()) {
+        Refresh();
+    }
 }
 
 void CIfsInfoDlg::OnDocumentChanged()
@@ -287,7 +383,7 @@ void CIfsInfoDlg::ShowPages(const CIfsInfo& info)
 {
     const std::vector<CIfsInfo::Map>& maps = info.Maps();
     m_pTable->setRowCount(int(maps.size()));
-    const QBrush warning(QColor(255, 215, 215));
+    const WarningColours warning = WarningColoursOf(m_pTable->palette());
     for (int row = 0; row < int(maps.size()); ++row) {
         const CIfsInfo::Map& map = maps[std::size_t(row)];
         const bool figures = map.finite;
@@ -306,7 +402,8 @@ void CIfsInfoDlg::ShowPages(const CIfsInfo& info)
             }
             item->setText(texts[column]);
             item->setToolTip(texts[column]);
-            item->setBackground(flagged ? warning : QBrush());
+            item->setBackground(flagged ? QBrush(warning.background) : QBrush());
+            item->setForeground(flagged ? QBrush(warning.text) : QBrush());
         }
     }
 }
@@ -316,47 +413,48 @@ void CIfsInfoDlg::ShowSystem(const CIfsInfo& info)
     const int pages = int(info.Maps().size());
     // By probability the drawn pages need not be the first ones.
     const QString drawnText = info.GetChoice() == CIfsInfo::Choice::ByProbability
-                                  ? u"%1 页，其中 %2 页参与绘图"_s
-                                  : u"%1 页，其中前 %2 页参与绘图"_s;
-    QString pagesText = info.DrawnCount() == pages ? u"%1 页"_s.arg(pages)
+                                  ? tr("%1 页，其中 %2 页参与绘图")
+                                  : tr("%1 页，其中前 %2 页参与绘图");
+    QString pagesText = info.DrawnCount() == pages ? tr("%1 页").arg(pages)
                                                    : drawnText.arg(pages).arg(info.DrawnCount());
     if (!info.NonFinitePages().empty())
         pagesText +=
-            u"；%1的系数不是有限数，不计入各项数字"_s.arg(PageNumbers(info.NonFinitePages()));
+            tr("；%1的系数不是有限数，不计入各项数字").arg(PageNumbers(info.NonFinitePages()));
     m_pPages->setText(pagesText);
 
     const QString meanLog = Number(info.MeanLogRatio());
     switch (info.GetContraction()) {
     case CIfsInfo::Contraction::NoPicture:
         m_pContraction->setText(info.DrawnCount() > 0
-                                    ? u"参与绘图的页的系数都不是有限数，不画吸引子"_s
-                                    : u"少于 %1 页，不画吸引子"_s.arg(CIfsInfo::kMinDrawnMaps));
+                                    ? tr("参与绘图的页的系数都不是有限数，不画吸引子")
+                                    : tr("少于 %1 页，不画吸引子").arg(CIfsInfo::kMinDrawnMaps));
         break;
     case CIfsInfo::Contraction::Contracting:
-        m_pContraction->setText(u"压缩：每一页的压缩比都小于 1"_s);
+        m_pContraction->setText(tr("压缩：每一页的压缩比都小于 1"));
         break;
     case CIfsInfo::Contraction::OnAverage:
         m_pContraction->setText(
-            u"平均压缩：有的页不压缩，但压缩比对数的平均值 %1 小于 0，混沌游戏仍会收拢"_s.arg(
-                meanLog));
+            tr("平均压缩：有的页不压缩，但压缩比对数的平均值 %1 小于 0，混沌游戏仍会收拢")
+                .arg(meanLog));
         break;
     case CIfsInfo::Contraction::NotContracting:
         m_pContraction->setText(
-            u"不压缩：压缩比对数的平均值 %1 不小于 0，图形会发散成一团或消失"_s.arg(meanLog));
+            tr("不压缩：压缩比对数的平均值 %1 不小于 0，图形会发散成一团或消失").arg(meanLog));
         break;
     }
 
     const std::vector<CIfsInfo::Map>& maps = info.Maps();
     if (const auto dimension = info.SimilarityDimension())
-        m_pSimilarity->setText(u"%1（Σ rᵢ^D = 1；各部分重叠时真实维数小于此值%2）"_s.arg(
-            Number(*dimension, 10), *dimension > 2 ? u"，平面上至多为 2"_s : QString()));
+        m_pSimilarity->setText(
+            tr("%1（Σ rᵢ^D = 1；各部分重叠时真实维数小于此值%2）")
+                .arg(Number(*dimension, 10), *dimension > 2 ? tr("，平面上至多为 2") : QString()));
     else if (info.GetContraction() == CIfsInfo::Contraction::NoPicture)
-        m_pSimilarity->setText(u"无"_s);
+        m_pSimilarity->setText(tr("无"));
     else if (std::any_of(maps.begin(), maps.begin() + info.DrawnCount(),
                          [](const CIfsInfo::Map& map) { return map.finite && !map.similarity; }))
-        m_pSimilarity->setText(u"无：不是每一页都是相似变换"_s);
+        m_pSimilarity->setText(tr("无：不是每一页都是相似变换"));
     else
-        m_pSimilarity->setText(u"无：有的页不压缩"_s);
+        m_pSimilarity->setText(tr("无：有的页不压缩"));
 }
 
 void CIfsInfoDlg::StartSlowFigures(const CIfsInfo& info)
@@ -370,7 +468,7 @@ void CIfsInfoDlg::StartSlowFigures(const CIfsInfo& info)
     m_startedMaps = maps;
     if (info.GetContraction() == CIfsInfo::Contraction::NoPicture) {
         m_pWorker->Cancel();
-        ShowSlowFiguresUnavailable(u"无"_s);
+        ShowSlowFiguresUnavailable(tr("无"));
         return;
     }
     m_pJobProgress = std::make_shared<CExportProgress>();
@@ -378,12 +476,12 @@ void CIfsInfoDlg::StartSlowFigures(const CIfsInfo& info)
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kMeasureDelayMs);
     if (!m_pWorker->Post({m_nGeneration, std::move(maps), measureAfter, QThread::idealThreadCount(),
                           m_pJobProgress})) {
-        ShowSlowFiguresUnavailable(u"无：无法启动计算线程"_s);
+        ShowSlowFiguresUnavailable(tr("无：无法启动计算线程"));
         return;
     }
     m_bMeasuring = true;
-    m_pBounds->setText(kComputing);
-    m_pBoxDimension->setText(kComputing);
+    m_pBounds->setText(Computing());
+    m_pBoxDimension->setText(Computing());
     m_pProgress->setValue(0);
     m_pProgress->show();
     m_progressTimer.start();

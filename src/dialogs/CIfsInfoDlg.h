@@ -5,6 +5,7 @@
 #include "model/CIfsInfo.h"
 #include "render/CBoxDimension.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 class CExportProgress;
 class CTamselDoc;
+class QFormLayout;
 class QLabel;
 class QProgressBar;
 class QTableWidget;
@@ -54,6 +56,19 @@ public:
     // Shows the figures of the document's pages as they are now and starts the slow ones.
     void Refresh();
 
+    // The colours of a page's row that warns (coefficients that are not finite, a map that does
+    // not contract) in a table of `palette`: a background tinted towards red from the palette's
+    // base, with a text that keeps at least kMinContrast to it in light and dark styles.
+    struct WarningColours
+    {
+        QColor background;
+        QColor text;
+    };
+    static constexpr double kMinContrast = 4.5;
+    static WarningColours WarningColoursOf(const QPalette& palette);
+    // The contrast ratio of two colours by their relative luminances (WCAG 2), from 1 to 21.
+    static double ContrastRatio(const QColor& a, const QColor& b);
+
     // Texts as shown, for the window's readers.
     QTableWidget* PageTable() const { return m_pTable; }
     QString MapRuleShown() const;
@@ -74,8 +89,11 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A new language gives the window its texts anew, a new palette the colours of its rows.
+    void changeEvent(QEvent* event) override;
 
 private:
+    void RetranslateUi();
     void OnDocumentChanged();
     void ShowPages(const CIfsInfo& info);
     void ShowSystem(const CIfsInfo& info);
@@ -87,6 +105,7 @@ private:
 
     QPointer<CTamselDoc> m_pDocument;
     QTableWidget* m_pTable = nullptr;
+    QFormLayout* m_pForm = nullptr;
     QLabel* m_pMapRule = nullptr;
     QLabel* m_pPages = nullptr;
     QLabel* m_pContraction = nullptr;

@@ -192,9 +192,9 @@ CIfsLibraryDlg::CIfsLibraryDlg(const CIfsLibrary& library, const QString& path, 
       m_pList(new QListWidget(this)), m_pComment(new QLabel(this)), m_pMaps(new QTableWidget(this)),
       m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
-    setWindowTitle(u"选择 IFS：%1"_s.arg(QFileInfo(path).fileName()));
-    m_pButtons->button(QDialogButtonBox::Ok)->setText(u"确定"_s);
-    m_pButtons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
+    setWindowTitle(tr("选择 IFS：%1").arg(QFileInfo(path).fileName()));
+    m_pButtons->button(QDialogButtonBox::Ok)->setText(tr("确定"));
+    m_pButtons->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
     m_pButtons->button(QDialogButtonBox::Ok)->setEnabled(false);
     connect(m_pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -217,7 +217,7 @@ CIfsLibraryDlg::CIfsLibraryDlg(const CIfsLibrary& library, const QString& path, 
         if (entry.CanImport()) {
             item->setIcon(blankIcon);
         } else {
-            item->setText(text + u"\n（无法导入："_s + entry.Problem() + u"）"_s);
+            item->setText(tr("%1\n（无法导入：%2）").arg(text, entry.Problem()));
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
             m_requested[std::size_t(m_pList->count() - 1)] = true; // no picture to draw
         }
@@ -231,7 +231,8 @@ CIfsLibraryDlg::CIfsLibraryDlg(const CIfsLibrary& library, const QString& path, 
     m_pComment->setWordWrap(true);
     m_pComment->setTextFormat(Qt::PlainText);
     m_pMaps->setColumnCount(7);
-    m_pMaps->setHorizontalHeaderLabels({u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"概率"_s});
+    m_pMaps->setHorizontalHeaderLabels(
+        {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, tr("概率")});
     m_pMaps->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pMaps->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
@@ -242,10 +243,10 @@ CIfsLibraryDlg::CIfsLibraryDlg(const CIfsLibrary& library, const QString& path, 
     columns->addWidget(m_pList, 1);
     columns->addLayout(details, 2);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
-        u"%1 有 %2 个条目。选择一个条目，它的映射将成为页："_s.arg(QDir::toNativeSeparators(path))
-            .arg(library.Entries().size()),
-        this));
+    layout->addWidget(new QLabel(tr("%1 有 %2 个条目。选择一个条目，它的映射将成为页：")
+                                     .arg(QDir::toNativeSeparators(path))
+                                     .arg(library.Entries().size()),
+                                 this));
     layout->addLayout(columns, 1);
     layout->addWidget(m_pButtons);
     resize(820, 520);

@@ -1,5 +1,7 @@
 #include "COutputSet.h"
 
+#include "CTranslatedTemplate.h"
+
 #include "ui/CDataExchange.h"
 #include "ui/CUiServices.h"
 
@@ -8,43 +10,44 @@
 #include <QPainter>
 #include <QShowEvent>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 using Kind = ControlTemplate::Kind;
 
-// Template order is the tab order.
-constexpr ControlTemplate kTemplate[] = {
-    {COutputSet::IDC_OK, Kind::DefaultPushButton, u"确定", 106, 136, 50, 14},
-    {COutputSet::IDC_CANCEL, Kind::PushButton, u"取消", 197, 136, 50, 14},
-    {COutputSet::IDC_BACKGROUND_LABEL, Kind::Static, u"背景颜色：", 89, 34, 47, 8},
-    {COutputSet::IDC_PEN_LABEL, Kind::Static, u"画笔颜色：", 179, 35, 44, 8},
-    {-1, Kind::Static, u"导出图片宽度：", 15, 55, 61, 8},
-    {-1, Kind::Static, u"导出图片高度：", 161, 55, 61, 8},
-    {-1, Kind::Static, u"上", 55, 75, 10, 8},
-    {-1, Kind::Static, u"下", 107, 75, 10, 8},
-    {-1, Kind::Static, u"左", 161, 75, 10, 8},
-    {-1, Kind::Static, u"右", 219, 75, 10, 8},
-    {-1, Kind::Static, u"页边距：", 15, 75, 35, 8},
-    {COutputSet::IDC_SET_BACKGROUND, Kind::PushButton, u"设置背景颜色", 89, 14, 57, 14},
-    {COutputSet::IDC_SET_PEN, Kind::PushButton, u"设置画笔颜色", 179, 15, 61, 14},
-    {COutputSet::IDC_EXPORT_WIDTH, Kind::Edit, u"", 76, 52, 40, 14},
-    {COutputSet::IDC_EXPORT_HEIGHT, Kind::Edit, u"", 222, 52, 40, 14},
-    {COutputSet::IDC_MARGIN_LEFT, Kind::Edit, u"", 177, 72, 28, 14},
-    {COutputSet::IDC_MARGIN_BOTTOM, Kind::Edit, u"", 121, 72, 27, 14},
-    {COutputSet::IDC_MARGIN_TOP, Kind::Edit, u"", 70, 72, 27, 14},
-    {COutputSet::IDC_MARGIN_RIGHT, Kind::Edit, u"", 235, 72, 27, 14},
-    {COutputSet::IDC_PAPER_LABEL, Kind::Static, u"纸张颜色：", 14, 34, 47, 8},
-    {COutputSet::IDC_SET_PAPER, Kind::PushButton, u"设置纸张颜色", 14, 14, 57, 14},
-    {COutputSet::IDC_DEFAULTS, Kind::PushButton, u"默认值", 21, 136, 50, 14},
-    {-1, Kind::Static, u"画布放缩：", 15, 101, 44, 8},
-    {COutputSet::IDC_CANVAS_ZOOM, Kind::Edit, u"", 54, 98, 27, 14},
-    {-1, Kind::Static, u"描点密度：", 168, 101, 44, 8},
-    {COutputSet::IDC_POINT_DENSITY, Kind::Edit, u"", 220, 98, 40, 14},
-    {-1, Kind::Static, u"图片放缩：", 90, 101, 44, 8},
-    {COutputSet::IDC_IMAGE_ZOOM, Kind::Edit, u"", 137, 98, 18, 14},
+// Template order is the tab order. The second rectangles give the longer words of a translation
+// their room.
+// clang-format off
+constexpr TranslatableControl kTemplate[] = {
+    {COutputSet::IDC_OK, Kind::DefaultPushButton, QT_TRANSLATE_NOOP("COutputSet", "确定"), 106, 136, 50, 14},
+    {COutputSet::IDC_CANCEL, Kind::PushButton, QT_TRANSLATE_NOOP("COutputSet", "取消"), 197, 136, 50, 14},
+    {COutputSet::IDC_BACKGROUND_LABEL, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "背景颜色："), 89, 34, 47, 8},
+    {COutputSet::IDC_PEN_LABEL, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "画笔颜色："), 179, 35, 44, 8},
+    {-1, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "导出图片宽度："), 15, 55, 61, 8},
+    {-1, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "导出图片高度："), 161, 55, 61, 8},
+    {-1, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "上"), 55, 75, 10, 8, {55, 75, 14, 8}},
+    {-1, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "下"), 107, 75, 10, 8, {99, 75, 26, 8}},
+    {-1, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "左"), 161, 75, 10, 8, {161, 75, 16, 8}},
+    {-1, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "右"), 219, 75, 10, 8, {214, 75, 20, 8}},
+    {-1, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "页边距："), 15, 75, 35, 8},
+    {COutputSet::IDC_SET_BACKGROUND, Kind::PushButton, QT_TRANSLATE_NOOP("COutputSet", "设置背景颜色"), 89, 14, 57, 14},
+    {COutputSet::IDC_SET_PEN, Kind::PushButton, QT_TRANSLATE_NOOP("COutputSet", "设置画笔颜色"), 179, 15, 61, 14},
+    {COutputSet::IDC_EXPORT_WIDTH, Kind::Edit, "", 76, 52, 40, 14},
+    {COutputSet::IDC_EXPORT_HEIGHT, Kind::Edit, "", 222, 52, 40, 14},
+    {COutputSet::IDC_MARGIN_LEFT, Kind::Edit, "", 177, 72, 28, 14},
+    {COutputSet::IDC_MARGIN_BOTTOM, Kind::Edit, "", 121, 72, 27, 14, {126, 72, 27, 14}},
+    {COutputSet::IDC_MARGIN_TOP, Kind::Edit, "", 70, 72, 27, 14},
+    {COutputSet::IDC_MARGIN_RIGHT, Kind::Edit, "", 235, 72, 27, 14},
+    {COutputSet::IDC_PAPER_LABEL, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "纸张颜色："), 14, 34, 47, 8},
+    {COutputSet::IDC_SET_PAPER, Kind::PushButton, QT_TRANSLATE_NOOP("COutputSet", "设置纸张颜色"), 14, 14, 57, 14},
+    {COutputSet::IDC_DEFAULTS, Kind::PushButton, QT_TRANSLATE_NOOP("COutputSet", "默认值"), 21, 136, 50, 14},
+    {-1, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "画布放缩："), 15, 101, 44, 8, {15, 101, 49, 8}},
+    {COutputSet::IDC_CANVAS_ZOOM, Kind::Edit, "", 54, 98, 27, 14, {65, 98, 27, 14}},
+    {-1, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "描点密度："), 168, 101, 44, 8, {168, 101, 50, 8}},
+    {COutputSet::IDC_POINT_DENSITY, Kind::Edit, "", 220, 98, 40, 14},
+    {-1, Kind::Static, QT_TRANSLATE_NOOP("COutputSet", "图片放缩："), 90, 101, 44, 8, {96, 101, 46, 8}},
+    {COutputSet::IDC_IMAGE_ZOOM, Kind::Edit, "", 137, 98, 18, 14, {143, 98, 18, 14}},
 };
+// clang-format on
 constexpr int kTemplateWidth = 276;
 constexpr int kTemplateHeight = 157;
 constexpr int kSwatchWidth = 60;
@@ -59,9 +62,11 @@ QColor ToQColor(COLORREF color)
 } // namespace
 
 COutputSet::COutputSet()
-    : CTemplateDialog(QApplication::activeWindow(), kTemplate, kTemplateWidth, kTemplateHeight)
+    : CTemplateDialog(QApplication::activeWindow(),
+                      CTranslatedTemplate("COutputSet", kTemplate).Controls(), kTemplateWidth,
+                      kTemplateHeight)
 {
-    setWindowTitle(u"图片设置"_s);
+    setWindowTitle(tr("图片设置"));
     // A caption with a close box, without minimise, maximise or a sizing frame.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

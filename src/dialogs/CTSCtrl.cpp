@@ -17,8 +17,6 @@
 #include <cmath>
 #include <utility>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 constexpr QSize kEditorSize(600, 480);
@@ -263,8 +261,8 @@ bool CTSCtrl::ValidateProbability()
         return true;
     }
     QLineEdit* edit = m_pWnd->Edit(IDC_PROBABILITY);
-    CUiServices::Instance().MessageBox(u"请输入一个不小于 0 的有限数。"_s, CUiServices::Buttons::Ok,
-                                       edit->window());
+    CUiServices::Instance().MessageBox(tr("请输入一个不小于 0 的有限数。"),
+                                       CUiServices::Buttons::Ok, edit->window());
     edit->setFocus();
     edit->selectAll();
     return false;

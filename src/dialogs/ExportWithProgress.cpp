@@ -55,7 +55,9 @@ CExportJob::Runner ProgressRunner(QWidget* owner)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         if (done)
             return;
-        dialog = std::make_unique<QProgressDialog>(u"正在导出图片"_s, u"取消"_s, 0, 100, owner);
+        dialog = std::make_unique<QProgressDialog>(
+            QCoreApplication::translate("ExportWithProgress", "正在导出图片"),
+            QCoreApplication::translate("ExportWithProgress", "取消"), 0, 100, owner);
         dialog->setWindowTitle(u"Tamsel"_s);
         dialog->setWindowModality(Qt::WindowModal);
         dialog->setMinimumDuration(0);

@@ -12,6 +12,7 @@
 #include "render/CExportProgress.h"
 #include "render/CMapTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -21,8 +22,6 @@
 #include <new>
 #include <optional>
 #include <vector>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -144,8 +143,9 @@ public:
             return {};
         const QByteArray format = CExportJob::FormatOf(path, error);
         if (!format.isEmpty() && format != "png") {
-            error = u"无法导出彩色图片 %1：彩色图片只能写成 PNG 文件（.png）。"_s.arg(
-                QDir::toNativeSeparators(path));
+            error = QCoreApplication::translate(
+                        "CColourExport", "无法导出彩色图片 %1：彩色图片只能写成 PNG 文件（.png）。")
+                        .arg(QDir::toNativeSeparators(path));
             return {};
         }
         return format;

@@ -1,5 +1,6 @@
 #include "CColourOptions.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QStringTokenizer>
 
@@ -74,17 +75,23 @@ bool CColourOptions::Check(QString& error) const
 {
     if (!(gamma >= kMinGamma && gamma <= kMaxGamma)) {
         error =
-            u"伽马值必须在 %1 到 %2 之间，而不是 %3。"_s.arg(kMinGamma).arg(kMaxGamma).arg(gamma);
+            QCoreApplication::translate("CColourOptions", "伽马值必须在 %1 到 %2 之间，而不是 %3。")
+                .arg(kMinGamma)
+                .arg(kMaxGamma)
+                .arg(gamma);
         return false;
     }
     if (supersample < 1 || supersample > kMaxSupersample) {
-        error =
-            u"超采样必须是 1 到 %1 之间的整数，而不是 %2。"_s.arg(kMaxSupersample).arg(supersample);
+        error = QCoreApplication::translate("CColourOptions",
+                                            "超采样必须是 1 到 %1 之间的整数，而不是 %2。")
+                    .arg(kMaxSupersample)
+                    .arg(supersample);
         return false;
     }
     if (!palette.isEmpty() && !PaletteNames().contains(palette)) {
         error =
-            u"没有名为“%1”的调色板，可用的有：%2。"_s.arg(palette, PaletteNames().join(u", "_s));
+            QCoreApplication::translate("CColourOptions", "没有名为“%1”的调色板，可用的有：%2。")
+                .arg(palette, PaletteNames().join(u", "_s));
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "model/CTamselDoc.h"
 #include "render/CExportProgress.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -17,8 +18,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-using namespace Qt::StringLiterals;
 
 CExportJob::CPlan::CPlan(const CSettingsRecord& settingsRecord)
     : settings(settingsRecord), width(settingsRecord.m_nExportWidth),
@@ -37,8 +36,9 @@ QByteArray CExportJob::FormatOf(const QString& path, QString& error)
     const QByteArray format = QFileInfo(path).suffix().toLower().toUtf8();
     if (!format.isEmpty() && QImageWriter::supportedImageFormats().contains(format))
         return format;
-    error = u"无法导出图片 %1：不支持这种图片格式，请使用 .bmp 或 .png 等扩展名。"_s.arg(
-        QDir::toNativeSeparators(path));
+    error = QCoreApplication::translate(
+                "CExportJob", "无法导出图片 %1：不支持这种图片格式，请使用 .bmp 或 .png 等扩展名。")
+                .arg(QDir::toNativeSeparators(path));
     return {};
 }
 
@@ -50,7 +50,9 @@ bool CExportJob::MakePlan(const CTamselDoc& doc, bool showEffect, CPictureLimits
     plan.totalWidth = CPictureLimits::TotalWidth(plan.settings);
     plan.totalHeight = CPictureLimits::TotalHeight(plan.settings);
     if (plan.totalWidth <= 0 || plan.totalHeight <= 0) {
-        error = u"无法导出图片：图片尺寸 %1×%2 无效，宽和高都必须大于零。"_s.arg(plan.totalWidth)
+        error = QCoreApplication::translate(
+                    "CExportJob", "无法导出图片：图片尺寸 %1×%2 无效，宽和高都必须大于零。")
+                    .arg(plan.totalWidth)
                     .arg(plan.totalHeight);
         return false;
     }
@@ -65,8 +67,9 @@ bool CExportJob::CheckPoints(const CPlan& plan, QString& error)
 {
     if (double(plan.points) <= kMaxPoints)
         return true;
-    error = u"无法导出图片：要画的点太多（%1 个），请降低点密度或图片尺寸。"_s.arg(
-        double(plan.points), 0, 'g', 6);
+    error = QCoreApplication::translate(
+                "CExportJob", "无法导出图片：要画的点太多（%1 个），请降低点密度或图片尺寸。")
+                .arg(double(plan.points), 0, 'g', 6);
     return false;
 }
 
@@ -133,21 +136,28 @@ bool CExportJob::CheckMemory(std::uint64_t needed, std::uint64_t available, long
     if (needed <= available)
         return true;
     const QLocale units = QLocale::c();
-    error = u"无法导出图片：图片太大（%1×%2 像素），需要 %3 内存，而可用的只有 %4。"_s.arg(width)
-                .arg(height)
-                .arg(units.formattedDataSize(qint64(needed)))
-                .arg(units.formattedDataSize(qint64(available)));
+    error =
+        QCoreApplication::translate(
+            "CExportJob", "无法导出图片：图片太大（%1×%2 像素），需要 %3 内存，而可用的只有 %4。")
+            .arg(width)
+            .arg(height)
+            .arg(units.formattedDataSize(qint64(needed)))
+            .arg(units.formattedDataSize(qint64(available)));
     return false;
 }
 
 QString CExportJob::TooLargeForMemory(long long width, long long height)
 {
-    return u"无法导出图片：图片太大（%1×%2 像素），内存不足。"_s.arg(width).arg(height);
+    return QCoreApplication::translate("CExportJob",
+                                       "无法导出图片：图片太大（%1×%2 像素），内存不足。")
+        .arg(width)
+        .arg(height);
 }
 
 QString CExportJob::EncodingFailed(const QString& path)
 {
-    return u"无法写入文件 %1：图片编码失败。"_s.arg(QDir::toNativeSeparators(path));
+    return QCoreApplication::translate("CExportJob", "无法写入文件 %1：图片编码失败。")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 int CExportJob::ThreadsThatFit(int threads, const CResources& resources, std::uint64_t needed,

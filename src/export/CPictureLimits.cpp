@@ -3,7 +3,7 @@
 #include "CExportWriter.h"
 #include "model/CSettingsRecord.h"
 
-using namespace Qt::StringLiterals;
+#include <QCoreApplication>
 
 long long CPictureLimits::TotalWidth(const CSettingsRecord& settings)
 {
@@ -24,40 +24,54 @@ bool CPictureLimits::Check(const CSettingsRecord& settings, const QByteArray& fo
     const long long height = TotalHeight(settings);
     if (width <= 0 || height <= 0)
         return true;
-    const QString size = u"%1×%2 像素"_s.arg(width).arg(height);
+    const QString size =
+        QCoreApplication::translate("CPictureLimits", "%1×%2 像素").arg(width).arg(height);
     if (width > kMaxSide || height > kMaxSide) {
-        error =
-            u"无法导出图片：图片尺寸 %1超过了每边最多 %2 像素的上限。"_s.arg(size).arg(kMaxSide);
+        error = QCoreApplication::translate(
+                    "CPictureLimits", "无法导出图片：图片尺寸 %1超过了每边最多 %2 像素的上限。")
+                    .arg(size)
+                    .arg(kMaxSide);
         return false;
     }
     if (width * 4 > kMaxRowBytes) {
-        error =
-            u"无法导出图片：图片宽 %1 像素，每行要 %2 字节，超过了绘图表面每行最多 %3 字节的上限"
-            "（宽度最多 %4 像素）。"_s.arg(width)
-                .arg(width * 4)
-                .arg(kMaxRowBytes)
-                .arg(kMaxRowBytes / 4);
+        error = QCoreApplication::translate("CPictureLimits",
+                                            "无法导出图片：图片宽 %1 像素，每行要 %2 字节，"
+                                            "超过了绘图表面每行最多 %3 字节的上限"
+                                            "（宽度最多 %4 像素）。")
+                    .arg(width)
+                    .arg(width * 4)
+                    .arg(kMaxRowBytes)
+                    .arg(kMaxRowBytes / 4);
         return false;
     }
     if (format == "bmp") {
         const long long fileSize = CExportWriter::BmpFileSize(width, height);
         if (fileSize > kMaxBmpFileSize) {
-            error = u"无法导出图片：%1的 BMP 文件要 %2 字节，超过了 BMP 格式 %3 字节（4 GiB）的"
-                    "上限。%4"_s.arg(size)
+            error = QCoreApplication::translate("CPictureLimits",
+                                                "无法导出图片：%1的 BMP 文件要 %2 字节，"
+                                                "超过了 BMP 格式 %3 字节（4 GiB）的上限。%4")
+                        .arg(size)
                         .arg(fileSize)
                         .arg(kMaxBmpFileSize)
                         .arg(remedy == Remedy::SmallerPictureOrFormat
-                                 ? u"请减小图片尺寸，或改用 .png 格式。"_s
-                                 : u"请在“图片设置”中减小导出图片的宽度、高度或页边距。"_s);
+                                 ? QCoreApplication::translate("CPictureLimits",
+                                                               "请减小图片尺寸，或改用 .png 格式。")
+                                 : QCoreApplication::translate(
+                                       "CPictureLimits",
+                                       "请在“图片设置”中减小导出图片的宽度、高度或页边距。"));
             return false;
         }
     } else if (format == "png" && (width > kMaxPngSide || height > kMaxPngSide)) {
-        error =
-            u"无法导出图片：PNG 图片每边最多 %1 像素，这张图片是 %2。"_s.arg(kMaxPngSide).arg(size);
+        error = QCoreApplication::translate(
+                    "CPictureLimits", "无法导出图片：PNG 图片每边最多 %1 像素，这张图片是 %2。")
+                    .arg(kMaxPngSide)
+                    .arg(size);
         return false;
     } else if ((format == "jpg" || format == "jpeg") &&
                (width > kMaxJpegSide || height > kMaxJpegSide)) {
-        error = u"无法导出图片：JPEG 图片每边最多 %1 像素，这张图片是 %2。"_s.arg(kMaxJpegSide)
+        error = QCoreApplication::translate(
+                    "CPictureLimits", "无法导出图片：JPEG 图片每边最多 %1 像素，这张图片是 %2。")
+                    .arg(kMaxJpegSide)
                     .arg(size);
         return false;
     }

@@ -5,13 +5,13 @@
 #include "base/FileReading.h"
 #include "base/NumberFormat.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
 #include <utility>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -34,7 +34,8 @@ bool ParseNumber(QByteArrayView field, double& value)
 
 QString CDocumentFile::DialogFilter()
 {
-    return u"Tamsel Files (*.ifst)|*.ifst|所有文件(*.*)|*.*||"_s;
+    return QCoreApplication::translate("CDocumentFile",
+                                       "Tamsel Files (*.ifst)|*.ifst|所有文件(*.*)|*.*||");
 }
 
 QByteArray CDocumentFile::Format(const CCopyPage* head, bool usesProbabilities)
@@ -119,14 +120,20 @@ bool CDocumentFile::Parse(const QByteArray& text, Content& content, QString& err
         else if (!expected)
             expected = kMaxNumbers - 1;
         if (!valid || count != expected) {
-            error = expected == kMaxNumbers ? u"第 %1 行不是七个以逗号分隔的数。"_s.arg(lineNumber)
-                                            : u"第 %1 行不是六个以逗号分隔的数。"_s.arg(lineNumber);
+            error = (expected == kMaxNumbers
+                         ? QCoreApplication::translate("CDocumentFile",
+                                                       "第 %1 行不是七个以逗号分隔的数。")
+                         : QCoreApplication::translate("CDocumentFile",
+                                                       "第 %1 行不是六个以逗号分隔的数。"))
+                        .arg(lineNumber);
             return false;
         }
         const double probability =
             count == kMaxNumbers ? values.back() : CCopyPage::kDefaultProbability;
         if (!CCopyPage::IsProbability(probability)) {
-            error = u"第 %1 行的概率（第七个数）不是有限的非负数。"_s.arg(lineNumber);
+            error = QCoreApplication::translate("CDocumentFile",
+                                                "第 %1 行的概率（第七个数）不是有限的非负数。")
+                        .arg(lineNumber);
             return false;
         }
         Coefficients coefficients;

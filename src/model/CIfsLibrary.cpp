@@ -65,7 +65,7 @@ QList<double> CIfsLibrary::Entry::Probabilities() const
 
 QString CIfsLibrary::Filter()
 {
-    return u"IFS 库(*.ifs)|*.ifs||"_s;
+    return QCoreApplication::translate("CIfsLibrary", "IFS 库(*.ifs)|*.ifs||");
 }
 
 QString CIfsLibrary::Extension()
@@ -131,7 +131,9 @@ bool CIfsLibrary::CReader::ReadLine(QStringView line)
     if (line.endsWith(u'\r'))
         line.chop(1);
     if (line.contains(QChar(0))) {
-        m_strError = u"第 %1 行含有空字符（NUL），这是二进制文件，不是 IFS 库。"_s.arg(m_nLine);
+        m_strError = QCoreApplication::translate(
+                         "CIfsLibrary", "第 %1 行含有空字符（NUL），这是二进制文件，不是 IFS 库。")
+                         .arg(m_nLine);
         return false;
     }
     const qsizetype semicolon = line.indexOf(u';');
@@ -150,7 +152,9 @@ bool CIfsLibrary::CReader::ReadLine(QStringView line)
                 break;
             }
             if (m_entries.size() >= kMaxEntries) {
-                m_strError = u"条目多于 %1 个，超过了 IFS 库可以读取的上限。"_s.arg(kMaxEntries);
+                m_strError = QCoreApplication::translate(
+                                 "CIfsLibrary", "条目多于 %1 个，超过了 IFS 库可以读取的上限。")
+                                 .arg(kMaxEntries);
                 return false;
             }
             Open(before.isEmpty() ? m_strLoose : before.toString());
@@ -190,8 +194,10 @@ bool CIfsLibrary::CReader::Finish()
     if (m_open)
         Close(false);
     if (!m_entries.isEmpty() && !m_bEnded) {
-        m_strError = u"第 %1 行的条目没有结尾的“}”，也没有别的完整的条目，这不是 IFS 库。"_s.arg(
-            m_entries.first().m_nLine);
+        m_strError =
+            QCoreApplication::translate(
+                "CIfsLibrary", "第 %1 行的条目没有结尾的“}”，也没有别的完整的条目，这不是 IFS 库。")
+                .arg(m_entries.first().m_nLine);
         return false;
     }
     NameRepeats();
@@ -205,7 +211,8 @@ void CIfsLibrary::CReader::Open(const QString& name)
     entry.m_nLine = m_nLine;
     entry.m_bIs3D = NamesSpace(name);
     if (entry.m_bIs3D)
-        entry.m_strProblem = u"三维 IFS（每个映射 12 个系数），本程序只画平面的 IFS。"_s;
+        entry.m_strProblem = QCoreApplication::translate(
+            "CIfsLibrary", "三维 IFS（每个映射 12 个系数），本程序只画平面的 IFS。");
     m_strLoose.clear();
 }
 
@@ -213,9 +220,11 @@ void CIfsLibrary::CReader::Close(bool ended)
 {
     Entry& entry = *m_open;
     if (!ended && entry.CanImport())
-        entry.m_strProblem = u"第 %1 行的条目没有结尾的“}”。"_s.arg(entry.m_nLine);
+        entry.m_strProblem =
+            QCoreApplication::translate("CIfsLibrary", "第 %1 行的条目没有结尾的“}”。")
+                .arg(entry.m_nLine);
     if (entry.CanImport() && entry.m_maps.isEmpty())
-        entry.m_strProblem = u"这个条目没有映射。"_s;
+        entry.m_strProblem = QCoreApplication::translate("CIfsLibrary", "这个条目没有映射。");
     m_bEnded = m_bEnded || ended;
     m_entries.append(std::move(entry));
     m_open.reset();
@@ -241,7 +250,10 @@ void CIfsLibrary::CReader::ReadNumbers(QStringView numbers)
         bool ok = false;
         const double value = NumberParsing::ToDouble(token, &ok);
         if (!ok) {
-            entry.m_strProblem = u"第 %1 行的“%2”不是数字。"_s.arg(m_nLine).arg(token);
+            entry.m_strProblem =
+                QCoreApplication::translate("CIfsLibrary", "第 %1 行的“%2”不是数字。")
+                    .arg(m_nLine)
+                    .arg(token);
             return;
         }
         if (count < qsizetype(values.size()))
@@ -252,7 +264,9 @@ void CIfsLibrary::CReader::ReadNumbers(QStringView numbers)
         return;
     if (count != expected && count != expected + 1) {
         entry.m_strProblem =
-            u"第 %1 行有 %2 个数，每个映射应有 %3 个系数和可选的概率。"_s.arg(m_nLine)
+            QCoreApplication::translate("CIfsLibrary",
+                                        "第 %1 行有 %2 个数，每个映射应有 %3 个系数和可选的概率。")
+                .arg(m_nLine)
                 .arg(count)
                 .arg(expected);
         return;
@@ -324,7 +338,8 @@ bool CIfsLibrary::Load(const QString& path, QString& error)
     QString reason;
     if (ReadAll(file, &reason))
         return true;
-    error = u"无法读取“%1”：%2"_s.arg(QDir::toNativeSeparators(path), reason);
+    error = QCoreApplication::translate("CIfsLibrary", "无法读取“%1”：%2")
+                .arg(QDir::toNativeSeparators(path), reason);
     return false;
 }
 
@@ -391,17 +406,21 @@ bool CIfsLibrary::EntryText(const QString& name, const QStringList& comments,
                             QString& text, QString& error)
 {
     if (name.isEmpty() || name.trimmed() != name) {
-        error = u"条目名称不能为空，也不能以空白开头或结尾。"_s;
+        error = QCoreApplication::translate("CIfsLibrary",
+                                            "条目名称不能为空，也不能以空白开头或结尾。");
         return false;
     }
     if (std::any_of(name.cbegin(), name.cend(), [](QChar c) {
             return c == u'{' || c == u'}' || c == u';' || c == u'\n' || c == u'\r' || c == QChar(0);
         })) {
-        error = u"条目名称不能含有 {、}、;、换行或空字符。"_s;
+        error =
+            QCoreApplication::translate("CIfsLibrary", "条目名称不能含有 {、}、;、换行或空字符。");
         return false;
     }
     if (NamesSpace(name)) {
-        error = u"条目名称“%1”含有“(3D)”：读取时它会被当作三维的 IFS，无法导入。"_s.arg(name);
+        error = QCoreApplication::translate(
+                    "CIfsLibrary", "条目名称“%1”含有“(3D)”：读取时它会被当作三维的 IFS，无法导入。")
+                    .arg(name);
         return false;
     }
     text = name + u" {\n"_s;

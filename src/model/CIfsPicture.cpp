@@ -4,6 +4,7 @@
 #include "CSettingsFile.h"
 #include "base/FileReading.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,7 +68,7 @@ bool Inflate(QByteArrayView compressed, QByteArray& text, QString& problem)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) {
-        problem = u"内存不足，无法解压。"_s;
+        problem = QCoreApplication::translate("CIfsPicture", "内存不足，无法解压。");
         return false;
     }
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
@@ -84,8 +85,9 @@ bool Inflate(QByteArrayView compressed, QByteArray& text, QString& problem)
         if (text.size() > FileReading::kMaxFileSize) {
             inflateEnd(&stream);
             text.clear();
-            problem = u"解压后大于 %1 MB，超过了可以读取的上限。"_s.arg(FileReading::kMaxFileSize /
-                                                                        (1024 * 1024));
+            problem = QCoreApplication::translate("CIfsPicture",
+                                                  "解压后大于 %1 MB，超过了可以读取的上限。")
+                          .arg(FileReading::kMaxFileSize / (1024 * 1024));
             return false;
         }
         // No progress with all input given: the stream ends early.
@@ -95,7 +97,7 @@ bool Inflate(QByteArrayView compressed, QByteArray& text, QString& problem)
     }
     inflateEnd(&stream);
     if (result != Z_STREAM_END) {
-        problem = u"它的压缩数据已损坏。"_s;
+        problem = QCoreApplication::translate("CIfsPicture", "它的压缩数据已损坏。");
         return false;
     }
     return true;
@@ -111,7 +113,7 @@ bool TextOf(QByteArrayView type, QByteArrayView body, QByteArray& text, QString&
         return true;
     }
     const auto unknownMethod = [&problem] {
-        problem = u"它用了未知的压缩方法。"_s;
+        problem = QCoreApplication::translate("CIfsPicture", "它用了未知的压缩方法。");
         return false;
     };
     if (type == "zTXt") {
@@ -124,7 +126,7 @@ bool TextOf(QByteArrayView type, QByteArrayView body, QByteArray& text, QString&
     const qsizetype language = body.size() < 2 ? -1 : body.indexOf('\0', 2);
     const qsizetype translated = language < 0 ? -1 : body.indexOf('\0', language + 1);
     if (translated < 0) {
-        problem = u"它的结构不完整。"_s;
+        problem = QCoreApplication::translate("CIfsPicture", "它的结构不完整。");
         return false;
     }
     const QByteArrayView content = body.sliced(translated + 1);
@@ -169,7 +171,8 @@ struct CPngReading
         QString problem;
         QByteArray text;
         if (crc != BigEndian32(bytes.constData() + position - 4))
-            unreadable.emplace_back(key, u"它的校验和不符，已经损坏。"_s);
+            unreadable.emplace_back(
+                key, QCoreApplication::translate("CIfsPicture", "它的校验和不符，已经损坏。"));
         else if (TextOf(type, data.sliced(keyEnd + 1), text, problem))
             chunks.emplace_back(key, std::move(text));
         else
@@ -295,7 +298,8 @@ bool CIfsPicture::Load(const QString& path, QString& error)
     if (FileReading::ReadStart(
             path, [&next](QByteArrayView read) { return BytesBeforePixels(read, next); }, bytes,
             reason) != FileReading::Result::Read) {
-        error = u"无法打开文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), reason);
+        error = QCoreApplication::translate("CIfsPicture", "无法打开文件 %1：%2")
+                    .arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
     return Read(bytes, path, error);
@@ -305,25 +309,30 @@ bool CIfsPicture::Read(const QByteArray& bytes, const QString& path, QString& er
 {
     const QString name = QDir::toNativeSeparators(path);
     if (!IsPng(bytes)) {
-        error = u"文件“%1”不是 PNG 图片。"_s.arg(name);
+        error = QCoreApplication::translate("CIfsPicture", "文件“%1”不是 PNG 图片。").arg(name);
         return false;
     }
     CPngReading reading{bytes};
     if (!ReadTextChunks(reading)) {
-        error = reading.truncated ? u"PNG 图片“%1”已损坏：文件在图像数据之前就结束了。"_s.arg(name)
-                                  : u"PNG 图片“%1”已损坏，无法读取。"_s.arg(name);
+        error = (reading.truncated
+                     ? QCoreApplication::translate(
+                           "CIfsPicture", "PNG 图片“%1”已损坏：文件在图像数据之前就结束了。")
+                     : QCoreApplication::translate("CIfsPicture", "PNG 图片“%1”已损坏，无法读取。"))
+                    .arg(name);
         return false;
     }
     // A chunk of the program that is there but damaged is no chunk that is missing.
-    const std::pair<const char*, QString> parts[] = {{kIfsKey, u" IFS "_s},
-                                                     {kSettingsKey, u"设置"_s},
-                                                     {kSeedKey, u"种子"_s},
-                                                     {kChoiceKey, u"选择映射的方式"_s},
-                                                     {kColourKey, u"彩色选项"_s}};
+    const std::pair<const char*, const char*> parts[] = {
+        {kIfsKey, QT_TRANSLATE_NOOP("CIfsPicture", " IFS ")},
+        {kSettingsKey, QT_TRANSLATE_NOOP("CIfsPicture", "设置")},
+        {kSeedKey, QT_TRANSLATE_NOOP("CIfsPicture", "种子")},
+        {kChoiceKey, QT_TRANSLATE_NOOP("CIfsPicture", "选择映射的方式")},
+        {kColourKey, QT_TRANSLATE_NOOP("CIfsPicture", "彩色选项")}};
     for (const auto& [key, what] : parts)
         for (const auto& [keyword, problem] : reading.unreadable)
             if (keyword == key) {
-                error = u"图片“%1”中的%2无法读取：%3"_s.arg(name, what, problem);
+                error = QCoreApplication::translate("CIfsPicture", "图片“%1”中的%2无法读取：%3")
+                            .arg(name, QCoreApplication::translate("CIfsPicture", what), problem);
                 return false;
             }
     const auto find = [&reading](const char* key) -> std::optional<QString> {
@@ -334,7 +343,9 @@ bool CIfsPicture::Read(const QByteArray& bytes, const QString& path, QString& er
     };
     const std::optional<QString> ifs = find(kIfsKey);
     if (!ifs) {
-        error = u"图片“%1”中没有 IFS：只有 Tamsel 导出的 PNG 图片带有它的页。"_s.arg(name);
+        error = QCoreApplication::translate(
+                    "CIfsPicture", "图片“%1”中没有 IFS：只有 Tamsel 导出的 PNG 图片带有它的页。")
+                    .arg(name);
         return false;
     }
     m_strIfs = *ifs;

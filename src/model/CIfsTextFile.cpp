@@ -4,6 +4,7 @@
 #include "base/NumberFormat.h"
 #include "base/NumberParsing.h"
 
+#include <QCoreApplication>
 #include <QStringTokenizer>
 
 #include <algorithm>
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 QString CIfsTextFile::Filter()
 {
-    return u"文件类型(*.txt)|*.txt||"_s;
+    return QCoreApplication::translate("CIfsTextFile", "文件类型(*.txt)|*.txt||");
 }
 
 QString CIfsTextFile::Extension()

@@ -27,18 +27,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-const QString kUntitled = u"无标题"_s;
-
-} // namespace
-
 CTamselDoc::CTamselDoc(SettingsSource settings)
     : CTamselDoc(CDocumentHost::Console(), nullptr, settings)
 {
 }
 
 CTamselDoc::CTamselDoc(CDocumentHost& host, CDocumentEditors* editors, SettingsSource settings)
-    : m_host(host), m_pEditors(editors), m_strTitle(kUntitled)
+    : m_host(host), m_pEditors(editors), m_strTitle(tr("无标题"))
 {
     if (m_pEditors)
         m_pPageEditor = m_pEditors->CreatePageEditor(*this);
@@ -70,7 +65,7 @@ CTamselDoc::CTamselDoc(CDocumentHost& host, CDocumentEditors* editors, SettingsS
             [this](bool clean) { emit modifiedChanged(!clean); });
     QString error;
     if (settings == SettingsSource::File && !ReadSettings(error))
-        m_host.MessageBox(error + u"本文档使用默认设置。"_s);
+        m_host.MessageBox(tr("%1本文档使用默认设置。").arg(error));
 }
 
 CTamselDoc::~CTamselDoc()
@@ -346,7 +341,7 @@ void CTamselDoc::OnAddPage()
 void CTamselDoc::OnDeletePage()
 {
     if (!m_pCurPage) {
-        m_host.MessageBox(u"删除失败，原因是未选中任何页，无法删除。"_s);
+        m_host.MessageBox(tr("删除失败，原因是未选中任何页，无法删除。"));
         return;
     }
     const Selection before = GetSelection();
@@ -418,7 +413,7 @@ void CTamselDoc::OnNewDocument()
     ResetPages();
     ApplyUsesProbabilities(false);
     m_strPathName.clear();
-    m_strTitle = kUntitled;
+    m_strTitle = tr("无标题");
     UpdateAllViews();
 }
 
@@ -427,7 +422,7 @@ bool CTamselDoc::OnOpenDocument(const QString& path)
     CDocumentFile::Content content;
     QString error;
     if (!CDocumentFile::Read(path, content, error)) {
-        m_host.MessageBox(u"无法打开文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
+        m_host.MessageBox(tr("无法打开文档“%1”：%2").arg(QDir::toNativeSeparators(path), error));
         return false;
     }
     ResetPages();
@@ -448,7 +443,7 @@ bool CTamselDoc::OnSaveDocument(const QString& path)
 {
     QString error;
     if (!CDocumentFile::Write(path, m_pPageHead, m_bUsesProbabilities, error)) {
-        m_host.MessageBox(u"无法保存文档“%1”：%2"_s.arg(QDir::toNativeSeparators(path), error));
+        m_host.MessageBox(tr("无法保存文档“%1”：%2").arg(QDir::toNativeSeparators(path), error));
         return false;
     }
     SetModifiedFlag(false);
@@ -459,7 +454,7 @@ bool CTamselDoc::SaveModified(QObject* owner)
 {
     if (!IsModified())
         return true;
-    switch (m_host.MessageBox(u"是否保存对 %1 的更改?"_s.arg(m_strTitle),
+    switch (m_host.MessageBox(tr("是否保存对 %1 的更改?").arg(m_strTitle),
                               CDocumentHost::Buttons::YesNoCancel, owner)) {
     case CDocumentHost::Answer::Yes:
         return DoSave(m_strPathName, owner);
@@ -561,7 +556,7 @@ void CTamselDoc::OnImportIfs()
         return;
     // IFS libraries and the program's PNG pictures import too, and keep their names.
     const QString filter = CIfsTextFile::Filter().chopped(1) + CIfsLibrary::Filter().chopped(1) +
-                           u"带 IFS 的 PNG 图片(*.png)|*.png||"_s;
+                           tr("带 IFS 的 PNG 图片(*.png)|*.png||");
     const QString classic = CIfsLibrary::ClassicFolder();
     const QString path = FileChoice::Choose(
         m_host, nullptr, filter, CIfsTextFile::Extension(), {CIfsLibrary::Extension(), u".png"_s},
@@ -637,12 +632,12 @@ qsizetype CTamselDoc::ChooseEntry(const CIfsLibrary& library, const QString& pat
                                   const QString& entry, QString& error)
 {
     const QString file = QDir::toNativeSeparators(path);
-    const QString names = library.Names().join(u"、"_s);
+    const QString names = library.Names().join(tr("、"));
     qsizetype index = -1;
     if (!entry.isEmpty()) {
         index = library.IndexOf(entry);
         if (index < 0) {
-            error = u"IFS 库“%1”中没有条目“%2”。它的条目有：%3"_s.arg(file, entry, names);
+            error = tr("IFS 库“%1”中没有条目“%2”。它的条目有：%3").arg(file, entry, names);
             return -1;
         }
     } else if (m_pEditors) {
@@ -652,12 +647,12 @@ qsizetype CTamselDoc::ChooseEntry(const CIfsLibrary& library, const QString& pat
             return -1;
         }
     } else {
-        error = u"“%1”是 IFS 库，请用 --entry 选择其中一个条目。它的条目有：%2"_s.arg(file, names);
+        error = tr("“%1”是 IFS 库，请用 --entry 选择其中一个条目。它的条目有：%2").arg(file, names);
         return -1;
     }
     const CIfsLibrary::Entry& chosen = library.Entries()[index];
     if (!chosen.CanImport()) {
-        error = u"无法导入 IFS 库“%1”的条目“%2”：%3"_s.arg(file, chosen.Name(), chosen.Problem());
+        error = tr("无法导入 IFS 库“%1”的条目“%2”：%3").arg(file, chosen.Name(), chosen.Problem());
         return -1;
     }
     return index;

@@ -2,7 +2,7 @@
 
 #include "CDocumentHost.h"
 
-using namespace Qt::StringLiterals;
+#include <QCoreApplication>
 
 QString FileChoice::WithExtension(const QString& path, const QString& extension)
 {
@@ -23,7 +23,7 @@ QString FileChoice::WithAllKinds(const QString& filter)
         return filter;
     // Blanks between the patterns: the file dialog reads the patterns of a name that way.
     const QString all = patterns.join(u' ');
-    return u"全部支持的文件(%1)|%1|"_s.arg(all) + filter;
+    return QCoreApplication::translate("FileChoice", "全部支持的文件(%1)|%1|").arg(all) + filter;
 }
 
 QString FileChoice::Choose(CDocumentHost& host, QObject* owner, const QString& filter,

@@ -2,6 +2,7 @@
 
 #include "CupsDest.h"
 
+#include <QCoreApplication>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -60,8 +61,8 @@ QString CCupsJob::ServiceProblem()
         httpClose(http);
         return {};
     }
-    return u"无法连接到打印服务（CUPS，%1）：%2"_s.arg(QString::fromUtf8(cupsServer()),
-                                                       LastCupsError());
+    return QCoreApplication::translate("CCupsJob", "无法连接到打印服务（CUPS，%1）：%2")
+        .arg(QString::fromUtf8(cupsServer()), LastCupsError());
 }
 
 QStringList CCupsJob::ChosenOptions(const QPrinter& printer)

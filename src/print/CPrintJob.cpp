@@ -24,7 +24,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kFailedToStart = u"未能启动打印作业。"_s;
+QString FailedToStart()
+{
+    return QCoreApplication::translate("CPrintJob", "未能启动打印作业。");
+}
 // How often a submitted job is asked where it stands while the progress dialog waits on it.
 constexpr int kPollMilliseconds = 250;
 
@@ -80,7 +83,8 @@ template <typename Work> void RunAside(Work work)
 // with the queue; "取消" meanwhile cancels it.
 CPrintJob::Result FollowJob(CCupsJob& job, CPrintingDlg& progress, QWidget* owner)
 {
-    progress.SetStatus(u"已发送到打印机，正在等待打印完成……"_s);
+    progress.SetStatus(
+        QCoreApplication::translate("CPrintJob", "已发送到打印机，正在等待打印完成……"));
     CCupsJob::Progress state = job.Poll();
     if (state == CCupsJob::Progress::Waiting) {
         QEventLoop loop;
@@ -97,14 +101,15 @@ CPrintJob::Result FollowJob(CCupsJob& job, CPrintingDlg& progress, QWidget* owne
     progress.hide();
     if (progress.IsCancelled() && state == CCupsJob::Progress::Waiting) {
         if (job.Cancel()) {
-            Report(u"已取消打印作业。"_s, owner);
+            Report(QCoreApplication::translate("CPrintJob", "已取消打印作业。"), owner);
             return CPrintJob::Result::NotPrinted;
         }
-        Report(u"未能取消打印作业：%1"_s.arg(job.Reason()), owner);
+        Report(QCoreApplication::translate("CPrintJob", "未能取消打印作业：%1").arg(job.Reason()),
+               owner);
         return CPrintJob::Result::Printed;
     }
     if (state == CCupsJob::Progress::Ended) {
-        Report(u"打印作业已被打印服务取消或中止。"_s, owner);
+        Report(QCoreApplication::translate("CPrintJob", "打印作业已被打印服务取消或中止。"), owner);
         return CPrintJob::Result::Failed;
     }
     return CPrintJob::Result::Printed;
@@ -139,7 +144,7 @@ CPrintJob::Result CPrintJob::Print(const Page& page, CPrintInfo& info, QWidget* 
     if (!DoPreparePrinting(info, owner)) {
         if (!info.m_bDirect)
             return Result::NotPrinted;
-        Report(kFailedToStart + u'\n' + CPrinterDefaults::Instance().Problem(), owner);
+        Report(FailedToStart() + u'\n' + CPrinterDefaults::Instance().Problem(), owner);
         return Result::Failed;
     }
     // The program never says how many pages there are, so printing goes on only while the
@@ -176,7 +181,7 @@ CPrintJob::Result CPrintJob::Print(const Page& page, CPrintInfo& info, QWidget* 
     const CCupsJob::Options options = CCupsJob::JobOptions(printer);
     CCupsJob job(target);
     CJobOutcome outcome;
-    progress.SetStatus(u"正在生成页面……"_s);
+    progress.SetStatus(QCoreApplication::translate("CPrintJob", "正在生成页面……"));
     RunAside([&] {
         const QByteArray pdf = ComposePdf(canvas, layout, dpi, title);
         if (cancelled)
@@ -207,14 +212,14 @@ CPrintJob::Result CPrintJob::Print(const Page& page, CPrintInfo& info, QWidget* 
     if (!outcome.bDone) {
         progress.hide();
         if (!outcome.strError.isEmpty()) {
-            Report(outcome.bNotStarted ? kFailedToStart + u'\n' + outcome.strError
+            Report(outcome.bNotStarted ? FailedToStart() + u'\n' + outcome.strError
                                        : outcome.strError,
                    owner);
             return Result::Failed;
         }
         // Cancelled: a job that had reached the print system has been cancelled with it.
         if (!outcome.bNotStarted)
-            Report(u"已取消打印作业。"_s, owner);
+            Report(QCoreApplication::translate("CPrintJob", "已取消打印作业。"), owner);
         return Result::NotPrinted;
     }
     if (bToFile || !bShown)

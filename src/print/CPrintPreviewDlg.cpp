@@ -21,7 +21,7 @@ constexpr int kMaxZoom = 2;
 CPrintPreviewDlg::CPrintPreviewDlg(QPrinter& printer, QWidget* parent)
     : QDialog(parent), m_pPreview(new QPrintPreviewWidget(&printer, this))
 {
-    setWindowTitle(u"打印预览"_s);
+    setWindowTitle(tr("打印预览"));
     if (parent)
         setGeometry(parent->window()->geometry());
     auto* bar = new QHBoxLayout;
@@ -31,13 +31,13 @@ CPrintPreviewDlg::CPrintPreviewDlg(QPrinter& printer, QWidget* parent)
         bar->addWidget(button);
         return button;
     };
-    QPushButton* print = addButton(u"打印(&P)..."_s);
-    m_pNext = addButton(u"下一页(&N)"_s);
-    m_pPrev = addButton(u"上一页(&V)"_s);
+    QPushButton* print = addButton(tr("打印(&P)..."));
+    m_pNext = addButton(tr("下一页(&N)"));
+    m_pPrev = addButton(tr("上一页(&V)"));
     m_pNumPages = addButton(QString());
-    m_pZoomIn = addButton(u"放大(&I)"_s);
-    m_pZoomOut = addButton(u"缩小(&O)"_s);
-    QPushButton* close = addButton(u"关闭(&C)"_s);
+    m_pZoomIn = addButton(tr("放大(&I)"));
+    m_pZoomOut = addButton(tr("缩小(&O)"));
+    QPushButton* close = addButton(tr("关闭(&C)"));
     bar->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -65,7 +65,7 @@ void CPrintPreviewDlg::SetNumPages(int nPages)
     m_nNumPages = nPages;
     m_pPreview->setViewMode(nPages == 2 ? QPrintPreviewWidget::FacingPagesView
                                         : QPrintPreviewWidget::SinglePageView);
-    m_pNumPages->setText(nPages == 2 ? u"一页(&O)"_s : u"两页(&T)"_s);
+    m_pNumPages->setText(nPages == 2 ? tr("一页(&O)") : tr("两页(&T)"));
     UpdateBar();
 }
 

@@ -3,6 +3,7 @@
 #include "CCupsJob.h"
 #include "CupsDest.h"
 
+#include <QCoreApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -56,9 +57,9 @@ QString CPrinterDefaults::Problem() const
         return problem;
     const QString name = ResolvedName();
     if (name.isEmpty())
-        return u"没有可用的打印机。"_s;
+        return QCoreApplication::translate("CPrinterDefaults", "没有可用的打印机。");
     if (QPrinterInfo::printerInfo(name).isNull())
-        return u"找不到打印机“%1”。"_s.arg(name);
+        return QCoreApplication::translate("CPrinterDefaults", "找不到打印机“%1”。").arg(name);
     return {};
 }
 

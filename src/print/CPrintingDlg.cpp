@@ -11,12 +11,12 @@ CPrintingDlg::CPrintingDlg(const QString& document, const QString& printer, cons
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_pPage(new QLabel(this)), m_pStatus(new QLabel(this))
 {
-    setWindowTitle(u"正在打印"_s);
+    setWindowTitle(tr("正在打印"));
     setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(this);
-    QStringList lines{u"正在打印"_s, document, u"在打印机 %1 上"_s.arg(printer)};
+    QStringList lines{tr("正在打印"), document, tr("在打印机 %1 上").arg(printer)};
     if (!port.isEmpty())
-        lines << u"端口：%1"_s.arg(port);
+        lines << tr("端口：%1").arg(port);
     for (const QString& text : std::as_const(lines)) {
         auto* label = new QLabel(text, this);
         label->setAlignment(Qt::AlignCenter);
@@ -28,7 +28,7 @@ CPrintingDlg::CPrintingDlg(const QString& document, const QString& printer, cons
     m_pStatus->setAlignment(Qt::AlignCenter);
     m_pStatus->hide();
     layout->addWidget(m_pStatus);
-    auto* cancel = new QPushButton(u"取消"_s, this);
+    auto* cancel = new QPushButton(tr("取消"), this);
     cancel->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &CPrintingDlg::reject);
     layout->addWidget(cancel, 0, Qt::AlignCenter);
@@ -37,7 +37,7 @@ CPrintingDlg::CPrintingDlg(const QString& document, const QString& printer, cons
 
 void CPrintingDlg::SetPage(int page)
 {
-    m_pPage->setText(u"第 %1 页"_s.arg(page));
+    m_pPage->setText(tr("第 %1 页").arg(page));
 }
 
 void CPrintingDlg::SetStatus(const QString& status)

@@ -5,6 +5,7 @@
 #include "base/NumberFormat.h"
 #include "base/NumberParsing.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QString>
 
@@ -74,15 +75,15 @@ void CDataExchange::Exchange(QLineEdit* edit, T& value, const QString& notANumbe
 
 void CDataExchange::Double(QLineEdit* edit, double& value)
 {
-    Exchange(edit, value, u"请输入一个数字。"_s);
+    Exchange(edit, value, QCoreApplication::translate("CDataExchange", "请输入一个数字。"));
 }
 
 void CDataExchange::Float(QLineEdit* edit, float& value)
 {
-    Exchange(edit, value, u"请输入一个数字。"_s);
+    Exchange(edit, value, QCoreApplication::translate("CDataExchange", "请输入一个数字。"));
 }
 
 void CDataExchange::Int(QLineEdit* edit, int& value)
 {
-    Exchange(edit, value, u"请输入一个整数。"_s);
+    Exchange(edit, value, QCoreApplication::translate("CDataExchange", "请输入一个整数。"));
 }

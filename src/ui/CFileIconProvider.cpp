@@ -1,5 +1,6 @@
 #include "CFileIconProvider.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -7,8 +8,8 @@ using namespace Qt::StringLiterals;
 QString CFileIconProvider::type(const QFileInfo& info) const
 {
     if (info.isRoot())
-        return u"驱动器"_s;
+        return QCoreApplication::translate("CFileIconProvider", "驱动器");
     if (info.isDir())
-        return u"文件夹"_s;
+        return QCoreApplication::translate("CFileIconProvider", "文件夹");
     return QFileIconProvider::type(info);
 }

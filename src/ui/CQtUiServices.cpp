@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -97,7 +98,8 @@ CUiServices::Answer CQtUiServices::MessageBox(const QString& text, Buttons butto
 std::unique_ptr<QFileDialog> CQtUiServices::CreateSaveDialog(QWidget* owner, const QString& filter,
                                                              const SaveFileOptions& options)
 {
-    std::unique_ptr<QFileDialog> dialog = CreateFileDialog(owner, u"另存为"_s, filter);
+    std::unique_ptr<QFileDialog> dialog =
+        CreateFileDialog(owner, QCoreApplication::translate("CQtUiServices", "另存为"), filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !options.bConfirmOverwrite);
     dialog->setDefaultSuffix(options.defaultSuffix);
@@ -120,7 +122,8 @@ QString CQtUiServices::GetSaveFileName(QWidget* owner, const QString& filter,
 
 QString CQtUiServices::GetOpenFileName(QWidget* owner, const QString& filter)
 {
-    std::unique_ptr<QFileDialog> dialog = CreateFileDialog(owner, u"打开"_s, filter);
+    std::unique_ptr<QFileDialog> dialog =
+        CreateFileDialog(owner, QCoreApplication::translate("CQtUiServices", "打开"), filter);
     dialog->setFileMode(QFileDialog::ExistingFile);
     return ChosenFile(*dialog);
 }
@@ -177,10 +180,10 @@ bool CQtUiServices::ExecPrintSetupDialog(QPrinter& printer, QWidget* owner)
     // The print dialog reduced to the printer and its paper: it chooses, it does not print.
     std::unique_ptr<QPrintDialog> dialog = CreatePrintDialog(printer, owner);
     dialog->setOptions(QAbstractPrintDialog::PrintShowPageSize);
-    dialog->setWindowTitle(u"打印设置"_s);
+    dialog->setWindowTitle(QCoreApplication::translate("CQtUiServices", "打印设置"));
     if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
-            ok->setText(u"确定"_s);
+            ok->setText(QCoreApplication::translate("CQtUiServices", "确定"));
     }
     return dialog->exec() == QDialog::Accepted;
 }

@@ -1,5 +1,6 @@
 #include "CRecentFileList.h"
 
+#include "DesktopRecentFiles.h"
 #include "ProfileSettings.h"
 
 #include <QDir>
@@ -52,6 +53,9 @@ void CRecentFileList::Add(const QString& path)
     while (m_arrNames.size() > m_nSize)
         m_arrNames.removeLast();
     WriteList();
+    // The desktop's list too, for the file managers and the other programs' file dialogs; a
+    // list that cannot be written costs the program nothing.
+    DesktopRecentFiles::Add(absolute);
 }
 
 void CRecentFileList::Remove(int index)

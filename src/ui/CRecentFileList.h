@@ -13,7 +13,7 @@ public:
 
     const QStringList& Paths() const { return m_arrNames; }
     // Puts `path` (made absolute) first, removing an older entry of the same file, and writes
-    // the list.
+    // the list; the desktop's list of recently used files gets it too (DesktopRecentFiles).
     void Add(const QString& path);
     void Remove(int index);
 

@@ -168,7 +168,10 @@ private slots:
                                                  {u"彩色预览(&C)"_s, 32777},
                                                  {u"IFS 信息(&I)..."_s, 32773}};
         QTest::newRow("help") << u"帮助(&H)"_s << QList<MenuItem>{{u"关于 Tamsel(&A)..."_s, 57664}};
-        QTest::newRow("settings") << u"设置"_s << QList<MenuItem>{{u"图片设置"_s, 32772}};
+        QTest::newRow("settings") << u"设置(&S)"_s
+                                  << QList<MenuItem>{{u"图片设置"_s, 32772},
+                                                     {{}, 0},
+                                                     {u"语言 / Language(&L)"_s, 0}};
     }
     void menusHoldEveryItemWithItsCommand()
     {
@@ -187,7 +190,7 @@ private slots:
         for (const QAction* action : Main()->menuBar()->actions())
             titles << action->text();
         QCOMPARE(titles, (QStringList{u"文件(&F)"_s, u"编辑(&E)"_s, u"视图(&V)"_s, u"帮助(&H)"_s,
-                                      u"设置"_s}));
+                                      u"设置(&S)"_s}));
     }
 
     void promptsAndTooltips_data()
@@ -369,7 +372,7 @@ private slots:
         // Every item of every menu: enabled exactly when a class on the route handles its
         // command (the view, the document, the frame, the application) and it applies, greyed
         // otherwise. The recent-file entry is the framework's own; the print commands are left
-        // to the tests of printing.
+        // to the tests of printing; the language submenu holds no command (test_language).
         const QList<int> handled = {57600, 57601, 57603, 57604, 57613, 57664, 57665,
                                     59392, 59393, 32772, 32773, 32774, 32775, 32777};
         const QList<int> inapplicable = {57643, 57644, 57635, 57634, 57637, 32776};
@@ -379,7 +382,8 @@ private slots:
             emit top->menu()->aboutToShow();
             for (const QAction* action : top->menu()->actions()) {
                 const int nID = action->data().toInt();
-                if (action->isSeparator() || nID == 57616 || elsewhere.contains(nID))
+                if (action->isSeparator() || action->menu() || nID == 57616 ||
+                    elsewhere.contains(nID))
                     continue;
                 ++items;
                 QVERIFY2(handled.contains(nID) || inapplicable.contains(nID),
@@ -986,6 +990,45 @@ private slots:
         QVERIFY(m_ui->messages.isEmpty()); // nothing unsaved, nothing asked
     }
 
+    // The desktop's usual keys: Ctrl+Shift+S saves under a new name, F1 opens the online help,
+    // Ctrl+W closes the window it is typed in (the main window with every other), Ctrl+Q ends
+    // the program from any window. The menu items that have them show them.
+    void desktopKeysReachTheirCommands_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("inSecondFrame");
+        QTest::addColumn<int>("framesLeft");
+        QTest::addColumn<int>("saveDialogs");
+        QTest::addColumn<int>("urls");
+        QTest::newRow("Ctrl+Shift+S") << u"Ctrl+Shift+S"_s << false << 2 << 1 << 0;
+        QTest::newRow("F1") << u"F1"_s << true << 2 << 0 << 1;
+        QTest::newRow("Ctrl+W, main window") << u"Ctrl+W"_s << false << 0 << 0 << 0;
+        QTest::newRow("Ctrl+W, other frame") << u"Ctrl+W"_s << true << 1 << 0 << 0;
+        QTest::newRow("Ctrl+Q, main window") << u"Ctrl+Q"_s << false << 0 << 0 << 0;
+        QTest::newRow("Ctrl+Q, other frame") << u"Ctrl+Q"_s << true << 0 << 0 << 0;
+    }
+    void desktopKeysReachTheirCommands()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, inSecondFrame);
+        QFETCH(int, framesLeft);
+        QFETCH(int, saveDialogs);
+        QFETCH(int, urls);
+        Start();
+        CMainFrame* second = NewFrame();
+        QCOMPARE(ItemOf(Main(), ID_FILE_SAVE_AS)->shortcut(), QKeySequence(u"Ctrl+Shift+S"_s));
+        QCOMPARE(ItemOf(Main(), ID_APP_EXIT)->shortcut(), QKeySequence(u"Ctrl+Q"_s));
+        QCOMPARE(ItemOf(second, ID_FILE_CLOSE)->shortcut(), QKeySequence(u"Ctrl+W"_s));
+        CMainFrame* frame = inSecondFrame ? second : Main();
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QTest::keySequence(frame, QKeySequence(keys));
+        QTRY_COMPARE(m_app->GetFrames().size(), framesLeft);
+        QCOMPARE(m_ui->fileFilters.size(), saveDialogs);
+        QCOMPARE(m_ui->urls.size(), urls);
+        QVERIFY(m_ui->messages.isEmpty()); // nothing unsaved, nothing asked
+    }
+
     void closingTheMainWindowAsksAboutEveryDocumentFirst()
     {
         Start();
@@ -1142,6 +1185,8 @@ private slots:
 
     void aboutBoxShowsTheProgramsTexts()
     {
+        // As main() sets it, from the version --version prints.
+        QCoreApplication::setApplicationVersion(u"9.8.7.6"_s);
         Start();
         QStringList texts;
         m_ui->dialogHandler = [&texts](QDialog& dialog) {
@@ -1156,7 +1201,7 @@ private slots:
         Choose(Main(), ID_APP_ABOUT);
         QCOMPARE(m_ui->dialogTitles, QStringList{u"关于 Tamsel"_s});
         QCOMPARE(texts.size(), 3);
-        QCOMPARE(texts[0], u"TamselIFS基础版，1.0.20221030"_s);
+        QCOMPARE(texts[0], u"TamselIFS基础版，9.8.7.6"_s);
         QVERIFY(texts[1].contains(u"2022.10.30"_s));
         QCOMPARE(texts[2], u"确定"_s);
     }

@@ -13,6 +13,7 @@
 
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
@@ -70,6 +71,28 @@ Box CloudOf(const Maps& maps)
                std::max(box.yMax, y), 0};
     }
     return box;
+}
+
+// The contrast ratio of two colours by their relative luminances, as WCAG 2 defines it.
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A palette of `base` and `text` for views, `window` and `windowText` for the rest.
+QPalette PaletteOf(QColor window, QColor windowText, QColor base, QColor text)
+{
+    QPalette palette(windowText, window, window.lighter(), window.darker(), window.darker(150),
+                     text, windowText, base, window);
+    palette.setColor(QPalette::AlternateBase, base.lighter(110));
+    return palette;
 }
 
 } // namespace
@@ -371,6 +394,53 @@ private slots:
         QVERIFY(BoundsArrive(window));
         QCOMPARE(window->BoundsText(), u"无：吸引子无界"_s);
         QCOMPARE(window->BoxDimensionText(), u"无：吸引子无界"_s);
+    }
+
+    // The rows that warn (a page that enlarges, one that is not finite) stand out from the
+    // others and stay readable in a light style and in dark ones: their text keeps a contrast
+    // of at least 4.5:1 to their background.
+    void warningRowsReadInLightAndDarkStyles_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light") << PaletteOf(QColor(239, 239, 239), Qt::black, Qt::white, Qt::black);
+        QTest::newRow("dark") << PaletteOf(QColor(53, 53, 53), Qt::white, QColor(42, 42, 42),
+                                           Qt::white);
+        QTest::newRow("dark, grey text") << PaletteOf(QColor(49, 54, 59), QColor(239, 240, 241),
+                                                      QColor(35, 38, 41), QColor(239, 240, 241));
+        QTest::newRow("dark, dim text") << PaletteOf(QColor(30, 30, 30), QColor(160, 160, 160),
+                                                     QColor(20, 20, 20), QColor(160, 160, 160));
+    }
+    void warningRowsReadInLightAndDarkStyles()
+    {
+        QFETCH(QPalette, palette);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        CIfsInfoDlg* window =
+            OpenInfoOn({{0.5, 0, 0, 0.5, 0, 0}, {2, 0, 0, 2, 0.5, 0}, {nan, 0, 0, 0.5, 0, 0}});
+        QVERIFY(window);
+        window->setPalette(palette);
+        const QTableWidget* table = window->PageTable();
+        const QColor base = table->palette().color(QPalette::Base);
+        QCOMPARE(base, palette.color(QPalette::Base));
+        for (int map : {1, 2}) {
+            const int row = RowOfMap(window, map);
+            for (int column = 0; column < CIfsInfoDlg::ColCount; ++column) {
+                const QTableWidgetItem* cell = table->item(row, column);
+                QVERIFY(cell->background().style() != Qt::NoBrush);
+                const QColor background = cell->background().color();
+                const QColor text = cell->foreground().style() == Qt::NoBrush
+                                        ? table->palette().color(QPalette::Text)
+                                        : cell->foreground().color();
+                QVERIFY2(background != base, qPrintable(background.name()));
+                const double contrast = ContrastRatio(text, background);
+                QVERIFY2(contrast >= 4.5,
+                         qPrintable(
+                             u"%1 on %2: %3"_s.arg(text.name(), background.name()).arg(contrast)));
+            }
+        }
+        // The other rows are the table's own.
+        const QTableWidgetItem* plain = table->item(RowOfMap(window, 0), CIfsInfoDlg::ColPage);
+        QCOMPARE(plain->background().style(), Qt::NoBrush);
+        QCOMPARE(plain->foreground().style(), Qt::NoBrush);
     }
 
     // Figures at the edges of the number range are shown as numbers: no "-0", no "inf" for a

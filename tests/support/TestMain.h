@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -13,7 +14,8 @@
 // the user's configuration: before the application exists, the standard locations are put in
 // Qt's test mode and the settings of the user scope (the program's profile, the state Qt's file
 // dialog keeps in QtProject.conf) in a folder of the process's own, removed when it ends. Test
-// mode alone would still write them under ~/.qttest.
+// mode alone would still write them under ~/.qttest. The desktop's list of recently used files
+// ($XDG_DATA_HOME/recently-used.xbel) goes into that folder too.
 namespace TestMain {
 
 inline void KeepSettingsAside()
@@ -26,6 +28,7 @@ inline void KeepSettingsAside()
     }
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, folder.path());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path() + QStringLiteral("/share")));
 }
 
 } // namespace TestMain
