@@ -15,7 +15,9 @@ packages=(
     clang-format                              # the format check of CI (scripts/check-format.sh)
     libcups2-dev                              # submits print jobs, asks CUPS a queue's resolution and device
     cups printer-driver-cups-pdf poppler-utils  # printing tests: a PDF queue, the pages read back
-    dpkg-dev file                             # CPack's .deb: dpkg-shlibdeps computes the dependencies
+    dpkg-dev file                             # dpkg-buildpackage; file: the package check's picture
+    debhelper                                 # dh, which debian/rules builds the packages with
+    devscripts                                # hardening-check for the package check
     lintian appstream desktop-file-utils      # checks of the package, its metadata and menu entry
     bash-completion                           # the completion's helpers, for its test
     man-db                                    # the manual page's test renders it as man does

@@ -42,13 +42,19 @@ QString PlainRoff(QString line)
     return line.simplified();
 }
 
-// The source lines of one section of the manual page, up to the next section.
-QStringList ManSection(const QString& name)
+// The source lines of a manual page: the Chinese one, or the English one.
+QStringList ManLines(const QString& path = QStringLiteral(TAMSEL_MANPAGE))
 {
-    QFile file(QStringLiteral(TAMSEL_MANPAGE));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    return QString::fromUtf8(file.readAll()).split(u'\n');
+}
+
+// The source lines of one section of a manual page, up to the next section.
+QStringList ManSection(const QString& name, const QString& path = QStringLiteral(TAMSEL_MANPAGE))
+{
+    const QStringList lines = ManLines(path);
     const qsizetype start = lines.indexOf(u".SH "_s + name);
     if (start < 0)
         return {};
@@ -85,6 +91,28 @@ QStringList HelpForms()
     return forms;
 }
 
+// What a form of the command line spells out literally: the program's name and the options,
+// without the names of the arguments, which each language gives in its own words.
+QStringList Literals(const QString& form)
+{
+    QStringList literals;
+    static const QRegularExpression literal(uR"((?:^|[\s\[])(tamsel|[-/][-a-z]+)(?=[\s\]]|$))"_s);
+    for (const QRegularExpressionMatch& match : literal.globalMatch(form))
+        literals << match.captured(1);
+    return literals;
+}
+
+// The spellings of the options a manual page's OPTIONS section describes.
+QSet<QString> ManOptions(const QString& section, const QString& path)
+{
+    QSet<QString> options;
+    const QStringList lines = ManSection(section, path);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == u".TP"_s)
+            options += Spellings(PlainRoff(lines[i + 1]));
+    return options;
+}
+
 QSet<QString> HelpOptions()
 {
     static const QRegularExpression entry(uR"(^  ([-/]\S*(?:, [-/]\S*)*(?: [^\s,]+)?)  )"_s,
@@ -102,7 +130,7 @@ class TestPackage : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    // Holds an lpstat that names the queues "Fotos" and "Tamsel-PDF".
+    // Holds an lpstat that names the queues "Fotos" and "Tamsel-PDF", and the program.
     QTemporaryDir m_bin;
 
     // What the bash completion offers for `line`, the text before the cursor, typed in the
@@ -137,6 +165,12 @@ private slots:
             QFile file(m_dir.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
+        // A library of two entries, one with a space in its name.
+        QFile library(m_dir.filePath(u"classic.ifs"_s));
+        QVERIFY(library.open(QIODevice::WriteOnly));
+        library.write("Fern { 0 0 0 0.16 0 0 }\nMaple Leaf { 0.5 0 0 0.5 0 0 }\n");
+        library.close();
+        QVERIFY(QFile::link(QStringLiteral(TAMSEL_BINARY), m_bin.filePath(u"tamsel"_s)));
         QFile lpstat(m_bin.filePath(u"lpstat"_s));
         QVERIFY(lpstat.open(QIODevice::WriteOnly));
         lpstat.write("#!/bin/sh\n[ \"$1\" = -e ] && printf 'Tamsel-PDF\\nFotos\\n'\n");
@@ -166,22 +200,69 @@ private slots:
 
     void helpAndManualPageShowTheSameOptions()
     {
-        QSet<QString> manOptions;
-        const QStringList section = ManSection(u"选项"_s);
-        for (qsizetype i = 0; i + 1 < section.size(); ++i)
-            if (section[i] == u".TP"_s)
-                manOptions += Spellings(PlainRoff(section[i + 1]));
         const QSet<QString> helpOptions = HelpOptions();
-        QCOMPARE(helpOptions, manOptions);
+        QCOMPARE(helpOptions, ManOptions(u"选项"_s, QStringLiteral(TAMSEL_MANPAGE)));
         QVERIFY(helpOptions.contains(u"--print-to"_s));
         QVERIFY(helpOptions.contains(u"/pt"_s));
     }
 
-    // As lintian checks it: man's own rendering gives no warning.
+    // The English page gives the same forms as --help, each with the same options in the same
+    // order, and describes the same options.
+    void helpAndEnglishManualPageShowTheSameForms()
+    {
+        QList<QStringList> manForms;
+        for (const QString& line : ManSection(u"SYNOPSIS"_s, QStringLiteral(TAMSEL_MANPAGE_EN)))
+            if (!line.startsWith(u'.'))
+                manForms << Literals(PlainRoff(line));
+        QList<QStringList> helpForms;
+        for (const QString& form : HelpForms())
+            helpForms << Literals(form);
+        QCOMPARE(manForms, helpForms);
+        QCOMPARE(manForms.value(1), (QStringList{u"tamsel"_s, u"--render"_s, u"--seed"_s,
+                                                 u"--threads"_s, u"--entry"_s}));
+        QCOMPARE(ManOptions(u"OPTIONS"_s, QStringLiteral(TAMSEL_MANPAGE_EN)), HelpOptions());
+    }
+
+    // The English page is a translation of the Chinese one: the same requests in the same
+    // order (sections, paragraphs, tagged paragraphs, examples), with the same examples.
+    void englishManualPageFollowsTheChineseOne()
+    {
+        const auto requests = [](const QStringList& lines) {
+            QStringList requests;
+            for (const QString& line : lines)
+                if (line.startsWith(u'.') && !line.startsWith(u".\\\""_s) &&
+                    !line.startsWith(u".ad "_s) && line != u".nh"_s)
+                    requests << line.section(u' ', 0, 0);
+            return requests;
+        };
+        const QStringList chinese = ManLines();
+        const QStringList english = ManLines(QStringLiteral(TAMSEL_MANPAGE_EN));
+        QVERIFY(chinese.size() > 100);
+        QCOMPARE(requests(english), requests(chinese));
+        const auto commands = [](const QStringList& lines) {
+            QStringList commands;
+            for (const QString& line : lines)
+                if (line.startsWith(u"tamsel \\-"_s) || line.startsWith(u"tamsel /"_s))
+                    commands << Literals(PlainRoff(line)).join(u' ');
+            return commands;
+        };
+        QCOMPARE(commands(ManSection(u"EXAMPLES"_s, QStringLiteral(TAMSEL_MANPAGE_EN))),
+                 commands(ManSection(u"示例"_s)));
+    }
+
+    // As lintian checks them: man's own rendering gives no warning.
+    void manualPageRendersCleanly_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("Chinese") << QStringLiteral(TAMSEL_MANPAGE);
+        QTest::newRow("English") << QStringLiteral(TAMSEL_MANPAGE_EN);
+    }
+
     void manualPageRendersCleanly()
     {
-        const Run run = RunAsText(u"man"_s, {u"--warnings"_s, u"-E"_s, u"UTF-8"_s, u"-l"_s,
-                                             u"-Tutf8"_s, u"-Z"_s, QStringLiteral(TAMSEL_MANPAGE)});
+        QFETCH(QString, page);
+        const Run run = RunAsText(
+            u"man"_s, {u"--warnings"_s, u"-E"_s, u"UTF-8"_s, u"-l"_s, u"-Tutf8"_s, u"-Z"_s, page});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
     }
@@ -200,23 +281,42 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("document") << u"tamsel "_s << QStringList{u"fern.ifst"_s, u"folder"_s};
+        // A document may be a picture that Tamsel exported; the window opens a library too.
+        QTest::newRow("document") << u"tamsel "_s
+                                  << QStringList{u"classic.ifs"_s, u"fern.ifst"_s, u"fern.png"_s,
+                                                 u"folder"_s};
         QTest::newRow("option") << u"tamsel --re"_s << QStringList{u"--render"_s};
         QTest::newRow("ifs file") << u"tamsel --render "_s
                                   << QStringList{u"classic.ifs"_s, u"fern.png"_s, u"fern.txt"_s,
                                                  u"folder"_s};
         QTest::newRow("library") << u"tamsel --list "_s
                                  << QStringList{u"classic.ifs"_s, u"folder"_s};
-        QTest::newRow("entry") << u"tamsel --render classic.ifs --entry "_s << QStringList{};
+        // The entries of the library on the line, as tamsel --list names them.
+        QTest::newRow("entry") << u"tamsel --render classic.ifs --entry "_s
+                               << QStringList{u"Fern"_s, u"Maple\\ Leaf"_s};
+        QTest::newRow("entry by prefix")
+            << u"tamsel --info classic.ifs --entry M"_s << QStringList{u"Maple\\ Leaf"_s};
+        QTest::newRow("entry after the picture")
+            << u"tamsel --render classic.ifs out.png --entry F"_s << QStringList{u"Fern"_s};
+        QTest::newRow("entry without a library") << u"tamsel --render --entry "_s << QStringList{};
+        QTest::newRow("entry of no library")
+            << u"tamsel --render fern.txt --entry "_s << QStringList{};
         QTest::newRow("info") << u"tamsel --info "_s
-                              << QStringList{u"fern.ifst"_s, u"fern.txt"_s, u"folder"_s};
+                              << QStringList{u"classic.ifs"_s, u"fern.ifst"_s, u"fern.png"_s,
+                                             u"fern.txt"_s, u"folder"_s};
+        QTest::newRow("to-ifs") << u"tamsel --to-ifs "_s
+                                << QStringList{u"fern.ifst"_s, u"fern.png"_s, u"folder"_s};
         QTest::newRow("picture") << u"tamsel --render fern.txt "_s
                                  << QStringList{u"fern.png"_s, u"folder"_s, u"old.bmp"_s};
         QTest::newRow("picture after seed")
             << u"tamsel --seed 7 --render fern.txt f"_s << QStringList{u"fern.png"_s, u"folder"_s};
         QTest::newRow("seed") << u"tamsel --render --seed "_s << QStringList{};
+        QTest::newRow("language") << u"tamsel --language "_s << QStringList{u"en"_s, u"zh_CN"_s};
+        QTest::newRow("document after the language")
+            << u"tamsel --language en f"_s
+            << QStringList{u"fern.ifst"_s, u"fern.png"_s, u"folder"_s};
         QTest::newRow("printed document")
-            << u"tamsel /p "_s << QStringList{u"fern.ifst"_s, u"folder"_s};
+            << u"tamsel /p "_s << QStringList{u"fern.ifst"_s, u"fern.png"_s, u"folder"_s};
         QTest::newRow("printer") << u"tamsel --print-to fern.ifst "_s
                                  << QStringList{u"Fotos"_s, u"Tamsel-PDF"_s};
         QTest::newRow("printer by prefix")
