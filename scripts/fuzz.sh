@@ -16,7 +16,7 @@ mkdir -p "$build/artifacts"
 declare -A max_len=([fuzz_library]=1048576)
 declare -A options=([fuzz_library]=-len_control=0)
 for target in fuzz_textfile fuzz_ifsline fuzz_library fuzz_paste fuzz_picture fuzz_settings \
-    fuzz_document fuzz_info; do
+    fuzz_document fuzz_info fuzz_flame; do
     mapfile -t regressions < <(find "tests/fuzz/regressions/$target" -type f 2>/dev/null | sort)
     if ((${#regressions[@]})); then
         "$build/$target" "${regressions[@]}"

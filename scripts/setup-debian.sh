@@ -21,6 +21,7 @@ packages=(
     lintian appstream desktop-file-utils      # checks of the package, its metadata and menu entry
     bash-completion                           # the completion's helpers, for its test
     man-db                                    # the manual page's test renders it as man does
+    flam3-utils                               # flam3-render: the flame export's test renders with it
 )
 missing=()
 for p in "${packages[@]}"; do

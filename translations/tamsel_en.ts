@@ -113,12 +113,67 @@
 <context>
     <name>CConsoleCommands</name>
     <message>
+        <source>正在导出图片 %1%</source>
+        <translation>Exporting the image %1%</translation>
+    </message>
+    <message>
+        <source>“%1”不是 IFS 库：其中没有条目。</source>
+        <translation>"%1" is not an IFS library: it has no entries.</translation>
+    </message>
+    <message>
+        <source>无法打开文档“%1”：%2</source>
+        <translation>Cannot open the document "%1": %2</translation>
+    </message>
+    <message>
+        <source>--%1 只能与 --colour 一起用。</source>
+        <translation>--%1 can only be used with --colour.</translation>
+    </message>
+    <message>
+        <source>--gamma 需要 %1 到 %2 之间的数，而不是“%3”。</source>
+        <translation>--gamma needs a number from %1 to %2, not "%3".</translation>
+    </message>
+    <message>
+        <source>--supersample 需要 1 到 %1 之间的整数，而不是“%2”。</source>
+        <translation>--supersample needs a whole number from 1 to %1, not "%2".</translation>
+    </message>
+    <message>
+        <source>--weights 需要 equal、area 或 pages，而不是“%1”。</source>
+        <translation>--weights needs equal, area or pages, not "%1".</translation>
+    </message>
+    <message>
+        <source>--seed 需要 0 到 4294967295 之间的整数，而不是“%1”。</source>
+        <translation>--seed needs a whole number from 0 to 4294967295, not "%1".</translation>
+    </message>
+    <message>
+        <source>--colour 只能写 PNG 图片：“%1”的扩展名不是 .png。</source>
+        <translation>--colour can only write PNG images: "%1" does not end in .png.</translation>
+    </message>
+    <message>
+        <source>已写入 %1：%2×%3 像素，%4 页，画布缩放 %5，图片缩放 %6，点密度 %7。
+</source>
+        <translation>Wrote %1: %2×%3 pixels, pages: %4, canvas zoom %5, image zoom %6, point density %7.
+</translation>
+    </message>
+    <message>
+        <source>--list 需要一个 IFS库 参数（tamsel --help 显示用法）。</source>
+        <translation>--list needs one IFS_LIBRARY argument (tamsel --help shows the usage).</translation>
+    </message>
+    <message>
+        <source>--to-ifs 需要 文档 和 条目 两个参数（tamsel --help 显示用法）。</source>
+        <translation>--to-ifs needs the two arguments DOCUMENT and ENTRY (tamsel --help shows the usage).</translation>
+    </message>
+    <message>
+        <source>--render 需要 IFS文件 和 图片文件 两个参数（tamsel --help 显示用法）。</source>
+        <translation>--render needs the two arguments IFS_FILE and IMAGE_FILE (tamsel --help shows the usage).</translation>
+    </message>
+    <message>
         <source>用法：tamsel [文档]
       tamsel --render IFS文件 图片文件 [--seed N] [--threads N] [--entry 条目]
       tamsel --render IFS文件 图片.png --colour [--palette 名称] [--gamma G] [--supersample N] [--weights equal|area|pages] [--seed N] [--threads N] [--entry 条目]
       tamsel --info IFS文件或文档 [--json] [--threads N] [--entry 条目]
       tamsel --list IFS库
       tamsel --to-ifs 文档 条目
+      tamsel --to-flame 文档 [名称] [--entry 条目]
       tamsel /p 文档
       tamsel /pt 文档 打印机 [驱动程序 [端口]]
       tamsel --help
@@ -165,6 +220,8 @@ PNG 图片带有它的页、设置和给定的种子。
                         页的概率（默认：文档按概率选择映射时 pages，否则 area）
   --to-ifs              把文档（.ifst）的页作为 IFS 库中名为 条目 的一个条目
                         写到标准输出，供其他程序读取
+  --to-flame            把文档（或 --render 能读的 IFS 文件）画图用的页作为火焰
+                        （flam3 的 XML）写到标准输出，名称默认为文件名
   --info                打印 IFS 信息，需要一个 IFS文件 或 文档 参数
   --json                以 JSON 格式打印（与 --info 一起用）
   /p, -p, --print       在默认打印机上打印文档
@@ -182,6 +239,7 @@ PNG 图片带有它的页、设置和给定的种子。
       tamsel --info IFS_FILE_OR_DOCUMENT [--json] [--threads N] [--entry ENTRY]
       tamsel --list IFS_LIBRARY
       tamsel --to-ifs DOCUMENT ENTRY
+      tamsel --to-flame DOCUMENT [NAME] [--entry ENTRY]
       tamsel /p DOCUMENT
       tamsel /pt DOCUMENT PRINTER [DRIVER [PORT]]
       tamsel --help
@@ -246,6 +304,9 @@ reason on standard error.
   --to-ifs              write the pages of a document (.ifst) to standard output
                         as one entry named ENTRY of an IFS library, for other
                         programs to read
+  --to-flame            write the pages a document (or an IFS file that --render
+                        reads) is drawn from to standard output as a flame (the
+                        XML of flam3), named NAME, by default the file's name
   --info                print the IFS information; needs one IFS_FILE or
                         DOCUMENT argument
   --json                print it as JSON (with --info)
@@ -261,58 +322,8 @@ Exit codes: 0 success, 1 failure, 2 wrong command line. See man tamsel.
 </translation>
     </message>
     <message>
-        <source>正在导出图片 %1%</source>
-        <translation>Exporting the image %1%</translation>
-    </message>
-    <message>
-        <source>“%1”不是 IFS 库：其中没有条目。</source>
-        <translation>"%1" is not an IFS library: it has no entries.</translation>
-    </message>
-    <message>
-        <source>无法打开文档“%1”：%2</source>
-        <translation>Cannot open the document "%1": %2</translation>
-    </message>
-    <message>
-        <source>--%1 只能与 --colour 一起用。</source>
-        <translation>--%1 can only be used with --colour.</translation>
-    </message>
-    <message>
-        <source>--gamma 需要 %1 到 %2 之间的数，而不是“%3”。</source>
-        <translation>--gamma needs a number from %1 to %2, not "%3".</translation>
-    </message>
-    <message>
-        <source>--supersample 需要 1 到 %1 之间的整数，而不是“%2”。</source>
-        <translation>--supersample needs a whole number from 1 to %1, not "%2".</translation>
-    </message>
-    <message>
-        <source>--weights 需要 equal、area 或 pages，而不是“%1”。</source>
-        <translation>--weights needs equal, area or pages, not "%1".</translation>
-    </message>
-    <message>
-        <source>--seed 需要 0 到 4294967295 之间的整数，而不是“%1”。</source>
-        <translation>--seed needs a whole number from 0 to 4294967295, not "%1".</translation>
-    </message>
-    <message>
-        <source>--colour 只能写 PNG 图片：“%1”的扩展名不是 .png。</source>
-        <translation>--colour can only write PNG images: "%1" does not end in .png.</translation>
-    </message>
-    <message>
-        <source>已写入 %1：%2×%3 像素，%4 页，画布缩放 %5，图片缩放 %6，点密度 %7。
-</source>
-        <translation>Wrote %1: %2×%3 pixels, pages: %4, canvas zoom %5, image zoom %6, point density %7.
-</translation>
-    </message>
-    <message>
-        <source>--list 需要一个 IFS库 参数（tamsel --help 显示用法）。</source>
-        <translation>--list needs one IFS_LIBRARY argument (tamsel --help shows the usage).</translation>
-    </message>
-    <message>
-        <source>--to-ifs 需要 文档 和 条目 两个参数（tamsel --help 显示用法）。</source>
-        <translation>--to-ifs needs the two arguments DOCUMENT and ENTRY (tamsel --help shows the usage).</translation>
-    </message>
-    <message>
-        <source>--render 需要 IFS文件 和 图片文件 两个参数（tamsel --help 显示用法）。</source>
-        <translation>--render needs the two arguments IFS_FILE and IMAGE_FILE (tamsel --help shows the usage).</translation>
+        <source>--to-flame 需要 文档 参数和可选的 名称（tamsel --help 显示用法）。</source>
+        <translation>--to-flame needs a DOCUMENT argument and, optionally, a NAME (tamsel --help shows the usage).</translation>
     </message>
 </context>
 <context>
@@ -388,6 +399,109 @@ Exit codes: 0 success, 1 failure, 2 wrong command line. See man tamsel.
     <message>
         <source>文件夹</source>
         <translation>Folder</translation>
+    </message>
+</context>
+<context>
+    <name>CFlameFile</name>
+    <message>
+        <source>火焰“%1”的第 %2 个变换的 coefs 不是六个有限的数。</source>
+        <translation>The coefs of xform %2 of the flame "%1" are not six finite numbers.</translation>
+    </message>
+    <message>
+        <source>火焰“%1”的第 %2 个变换的 weight 不是有限的非负数。</source>
+        <translation>The weight of xform %2 of the flame "%1" is not a finite number of at least 0.</translation>
+    </message>
+    <message>
+        <source>火焰“%1”的第 %2 个变换的 linear 不是一个有限的数。</source>
+        <translation>The linear of xform %2 of the flame "%1" is not one finite number.</translation>
+    </message>
+    <message>
+        <source>火焰“%1”用了 post 变换（仿射之后的第二个仿射变换），只能读取只用 linear 变换的火焰。</source>
+        <translation>The flame "%1" uses post transforms (a second affine map after the variations); only flames of linear variations alone can be read.</translation>
+    </message>
+    <message>
+        <source>火焰“%1”用了 chaos（随前一个变换而变的权重），只能读取只用 linear 变换的火焰。</source>
+        <translation>The flame "%1" uses chaos (weights that depend on the previous xform); only flames of linear variations alone can be read.</translation>
+    </message>
+    <message>
+        <source>火焰“%1”用了 %2 变换，只能读取只用 linear 变换的火焰。</source>
+        <translation>The flame "%1" uses the %2 variation; only flames of linear variations alone can be read.</translation>
+    </message>
+    <message>
+        <source>火焰“%1”的第 %2 个变换没有 coefs 或 linear。</source>
+        <translation>Xform %2 of the flame "%1" has no coefs or no linear.</translation>
+    </message>
+    <message>
+        <source>火焰“%1”的变换超过 %2 个。</source>
+        <translation>The flame "%1" has more than %2 xforms.</translation>
+    </message>
+    <message>
+        <source>火焰文件(*.flame *.flam3)|*.flame;*.flam3||</source>
+        <translation>Flame files (*.flame *.flam3)|*.flame;*.flam3||</translation>
+    </message>
+    <message>
+        <source>文件含有文档类型定义（DOCTYPE），不予读取。</source>
+        <translation>The file holds a document type definition (DOCTYPE) and is not read.</translation>
+    </message>
+    <message>
+        <source>文件含有实体引用，不予读取。</source>
+        <translation>The file holds an entity reference and is not read.</translation>
+    </message>
+    <message>
+        <source>元素嵌套超过 %1 层。</source>
+        <translation>Elements are nested more than %1 deep.</translation>
+    </message>
+    <message>
+        <source>元素超过 %1 个。</source>
+        <translation>More than %1 elements.</translation>
+    </message>
+    <message>
+        <source>火焰超过 %1 个。</source>
+        <translation>More than %1 flames.</translation>
+    </message>
+    <message>
+        <source>火焰 %1</source>
+        <translation>Flame %1</translation>
+    </message>
+    <message>
+        <source>火焰“%1”用了三维属性 %2，只能读取平面的火焰。</source>
+        <translation>The flame "%1" uses the three-dimensional attribute %2; only plane flames can be read.</translation>
+    </message>
+    <message>
+        <source>火焰“%1”有 finalxform（最后的变换），只能读取只用 linear 变换的火焰。</source>
+        <translation>The flame "%1" has a finalxform (a final transform); only flames of linear variations alone can be read.</translation>
+    </message>
+    <message>
+        <source>火焰“%1”有 symmetry 元素（加上的对称变换），只能读取只用 linear 变换的火焰。</source>
+        <translation>The flame "%1" has a symmetry element (added symmetric xforms); only flames of linear variations alone can be read.</translation>
+    </message>
+    <message>
+        <source>XML 有误：%1（第 %2 行）。</source>
+        <translation>The XML is not valid: %1 (line %2).</translation>
+    </message>
+    <message>
+        <source>其中没有 &lt;flame&gt; 元素。</source>
+        <translation>It holds no &lt;flame&gt; element.</translation>
+    </message>
+    <message>
+        <source>火焰“%1”没有变换。</source>
+        <translation>The flame "%1" has no xforms.</translation>
+    </message>
+    <message>
+        <source>无法读取火焰文件“%1”：%2</source>
+        <translation>Cannot read the flame file "%1": %2</translation>
+    </message>
+    <message>
+        <source>“%1”不是可读的火焰文件：%2</source>
+        <translation>"%1" is not a flame file that can be read: %2</translation>
+    </message>
+    <message>
+        <source>第 %1 页的系数不都是有限的数，火焰文件写不下它。</source>
+        <translation>The coefficients of page %1 are not all finite numbers; a flame file cannot hold them.</translation>
+    </message>
+    <message>
+        <source>文档画图用的页少于 %1 个，没有可导出的火焰。</source>
+        <translation>The document draws from fewer than %1 pages: there is no flame to export.</translation>
     </message>
 </context>
 <context>
@@ -1156,6 +1270,18 @@ Exit codes: 0 success, 1 failure, 2 wrong command line. See man tamsel.
         <source>下次启动 Tamsel 时，界面将使用中文。</source>
         <translation>Tamsel will appear in Chinese the next time it starts.</translation>
     </message>
+    <message>
+        <source>导出火焰(&amp;L)...</source>
+        <translation>Export F&amp;lame...</translation>
+    </message>
+    <message>
+        <source>把画图用的页导出为 flam3 及同类程序读取的火焰文件</source>
+        <translation>Export the drawn pages as a flame file that flam3 and programs of its family read</translation>
+    </message>
+    <message>
+        <source>导出火焰</source>
+        <translation>Export Flame</translation>
+    </message>
 </context>
 <context>
     <name>COutputSet</name>
@@ -1524,6 +1650,10 @@ Exit codes: 0 success, 1 failure, 2 wrong command line. See man tamsel.
         <source>无法导入 IFS 库“%1”的条目“%2”：%3</source>
         <translation>Cannot import the entry “%2” of the IFS library “%1”: %3</translation>
     </message>
+    <message>
+        <source>无法导入火焰文件“%1”：%2</source>
+        <translation>Cannot import the flame file "%1": %2</translation>
+    </message>
 </context>
 <context>
     <name>CTamselView</name>
@@ -1538,6 +1668,10 @@ Exit codes: 0 success, 1 failure, 2 wrong command line. See man tamsel.
     <message>
         <source>成功导出图片。</source>
         <translation>The image was exported.</translation>
+    </message>
+    <message>
+        <source>成功导出火焰。</source>
+        <translation>The flame was exported.</translation>
     </message>
 </context>
 <context>

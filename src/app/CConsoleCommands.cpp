@@ -10,6 +10,7 @@
 #include "export/CPictureLimits.h"
 #include "model/CCopyPage.h"
 #include "model/CDocumentFile.h"
+#include "model/CFlameFile.h"
 #include "model/CIfsLibrary.h"
 #include "model/CIfsPicture.h"
 #include "model/CIfsTextFile.h"
@@ -59,6 +60,7 @@ QString HelpText()
                "      tamsel --info IFS文件或文档 [--json] [--threads N] [--entry 条目]\n"
                "      tamsel --list IFS库\n"
                "      tamsel --to-ifs 文档 条目\n"
+               "      tamsel --to-flame 文档 [名称] [--entry 条目]\n"
                "      tamsel /p 文档\n"
                "      tamsel /pt 文档 打印机 [驱动程序 [端口]]\n"
                "      tamsel --help\n"
@@ -105,6 +107,8 @@ QString HelpText()
                "                        页的概率（默认：文档按概率选择映射时 pages，否则 area）\n"
                "  --to-ifs              把文档（.ifst）的页作为 IFS 库中名为 条目 的一个条目\n"
                "                        写到标准输出，供其他程序读取\n"
+               "  --to-flame            把文档（或 --render 能读的 IFS 文件）画图用的页作为火焰\n"
+               "                        （flam3 的 XML）写到标准输出，名称默认为文件名\n"
                "  --info                打印 IFS 信息，需要一个 IFS文件 或 文档 参数\n"
                "  --json                以 JSON 格式打印（与 --info 一起用）\n"
                "  /p, -p, --print       在默认打印机上打印文档\n"
@@ -241,6 +245,36 @@ int WriteEntry(const QString& documentPath, const QString& name)
     return EndOutput();
 }
 
+// The flame of a document, or of anything --render reads (the `entry` of a library), written
+// on standard output in the default palette of the coloured picture.
+int WriteFlame(const QString& path, const QString& name, const QString& entry)
+{
+    CTamselDoc doc(CTamselDoc::SettingsSource::Defaults);
+    QString error;
+    if (!doc.ReadSettings(error))
+        return Fail(error);
+    if (QFileInfo(path).suffix().compare(u"ifst"_s, Qt::CaseInsensitive) == 0) {
+        // Read here for its error text; the document shows its errors on its host.
+        CDocumentFile::Content content;
+        if (!CDocumentFile::Read(path, content, error))
+            return Fail(QCoreApplication::translate("CConsoleCommands", "无法打开文档“%1”：%2")
+                            .arg(QDir::toNativeSeparators(path), error));
+        if (!doc.OnOpenDocument(path))
+            return EXIT_FAILURE;
+    } else if (!doc.ImportIfs(path, error, entry)) {
+        return Fail(error);
+    }
+    CFlameFile::Flame flame;
+    // Unnamed, the flame takes the name of the library's entry, else of the file.
+    const QString named = !name.isEmpty()    ? name
+                          : !entry.isEmpty() ? entry
+                                             : QFileInfo(path).completeBaseName();
+    if (!CFlameFile::FromDocument(doc, named, CColourOptions().Colours(), flame, error))
+        return Fail(error);
+    WriteOutput(QString::fromUtf8(CFlameFile::Xml(flame)));
+    return EndOutput();
+}
+
 // Every switch these commands know.
 struct Switches
 {
@@ -250,6 +284,7 @@ struct Switches
     const QCommandLineOption entry{u"entry"_s, QString(), u"NAME"_s};
     const QCommandLineOption list{u"list"_s};
     const QCommandLineOption toIfs{u"to-ifs"_s};
+    const QCommandLineOption toFlame{u"to-flame"_s};
     const QCommandLineOption help{QStringList{u"h"_s, u"help"_s}};
     const QCommandLineOption version{u"version"_s};
     const QCommandLineOption colour{u"colour"_s};
@@ -260,8 +295,8 @@ struct Switches
 
     void AddTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({render, seed, threads, entry, list, toIfs, help, version, colour,
-                           palette, gamma, supersample, weights});
+        parser.addOptions({render, seed, threads, entry, list, toIfs, toFlame, help, version,
+                           colour, palette, gamma, supersample, weights});
     }
 };
 
@@ -457,8 +492,9 @@ bool CConsoleCommands::Handles(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!std::strcmp(arg, "--render") || !std::strcmp(arg, "--list") ||
-            !std::strcmp(arg, "--to-ifs") || !std::strcmp(arg, "--help") ||
-            !std::strcmp(arg, "-h") || !std::strcmp(arg, "--version"))
+            !std::strcmp(arg, "--to-ifs") || !std::strcmp(arg, "--to-flame") ||
+            !std::strcmp(arg, "--help") || !std::strcmp(arg, "-h") ||
+            !std::strcmp(arg, "--version"))
             return true;
     }
     return false;
@@ -485,7 +521,16 @@ int CConsoleCommands::Run(int argc, char* argv[])
     const bool render = parser.isSet(switches.render);
     const bool list = parser.isSet(switches.list);
     const bool toIfs = parser.isSet(switches.toIfs);
+    const bool toFlame = parser.isSet(switches.toFlame);
     const QStringList files = parser.positionalArguments();
+    if (toFlame && !render && !list && !toIfs) {
+        if (files.isEmpty() || files.size() > 2)
+            return Fail(QCoreApplication::translate(
+                            "CConsoleCommands",
+                            "--to-flame 需要 文档 参数和可选的 名称（tamsel --help 显示用法）。"),
+                        kUsageError);
+        return WriteFlame(files[0], files.value(1), parser.value(switches.entry));
+    }
     if (list && !render && !toIfs) {
         if (files.size() != 1)
             return Fail(
@@ -502,7 +547,7 @@ int CConsoleCommands::Run(int argc, char* argv[])
                         kUsageError);
         return WriteEntry(files[0], files[1]);
     }
-    if (!render || list || toIfs || files.size() != 2)
+    if (!render || list || toIfs || toFlame || files.size() != 2)
         return Fail(QCoreApplication::translate(
                         "CConsoleCommands",
                         "--render 需要 IFS文件 和 图片文件 两个参数（tamsel --help 显示用法）。"),

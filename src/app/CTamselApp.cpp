@@ -8,6 +8,7 @@
 #include "canvas/CTamselView.h"
 #include "dialogs/CAboutDlg.h"
 #include "model/CDocumentFile.h"
+#include "model/CFlameFile.h"
 #include "model/CIfsLibrary.h"
 #include "model/CIfsPicture.h"
 #include "model/CTamselDoc.h"
@@ -198,7 +199,8 @@ CMainFrame* CTamselApp::OpenFile(const QString& path, bool& bCancelled)
             return frame;
         }
     }
-    if (CIfsPicture::IsPngFile(absolute) || IsLibraryFile(absolute))
+    if (CIfsPicture::IsPngFile(absolute) || CFlameFile::IsFlameFile(absolute) ||
+        IsLibraryFile(absolute))
         return ImportFile(absolute, bCancelled);
     std::unique_ptr<CTamselDoc> doc = CreateDocument();
     if (!doc->OnOpenDocument(absolute))

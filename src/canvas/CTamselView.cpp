@@ -9,6 +9,7 @@
 #include "export/CColourExport.h"
 #include "export/CImageExport.h"
 #include "model/CCopyPage.h"
+#include "model/CFlameFile.h"
 #include "model/CPageEditor.h"
 #include "model/CTamselDoc.h"
 #include "model/CanvasMapping.h"
@@ -18,6 +19,7 @@
 #include "print/CPrinterDefaults.h"
 #include "ui/CUiServices.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -67,6 +69,7 @@ CTamselView::CTamselView(CTamselDoc* pDoc, QWidget* parent)
     MapCommands(this, {
                           {IDC_EXPORT_IMAGE, &CTamselView::OnExportImage},
                           {ID_FILE_EXPORT_COLOUR, &CTamselView::OnExportColour},
+                          {ID_FILE_EXPORT_FLAME, &CTamselView::OnExportFlame},
                           {IDC_WEB_SITE, &CTamselView::OnWebSite},
                           {IDC_ONLINE_HELP, &CTamselView::OnOnlineHelp},
                           {ID_FILE_PRINT, &CTamselView::OnFilePrint},
@@ -313,6 +316,30 @@ void CTamselView::OnExportColour()
     ReportExport(CColourExport::Export(*m_pDocument, options.Options(), path, ExportThreads(),
                                        ProgressRunner(window()), error),
                  error);
+}
+
+void CTamselView::OnExportFlame()
+{
+    if (!m_pDocument)
+        return;
+    // The palette the coloured export last chose; the document's title names the flame.
+    CFlameFile::Flame flame;
+    QString error;
+    const QString name = QFileInfo(m_pDocument->GetTitle()).completeBaseName();
+    if (!CFlameFile::FromDocument(*m_pDocument, name, CColourExportDlg::Remembered().Colours(),
+                                  flame, error)) {
+        CUiServices::Instance().MessageBox(error, CUiServices::Buttons::Ok, window());
+        return;
+    }
+    const QString path = FileChoice::Choose(m_pDocument->Host(), window(), CFlameFile::Filter(),
+                                            u".flame"_s, {u".flam3"_s});
+    if (path.isEmpty())
+        return;
+    CUiServices& ui = CUiServices::Instance();
+    if (CFlameFile::Save(path, flame, error))
+        ui.MessageBox(tr("成功导出火焰。"), CUiServices::Buttons::Ok, window());
+    else
+        ui.MessageBox(error, CUiServices::Buttons::Ok, window());
 }
 
 void CTamselView::ReportExport(bool exported, const QString& error)

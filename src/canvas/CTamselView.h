@@ -70,6 +70,8 @@ public:
     void OnExportImage();
     // Command 32774: the choices of a coloured picture, then as command 1019 for it.
     void OnExportColour();
+    // Writes the document as a flame file (CFlameFile) in the coloured export's palette.
+    void OnExportFlame();
     // What an export ended with: "成功导出图片。", the reason it failed, or nothing when cancelled.
     void ReportExport(bool exported, const QString& error);
     // Command 57607: prints the canvas on the printer chosen in the print dialog.

@@ -38,6 +38,18 @@ bool NamesSpace(QStringView name)
 
 } // namespace
 
+void CIfsLibrary::AddEntry(const QString& name, const QString& comment, const QList<Map>& maps,
+                           const QString& problem)
+{
+    Entry entry;
+    entry.m_strName = name;
+    entry.m_strComment = comment;
+    entry.m_bCommented = !comment.isEmpty();
+    entry.m_maps = maps;
+    entry.m_strProblem = problem;
+    m_entries.append(std::move(entry));
+}
+
 QList<CIfsLibrary::Coefficients> CIfsLibrary::Entry::Rows() const
 {
     QList<Coefficients> rows;

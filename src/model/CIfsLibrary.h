@@ -92,6 +92,10 @@ public:
     bool LoadBytes(const QByteArray& content, QString* error = nullptr);
 
     const QList<Entry>& Entries() const { return m_entries; }
+    // Adds an entry read from another kind of file (a flame of a flame file) under `name` as
+    // given: its maps, and `problem`, why it cannot become pages (empty when it can).
+    void AddEntry(const QString& name, const QString& comment, const QList<Map>& maps,
+                  const QString& problem = QString());
     bool IsEmpty() const { return m_entries.isEmpty(); }
     QStringList Names() const;
     // The entry of that name exactly as spelt, or else the only one whose name differs from it

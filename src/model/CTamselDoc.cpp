@@ -5,6 +5,7 @@
 #include "CDocumentEditors.h"
 #include "CDocumentFile.h"
 #include "CDocumentHost.h"
+#include "CFlameFile.h"
 #include "CIfsLibrary.h"
 #include "CIfsPicture.h"
 #include "CIfsTextFile.h"
@@ -555,12 +556,14 @@ void CTamselDoc::OnImportIfs()
     if (m_pPageHead)
         return;
     // IFS libraries and the program's PNG pictures import too, and keep their names.
+    // A flame file's name is taken as it is, too.
     const QString filter = CIfsTextFile::Filter().chopped(1) + CIfsLibrary::Filter().chopped(1) +
                            tr("带 IFS 的 PNG 图片(*.png)|*.png||");
     const QString classic = CIfsLibrary::ClassicFolder();
-    const QString path = FileChoice::Choose(
-        m_host, nullptr, filter, CIfsTextFile::Extension(), {CIfsLibrary::Extension(), u".png"_s},
-        classic.isEmpty() ? QStringList() : QStringList{classic});
+    const QString path =
+        FileChoice::Choose(m_host, nullptr, filter, CIfsTextFile::Extension(),
+                           {CIfsLibrary::Extension(), u".png"_s, u".flame"_s, u".flam3"_s},
+                           classic.isEmpty() ? QStringList() : QStringList{classic});
     if (path.isEmpty())
         return;
     QString error;
@@ -581,6 +584,31 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error, const QString& e
             return false;
         file.ReadText(picture->IfsText());
         usesProbabilities = picture->UsesProbabilities();
+    } else if (CFlameFile::IsFlameFile(path)) {
+        CFlameFile flames;
+        if (!flames.Load(path, error))
+            return false;
+        const CIfsLibrary library = flames.Library();
+        // One flame is taken as it is; of several, one is chosen as a library's entry is.
+        qsizetype index = 0;
+        if (library.Entries().size() > 1 || !entry.isEmpty()) {
+            index = ChooseEntry(library, path, entry, error);
+            if (index < 0)
+                return false;
+        } else if (!library.Entries().first().CanImport()) {
+            error = tr("无法导入火焰文件“%1”：%2")
+                        .arg(QDir::toNativeSeparators(path), library.Entries().first().Problem());
+            return false;
+        }
+        // The xforms as the lines of their six numbers, their weights the pages' probabilities,
+        // drawn by them when they differ.
+        const CIfsLibrary::Entry& chosen = library.Entries()[index];
+        for (const CIfsTextFile::Coefficients& row : chosen.Rows())
+            file.ReadLine(CIfsTextFile::ExactLineOf(row));
+        file.m_probabilities = chosen.Probabilities();
+        if (CFlameFile::HasUnequalWeights(flames.Flames()[index]))
+            usesProbabilities = true;
+        entryZoom = CanvasFit::ZoomOf(file.m_rows);
     } else {
         if (!file.Load(path, error))
             return false;

@@ -15,6 +15,7 @@
 #include "canvas/CTamselView.h"
 #include "dialogs/CColourExportDlg.h"
 #include "model/CCopyPage.h"
+#include "model/CFlameFile.h"
 #include "model/CTamselDoc.h"
 #include "ui/CRecentFileList.h"
 #include "ui/DialogItems.h"
@@ -143,6 +144,7 @@ private slots:
                                                  {u"另存为(&A)..."_s, 57604},
                                                  {{}, 0},
                                                  {u"导出彩色图片(&C)..."_s, 32774},
+                                                 {u"导出火焰(&L)..."_s, 32778},
                                                  {{}, 0},
                                                  {u"打印(&P)...\tCtrl+P"_s, 57607},
                                                  {u"打印预览(&V)"_s, 57609},
@@ -373,8 +375,8 @@ private slots:
         // command (the view, the document, the frame, the application) and it applies, greyed
         // otherwise. The recent-file entry is the framework's own; the print commands are left
         // to the tests of printing; the language submenu holds no command (test_language).
-        const QList<int> handled = {57600, 57601, 57603, 57604, 57613, 57664, 57665,
-                                    59392, 59393, 32772, 32773, 32774, 32775, 32777};
+        const QList<int> handled = {57600, 57601, 57603, 57604, 57613, 57664, 57665, 59392,
+                                    59393, 32772, 32773, 32774, 32775, 32777, 32778};
         const QList<int> inapplicable = {57643, 57644, 57635, 57634, 57637, 32776};
         const QList<int> elsewhere = {57606, 57607, 57609};
         int items = 0;
@@ -1181,6 +1183,31 @@ private slots:
         QCOMPARE(shown.supersample, 2);
         QCOMPARE(m_ui->fileFilters.size(), 1);
         QCOMPARE(m_ui->messages.size(), 1);
+    }
+
+    void flameExportFromTheFileMenu()
+    {
+        Start();
+        CTamselDoc* doc = Main()->GetActiveDocument();
+        // No pages: nothing to export, said before any file is asked for.
+        Choose(Main(), ID_FILE_EXPORT_FLAME);
+        QCOMPARE(m_ui->fileFilters.size(), 0);
+        QCOMPARE(m_ui->messages.size(), 1);
+        const QString ifs = WriteDocument(u"sierpinski.txt"_s, kSierpinskiIfs);
+        QString error;
+        QVERIFY2(doc->ImportIfs(ifs, error), qPrintable(error));
+        const QString target = m_dir.filePath(u"exported"_s);
+        QFile::remove(target + u".flame"_s);
+        m_ui->fileNames = {target};
+        Choose(Main(), ID_FILE_EXPORT_FLAME);
+        QCOMPARE(m_ui->fileFilters, QStringList{CFlameFile::Filter()});
+        QCOMPARE(m_ui->messages.last(), u"成功导出火焰。"_s);
+        // It reads back as the document's pages.
+        CFlameFile flame;
+        QVERIFY2(flame.Load(target + u".flame"_s, error), qPrintable(error));
+        QCOMPARE(flame.Flames().size(), 1);
+        QCOMPARE(flame.Flames()[0].xforms.size(), 3);
+        QVERIFY(flame.Flames()[0].problem.isEmpty());
     }
 
     void aboutBoxShowsTheProgramsTexts()
