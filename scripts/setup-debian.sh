@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config          # the toolchain
     qt6-base-dev qt6-base-dev-tools           # Qt 6 Core, Gui, Widgets, PrintSupport, Test
+    qt6-svg-dev                               # Qt SVG: the frames exported as SVG, read back by the tests
     libgl-dev                                 # OpenGL headers that Qt's Gui headers include
     fonts-wqy-microhei                        # a CJK font: every text of the program is Chinese
     qt6-translations-l10n                     # Qt's own texts (standard dialogs, menus) in Chinese

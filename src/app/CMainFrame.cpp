@@ -182,6 +182,8 @@ void CMainFrame::CreateMenus()
                tr("把吸引子导出为按映射着色、按点的密度明暗的 PNG 图片"), tr("导出彩色图片"));
     AddCommand(m_pFileMenu, ID_FILE_EXPORT_FLAME, tr("导出火焰(&L)..."),
                tr("把画图用的页导出为 flam3 及同类程序读取的火焰文件"), tr("导出火焰"));
+    AddCommand(m_pFileMenu, ID_FILE_EXPORT_FRAMES, tr("导出页框(SVG/PDF)..."),
+               tr("把画布上的页框、网格与坐标轴导出为 SVG 或 PDF 矢量图"), tr("导出页框"));
     m_pFileMenu->addSeparator();
     AddCommand(m_pFileMenu, ID_FILE_PRINT, tr("打印(&P)...\tCtrl+P"), tr("打印活动文档"),
                tr("打印"));

@@ -128,6 +128,8 @@ void CDrawSurface::Rectangle(int left, int top, int right, int bottom)
 {
     if (IsNull() || right <= left || bottom <= top)
         return;
+    if (m_pVector)
+        VectorRectangle(left, top, right, bottom);
     FillClipped(left, top, right, bottom, PixelFromColor(m_brush.color));
     const std::uint32_t pen = PixelFromColor(m_pen.color);
     const int width = std::clamp(m_pen.width, 1, 2);
@@ -149,6 +151,8 @@ void CDrawSurface::Ellipse(int left, int top, int right, int bottom)
 {
     if (IsNull() || right <= left || bottom <= top)
         return;
+    if (m_pVector)
+        VectorEllipse(left, top, right, bottom);
     const double cx = (static_cast<double>(left) + right) / 2.0;
     const double cy = (static_cast<double>(top) + bottom) / 2.0;
     const double rx = (static_cast<double>(right) - left) / 2.0;
@@ -195,6 +199,8 @@ void CDrawSurface::LineTo(int x, int y)
     if (IsNull() || steps == 0)
         return;
     const bool xMajor = adx >= ady;
+    if (m_pVector)
+        VectorLine(x0, y0, x, y, steps, xMajor);
     const long long major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
     const long long majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
     const long long minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
@@ -233,8 +239,12 @@ void CDrawSurface::LineTo(int x, int y)
 
 void CDrawSurface::SetPixel(int x, int y, COLORREF color)
 {
-    if (!IsNull())
-        PutPixel(x, y, PixelFromColor(color));
+    if (IsNull())
+        return;
+    if (m_pVector && VectorDraws(color))
+        m_pVector->fillRect(QRectF(x, y, 1, 1),
+                            QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+    PutPixel(x, y, PixelFromColor(color));
 }
 
 COLORREF CDrawSurface::GetPixel(int x, int y) const
@@ -248,6 +258,8 @@ void CDrawSurface::TextOut(int x, int y, const QString& text)
 {
     if (IsNull() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
+    if (m_pVector)
+        VectorText(x, y, text);
     QImage image = WritableImage();
     QPainter painter(&image);
     painter.setPen(Qt::black);
@@ -361,4 +373,121 @@ void CDrawSurface::CopyAndFrom(const CDrawSurface& first, const CDrawSurface& se
             out[i + k] = a[i + k] & b[i + k] & c[i + k] & d[i + k];
     for (; i < count; ++i)
         out[i] = a[i] & b[i] & c[i] & d[i];
+}
+
+void CDrawSurface::SetVectorTarget(QPainter* painter, bool whiteIsClear)
+{
+    m_pVector = painter;
+    m_bWhiteIsClear = whiteIsClear;
+}
+
+bool CDrawSurface::VectorDraws(COLORREF color) const
+{
+    return !(m_bWhiteIsClear && color == RGB(255, 255, 255));
+}
+
+namespace {
+
+QColor VectorColour(COLORREF color)
+{
+    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+// The part of the surface a vector primitive is kept to, with a margin for the outlines: a
+// coordinate far beyond the surface (a saturated page) stays out of the written file.
+QRectF VectorBounds(int width, int height)
+{
+    return QRectF(-2, -2, width + 4.0, height + 4.0);
+}
+
+} // namespace
+
+void CDrawSurface::VectorRectangle(int left, int top, int right, int bottom)
+{
+    const QRectF bounds = VectorBounds(m_nWidth, m_nHeight);
+    const QRectF area = QRectF(left, top, double(right) - left, double(bottom) - top) & bounds;
+    if (area.isEmpty())
+        return;
+    if (VectorDraws(m_brush.color))
+        m_pVector->fillRect(area, VectorColour(m_brush.color));
+    if (!VectorDraws(m_pen.color))
+        return;
+    // The pen covers the outermost ring of pixels (and the one outside it when two wide): its
+    // centre line runs half a pixel inside the bounds, or on them.
+    const int width = std::clamp(m_pen.width, 1, 2);
+    const double inset = (2 - width) / 2.0;
+    m_pVector->setPen(
+        QPen(VectorColour(m_pen.color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    m_pVector->setBrush(Qt::NoBrush);
+    m_pVector->drawRect(area.adjusted(inset, inset, -inset, -inset));
+}
+
+void CDrawSurface::VectorEllipse(int left, int top, int right, int bottom)
+{
+    const QRectF area(left, top, double(right) - left, double(bottom) - top);
+    if (!area.intersects(VectorBounds(m_nWidth, m_nHeight)))
+        return;
+    // The outline is one pixel wide on the ellipse's outermost pixels, whatever the pen's width.
+    m_pVector->setPen(VectorDraws(m_pen.color) ? QPen(VectorColour(m_pen.color), 1)
+                                               : QPen(Qt::NoPen));
+    m_pVector->setBrush(VectorDraws(m_brush.color) ? QBrush(VectorColour(m_brush.color))
+                                                   : QBrush(Qt::NoBrush));
+    m_pVector->drawEllipse(area.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void CDrawSurface::VectorLine(long long x0, long long y0, long long x1, long long y1,
+                              long long steps, bool xMajor)
+{
+    if (!VectorDraws(m_pen.color))
+        return;
+    const int width = std::clamp(m_pen.width, 1, 2);
+    // Through the pixel centres, from the near edge of the first pixel to the near edge of the
+    // end pixel, which the line leaves out; a two-pixel pen adds the pixels below or right.
+    const double sx = (double(x1) - double(x0)) / double(steps);
+    const double sy = (double(y1) - double(y0)) / double(steps);
+    const double wideX = width == 2 && !xMajor ? 0.5 : 0, wideY = width == 2 && xMajor ? 0.5 : 0;
+    const double ax = double(x0) + 0.5 - sx / 2 + wideX, ay = double(y0) + 0.5 - sy / 2 + wideY;
+    const double dx = sx * double(steps), dy = sy * double(steps);
+    // The part of the line within the bounds (Liang and Barsky).
+    const QRectF bounds = VectorBounds(m_nWidth, m_nHeight);
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - bounds.left(), bounds.right() - ax, ay - bounds.top(),
+                         bounds.bottom() - ay};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 >= t1)
+        return;
+    QPen pen(VectorColour(m_pen.color), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (m_pen.style == PenStyle::Dash) {
+        // The pattern in steps of the line, in units of the pen's width as QPen measures it.
+        const double unit = std::hypot(sx, sy) / width;
+        pen.setDashPattern({kDashOn * unit, (kDashPeriod - kDashOn) * unit});
+        pen.setDashOffset((m_nDashPhase + t0 * double(steps)) * unit);
+    }
+    m_pVector->setPen(pen);
+    m_pVector->drawLine(QPointF(ax + t0 * dx, ay + t0 * dy), QPointF(ax + t1 * dx, ay + t1 * dy));
+}
+
+void CDrawSurface::VectorText(int x, int y, const QString& text)
+{
+    // The font and the place of the pixels' text: that of a painter on a picture.
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QPainter reference(&probe);
+    const QFont font = reference.font();
+    reference.end();
+    const QFontMetrics metrics(font);
+    m_pVector->setFont(font);
+    m_pVector->setPen(Qt::black);
+    m_pVector->drawText(QPoint(x, y + metrics.ascent()), text);
 }

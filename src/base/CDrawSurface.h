@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+class QPainter;
+
 enum class PenStyle
 {
     Solid,
@@ -106,6 +108,16 @@ public:
     // what one drawing covers gives the earlier bound back.
     void ExtendDrawnArea(const QRect& area);
 
+    // A vector target: while one is set, Rectangle, Ellipse, LineTo, SetPixel and TextOut also
+    // draw on `painter`, in the same pixel coordinates with the same pens and brushes, as sharp
+    // lines: a line between the edges of its first and last pixel through their centres, a
+    // rectangle or an ellipse on the same bounds with its outline on its outermost pixels, the
+    // dashes on the same pixels, text at the same place in the same font. With `whiteIsClear`
+    // white pens and brushes draw nothing there: the surface is a layer ANDed over others, on
+    // which white is neutral. Without a target (nullptr) the surface draws only pixels.
+    void SetVectorTarget(QPainter* painter, bool whiteIsClear = false);
+    QPainter* VectorTarget() const { return m_pVector; }
+
     // Views of the pixels without a copy; valid while the surface is neither released nor
     // recreated.
     QImage Image() const;
@@ -119,6 +131,14 @@ private:
     void Touch(long long left, long long top, long long right, long long bottom);
     // `area` clipped to both surfaces, marked as drawn on this one.
     QRect CommonArea(const CDrawSurface& source, const QRect& area);
+    // The primitives on the vector target, from their pixel coordinates.
+    void VectorRectangle(int left, int top, int right, int bottom);
+    void VectorEllipse(int left, int top, int right, int bottom);
+    void VectorLine(long long x0, long long y0, long long x1, long long y1, long long steps,
+                    bool xMajor);
+    void VectorText(int x, int y, const QString& text);
+    // Whether `color` draws on the vector target (white does not with m_bWhiteIsClear).
+    bool VectorDraws(COLORREF color) const;
 
     std::unique_ptr<std::uint32_t[]> m_pBits;
     int m_nWidth = 0;
@@ -133,4 +153,6 @@ private:
     int m_nDrawnTop = 0;
     int m_nDrawnRight = 0;
     int m_nDrawnBottom = 0;
+    QPainter* m_pVector = nullptr;
+    bool m_bWhiteIsClear = false;
 };

@@ -54,6 +54,7 @@ constexpr int ID_VIEW_COLOUR_PREVIEW = 32777;
 // Menu "文件", the program's own
 constexpr int ID_FILE_EXPORT_COLOUR = 32774;
 constexpr int ID_FILE_EXPORT_FLAME = 32778;
+constexpr int ID_FILE_EXPORT_FRAMES = 32779;
 
 // Menu "编辑", the program's own: the document's rule of choosing maps and the probabilities
 constexpr int ID_EDIT_USE_PROBABILITIES = 32775;

@@ -1,9 +1,11 @@
 #include "CTamselView.h"
 
+#include "base/CAtomicFile.h"
 #include "base/CSelectionGuard.h"
 #include "base/CanvasImage.h"
 #include "base/CommandIds.h"
 #include "base/NumberFormat.h"
+#include "canvas/FrameVectors.h"
 #include "dialogs/CColourExportDlg.h"
 #include "dialogs/ExportWithProgress.h"
 #include "export/CColourExport.h"
@@ -70,6 +72,7 @@ CTamselView::CTamselView(CTamselDoc* pDoc, QWidget* parent)
                           {IDC_EXPORT_IMAGE, &CTamselView::OnExportImage},
                           {ID_FILE_EXPORT_COLOUR, &CTamselView::OnExportColour},
                           {ID_FILE_EXPORT_FLAME, &CTamselView::OnExportFlame},
+                          {ID_FILE_EXPORT_FRAMES, &CTamselView::OnExportFrames},
                           {IDC_WEB_SITE, &CTamselView::OnWebSite},
                           {IDC_ONLINE_HELP, &CTamselView::OnOnlineHelp},
                           {ID_FILE_PRINT, &CTamselView::OnFilePrint},
@@ -121,15 +124,20 @@ void CTamselView::DrawGrid()
     if (!m_pDocument)
         return;
     m_pEditor = m_pDocument->m_pPageEditor.get();
-    const int w = m_pDocument->m_nCanvasWidth, h = m_pDocument->m_nCanvasHeight;
     ++m_nBackgroundDrawn;
+    DrawGridLayers(m_dcBackground, m_dcGrid, m_pDocument->m_nCanvasWidth,
+                   m_pDocument->m_nCanvasHeight);
+}
+
+void CTamselView::DrawGridLayers(CDrawSurface& background, CDrawSurface& grid, int w, int h) const
+{
     {
-        CSelectionGuard guard(m_dcBackground, CPen{}, CBrush{RGB(192, 192, 192)});
-        m_dcBackground.Rectangle(0, 0, w, h);
-        m_dcBackground.SelectBrush(m_brArea);
-        m_dcBackground.Rectangle(kDrawingArea.left(), kDrawingArea.top(), kDrawingArea.right() + 1,
-                                 kDrawingArea.bottom() + 1);
-        m_dcBackground.SelectPen(m_penAxis);
+        CSelectionGuard guard(background, CPen{}, CBrush{RGB(192, 192, 192)});
+        background.Rectangle(0, 0, w, h);
+        background.SelectBrush(m_brArea);
+        background.Rectangle(kDrawingArea.left(), kDrawingArea.top(), kDrawingArea.right() + 1,
+                             kDrawingArea.bottom() + 1);
+        background.SelectPen(m_penAxis);
         static constexpr int kAxes[][4] = {
             {kOriginPixelX, kTop, kOriginPixelX, kBottom},
             {kLeft, kTop, kLeft, kBottom},
@@ -139,22 +147,22 @@ void CTamselView::DrawGrid()
             {kLeft, kBottom, kRight, kBottom},
         };
         for (const auto& line : kAxes) {
-            m_dcBackground.MoveTo(line[0], line[1]);
-            m_dcBackground.LineTo(line[2], line[3]);
+            background.MoveTo(line[0], line[1]);
+            background.LineTo(line[2], line[3]);
         }
     }
     {
-        CSelectionGuard guard(m_dcGrid, CPen{}, kWhite);
-        m_dcGrid.Rectangle(0, 0, w, h);
-        m_dcGrid.SelectPen(m_penGrid);
+        CSelectionGuard guard(grid, CPen{}, kWhite);
+        grid.Rectangle(0, 0, w, h);
+        grid.SelectPen(m_penGrid);
         for (int i = 1; i <= kGridCells; ++i) {
-            m_dcGrid.MoveTo(kLeft + i * kGridStep, kTop);
-            m_dcGrid.LineTo(kLeft + i * kGridStep, kBottom);
-            m_dcGrid.MoveTo(kLeft, kTop + i * kGridStep);
-            m_dcGrid.LineTo(kRight, kTop + i * kGridStep);
+            grid.MoveTo(kLeft + i * kGridStep, kTop);
+            grid.LineTo(kLeft + i * kGridStep, kBottom);
+            grid.MoveTo(kLeft, kTop + i * kGridStep);
+            grid.LineTo(kRight, kTop + i * kGridStep);
         }
         for (const GridLabel& label : GridLabels(g_fCanvasZoom))
-            m_dcGrid.TextOut(label.pos.x(), label.pos.y(), label.text);
+            grid.TextOut(label.pos.x(), label.pos.y(), label.text);
     }
 }
 
@@ -340,6 +348,56 @@ void CTamselView::OnExportFlame()
         ui.MessageBox(tr("成功导出火焰。"), CUiServices::Buttons::Ok, window());
     else
         ui.MessageBox(error, CUiServices::Buttons::Ok, window());
+}
+
+void CTamselView::OnExportFrames()
+{
+    if (!m_pDocument)
+        return;
+    const QString path = FileChoice::Choose(m_pDocument->Host(), window(),
+                                            tr("SVG 矢量图(*.svg)|*.svg|PDF 文档(*.pdf)|*.pdf||"),
+                                            u".svg"_s, {u".pdf"_s});
+    if (path.isEmpty())
+        return;
+    QString error;
+    ReportExport(WriteFrames(path, error), error);
+}
+
+bool CTamselView::DrawVectors(QPainter& painter) const
+{
+    if (!m_pDocument)
+        return false;
+    const int w = m_pDocument->m_nCanvasWidth, h = m_pDocument->m_nCanvasHeight;
+    CDrawSurface background, grid, frames;
+    if (!background.Create(w, h) || !grid.Create(w, h) || !frames.Create(w, h))
+        return false;
+    // The layers' order on the canvas does not matter (they are ANDed); on the painter each is
+    // laid over the ones before it, white being neutral on all but the bottom one.
+    background.SetVectorTarget(&painter);
+    grid.SetVectorTarget(&painter, true);
+    DrawGridLayers(background, grid, w, h);
+    frames.SetVectorTarget(&painter, true);
+    ClearFrames(frames);
+    for (const CCopyPage* page = m_pDocument->GetPageHead(); page; page = page->m_pNext)
+        page->Draw(frames);
+    return true;
+}
+
+bool CTamselView::WriteFrames(const QString& path, QString& error) const
+{
+    if (!m_pDocument)
+        return false;
+    const QSize size(m_pDocument->m_nCanvasWidth, m_pDocument->m_nCanvasHeight);
+    bool drawn = false;
+    const auto draw = [this, &drawn](QPainter& painter) { drawn = DrawVectors(painter); };
+    const QString title = m_pDocument->GetTitle();
+    const QByteArray bytes = FrameVectors::IsPdf(path) ? FrameVectors::Pdf(size, title, draw)
+                                                       : FrameVectors::Svg(size, title, draw);
+    if (!drawn || bytes.isEmpty()) {
+        error = tr("无法绘制画布的页框。");
+        return false;
+    }
+    return CAtomicFile::WriteWhole(path, bytes, error);
 }
 
 void CTamselView::ReportExport(bool exported, const QString& error)

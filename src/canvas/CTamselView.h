@@ -72,6 +72,16 @@ public:
     void OnExportColour();
     // Writes the document as a flame file (CFlameFile) in the coloured export's palette.
     void OnExportFlame();
+    // Command 32779: the save dialog, then WriteFrames() and its report as ReportExport's.
+    void OnExportFrames();
+    // Paints the canvas as the user sees it without the preview on `painter`, one canvas pixel
+    // to one unit: the background, the grid and every page's frame drawn by the same calls as
+    // their layers, on drawing surfaces with `painter` as their vector target. False when the
+    // canvas has no size or its surfaces cannot be had.
+    bool DrawVectors(QPainter& painter) const;
+    // Writes that picture as a PDF file when `path` ends in ".pdf" (in any case), else as an
+    // SVG file, through CAtomicFile; false with the reason in `error`.
+    bool WriteFrames(const QString& path, QString& error) const;
     // What an export ended with: "成功导出图片。", the reason it failed, or nothing when cancelled.
     void ReportExport(bool exported, const QString& error);
     // Command 57607: prints the canvas on the printer chosen in the print dialog.
@@ -142,6 +152,8 @@ private:
     // The canvas pixel under the pointer: the canvas is measured in device pixels.
     QPoint CanvasPoint(const QMouseEvent& event) const;
 
+    // Draws the background layer and the grid layer of a canvas of w x h pixels.
+    void DrawGridLayers(CDrawSurface& background, CDrawSurface& grid, int w, int h) const;
     // Makes a frames layer white with its border.
     void ClearFrames(CDrawSurface& layer) const;
     // The composition with the coloured picture over the background (or alone, with the

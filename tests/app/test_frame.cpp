@@ -145,6 +145,7 @@ private slots:
                                                  {{}, 0},
                                                  {u"导出彩色图片(&C)..."_s, 32774},
                                                  {u"导出火焰(&L)..."_s, 32778},
+                                                 {u"导出页框(SVG/PDF)..."_s, 32779},
                                                  {{}, 0},
                                                  {u"打印(&P)...\tCtrl+P"_s, 57607},
                                                  {u"打印预览(&V)"_s, 57609},
@@ -376,7 +377,7 @@ private slots:
         // otherwise. The recent-file entry is the framework's own; the print commands are left
         // to the tests of printing; the language submenu holds no command (test_language).
         const QList<int> handled = {57600, 57601, 57603, 57604, 57613, 57664, 57665, 59392,
-                                    59393, 32772, 32773, 32774, 32775, 32777, 32778};
+                                    59393, 32772, 32773, 32774, 32775, 32777, 32778, 32779};
         const QList<int> inapplicable = {57643, 57644, 57635, 57634, 57637, 32776};
         const QList<int> elsewhere = {57606, 57607, 57609};
         int items = 0;
