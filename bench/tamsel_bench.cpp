@@ -479,6 +479,13 @@ void PrintPosterFigures(CTamselDoc& threeDoc, CTamselDoc& threeOnDoc, double cha
                                                  cores, unusedCpuNs, &colourOn));
     }
     const double colourPeak = StatusBytes("VmHWM");
+    // The same picture at 16 bits a channel.
+    CColourOptions colour16;
+    colour16.depth = 16;
+    std::vector<double> colour16Cores;
+    for (int i = 0; i < kPosterRepeats; ++i)
+        colour16Cores.push_back(TimePosterExport(threeDoc, poster, kPosterInner, kPosterDensity,
+                                                 cores, unusedCpuNs, &colour16));
     const double posterSamples = double(kPosterInner + 20) * (kPosterInner + 20);
     const double colourNs = MedianOf(colourCores);
     const std::vector<std::pair<const char*, double>> colourFigures = {
@@ -487,6 +494,7 @@ void PrintPosterFigures(CTamselDoc& threeDoc, CTamselDoc& threeOnDoc, double cha
         {"colour_export_ratio", colourNs / posterPoints / chain},
         {"colour_export_ratio_all", colourNs * cores / posterPoints / chain},
         {"colour_export_ratio_all_on", MedianOf(colourCoresOn) * cores / posterPoints / chain},
+        {"colour_export_16_ratio_all", MedianOf(colour16Cores) * cores / posterPoints / chain},
         {"colour_export_cpu_ns_per_point", colourCpuNs / kPosterRepeats / posterPoints},
         {"colour_bytes_per_sample", (colourPeak - colourBefore) / posterSamples},
     };

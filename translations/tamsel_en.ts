@@ -75,6 +75,18 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>透明背景(&amp;T)</source>
+        <translation>&amp;Transparent background</translation>
+    </message>
+    <message>
+        <source>不画纸张和背景：像素的不透明度就是它的亮度，没有点落上的像素完全透明</source>
+        <translation>No paper or background: a pixel's opacity is its brightness, and pixels no point falls on are fully transparent</translation>
+    </message>
+    <message>
+        <source>每通道位数(&amp;B)：</source>
+        <translation>&amp;Bits per channel:</translation>
+    </message>
 </context>
 <context>
     <name>CColourOptions</name>
@@ -89,6 +101,10 @@
     <message>
         <source>没有名为“%1”的调色板，可用的有：%2。</source>
         <translation>There is no palette named “%1”; the palettes are: %2.</translation>
+    </message>
+    <message>
+        <source>每通道位数必须是 8 或 16，而不是 %1。</source>
+        <translation>The bits a channel must be 8 or 16, not %1.</translation>
     </message>
 </context>
 <context>
@@ -324,6 +340,23 @@ Exit codes: 0 success, 1 failure, 2 wrong command line. See man tamsel.
     <message>
         <source>--to-flame 需要 文档 参数和可选的 名称（tamsel --help 显示用法）。</source>
         <translation>--to-flame needs a DOCUMENT argument and, optionally, a NAME (tamsel --help shows the usage).</translation>
+    </message>
+    <message>
+        <source>  --depth 8|16          彩色图片每个通道的位数（默认 8）；16 位时暗处的
+                        层次更细
+  --transparent         彩色图片不画纸张和背景：像素的不透明度就是它的
+                        亮度，没有点落上的像素完全透明
+</source>
+        <translation>  --depth 8|16          the bits of each channel of a colour picture (default
+                        8); 16 bits keep finer shades where it is dark
+  --transparent         a colour picture without paper or background: a
+                        pixel's opacity is its brightness, and pixels no
+                        point falls on are fully transparent
+</translation>
+    </message>
+    <message>
+        <source>--depth 需要 8 或 16，而不是“%1”。</source>
+        <translation>--depth needs 8 or 16, not "%1".</translation>
     </message>
 </context>
 <context>
@@ -1282,6 +1315,18 @@ Exit codes: 0 success, 1 failure, 2 wrong command line. See man tamsel.
         <source>导出火焰</source>
         <translation>Export Flame</translation>
     </message>
+    <message>
+        <source>导出页框(SVG/PDF)...</source>
+        <translation>Export Frames (SVG/PDF)...</translation>
+    </message>
+    <message>
+        <source>把画布上的页框、网格与坐标轴导出为 SVG 或 PDF 矢量图</source>
+        <translation>Export the canvas's frames, grid and axes as an SVG or PDF vector picture</translation>
+    </message>
+    <message>
+        <source>导出页框</source>
+        <translation>Export Frames</translation>
+    </message>
 </context>
 <context>
     <name>COutputSet</name>
@@ -1672,6 +1717,14 @@ Exit codes: 0 success, 1 failure, 2 wrong command line. See man tamsel.
     <message>
         <source>成功导出火焰。</source>
         <translation>The flame was exported.</translation>
+    </message>
+    <message>
+        <source>SVG 矢量图(*.svg)|*.svg|PDF 文档(*.pdf)|*.pdf||</source>
+        <translation>SVG picture (*.svg)|*.svg|PDF document (*.pdf)|*.pdf||</translation>
+    </message>
+    <message>
+        <source>无法绘制画布的页框。</source>
+        <translation>The canvas's frames could not be drawn.</translation>
     </message>
 </context>
 <context>

@@ -50,79 +50,97 @@ using CommandLineOptions::WriteOutput;
 // Every form of the command line; the manual page tamsel(1) lists the same forms.
 QString HelpText()
 {
-    return QCoreApplication::translate(
-               "CConsoleCommands",
-               "用法：tamsel [文档]\n"
-               "      tamsel --render IFS文件 图片文件 [--seed N] [--threads N] [--entry 条目]\n"
-               "      tamsel --render IFS文件 图片.png --colour [--palette 名称] [--gamma G] "
-               "[--supersample N] [--weights equal|area|pages] [--seed N] [--threads N] "
-               "[--entry 条目]\n"
-               "      tamsel --info IFS文件或文档 [--json] [--threads N] [--entry 条目]\n"
-               "      tamsel --list IFS库\n"
-               "      tamsel --to-ifs 文档 条目\n"
-               "      tamsel --to-flame 文档 [名称] [--entry 条目]\n"
-               "      tamsel /p 文档\n"
-               "      tamsel /pt 文档 打印机 [驱动程序 [端口]]\n"
-               "      tamsel --help\n"
-               "      tamsel --version\n"
-               "\n"
-               "不带参数时打开 Tamsel 的窗口；给出文档（.ifst 文件，或 Tamsel 导出的 PNG 图片）\n"
-               "时在窗口中打开它。\n"
-               "\n"
-               "--render 不开窗口、也不需要显示器：读取当前目录下的设置文件 conf.ini，\n"
-               "像“导入IFS”那样把 IFS 文件导入一个空文档，再像勾选了“显示效果”的\n"
-               "“导出图片”那样画出吸引子，写入图片文件。图片格式由扩展名决定（.bmp、.png\n"
-               "等）。成功时打印一行摘要，退出码为 0；出错时在标准错误上打印一行原因，\n"
-               "退出码不为 0，也不留下不完整的图片文件。\n"
-               "IFS 文件可以是 IFS 文本文件、IFS 库（.ifs，用 --entry 选择条目）或 Tamsel\n"
-               "导出的 PNG 图片：图片按它带有的页和设置重画，没有 --seed 时用它的种子。\n"
-               "PNG 图片带有它的页、设置和给定的种子。\n"
-               "彩色的 PNG 图片（带有 TamselColour 文本块）写成 .png 时，不加选项也按它的选项\n"
-               "画成彩色。\n"
-               "--colour 画彩色的密度图（只能写成 .png）：每个点的颜色向产生它的变换的颜色\n"
-               "移动一半，每个像素的亮度按落在它上面的点数取对数，再做伽马校正。\n"
-               "\n"
-               "--info 不开窗口：像“IFS 信息”窗口那样计算 IFS 文本文件、IFS 库的条目（用\n"
-               "--entry 选择）或文档（.ifst）的各页行列式、压缩比、相似变换和不动点，以及\n"
-               "压缩性、相似维数、吸引子是否有界、包围盒及其误差和盒维数（weights 说明画图\n"
-               "时怎样选择变换），每项一行“键: 值”，每页一行。系数含 nan 或无穷大的画出页\n"
-               "列在 non_finite_pages 中，不计入系统的数字。\n"
-               "\n"
-               "/p 和 /pt 也不开窗口、不需要显示器：把文档的画布打印成一页，/p 用默认\n"
-               "打印机，/pt 用名为“打印机”的 CUPS 队列（驱动程序和端口可以给出，但不起\n"
-               "作用）。作业交给打印系统后退出码为 0，否则为 1，并在标准错误上打印一行原因。\n"
-               "\n"
-               "  --render              从命令行画图，需要 IFS文件 和 图片文件 两个参数\n"
-               "  --seed N              用 N（0 到 4294967295）作随机数种子而不是当前时间：\n"
-               "                        同样的输入得到逐字节相同的图片\n"
-               "  --entry 条目          画 IFS 库中这个名称的条目\n"
-               "  --threads N           用 N 个线程画图（默认用所有处理器核心）；线程数\n"
-               "                        不影响图片的内容\n"
-               "  --list                在标准输出上列出 IFS 库的条目名称，每行一个\n"
-               "  --colour              画彩色的密度图而不是四种颜色的图片（PNG）\n"
-               "  --palette 名称        变换颜色所取的调色板：%1（默认 %2）\n"
-               "  --gamma G             色调映射的伽马值，%3 到 %4（默认 2.2）\n"
-               "  --supersample N       每个像素每边 N 个采样，1 到 %5（默认 1），使边缘平滑\n"
-               "  --weights equal|area|pages  选择变换的机会：相等，与面积 |ad-bc| 成正比，或按\n"
-               "                        页的概率（默认：文档按概率选择映射时 pages，否则 area）\n"
-               "  --to-ifs              把文档（.ifst）的页作为 IFS 库中名为 条目 的一个条目\n"
-               "                        写到标准输出，供其他程序读取\n"
-               "  --to-flame            把文档（或 --render 能读的 IFS 文件）画图用的页作为火焰\n"
-               "                        （flam3 的 XML）写到标准输出，名称默认为文件名\n"
-               "  --info                打印 IFS 信息，需要一个 IFS文件 或 文档 参数\n"
-               "  --json                以 JSON 格式打印（与 --info 一起用）\n"
-               "  /p, -p, --print       在默认打印机上打印文档\n"
-               "  /pt, -pt, --print-to  在给出的打印机上打印文档\n"
-               "  -h, --help            显示本说明\n"
-               "  --version             显示程序的名称和版本\n"
-               "  --language zh_CN|en   本次运行的语言：中文（zh_CN）或英文（en）；不给出时用\n"
-               "                        “设置”菜单中选择的语言，默认中文\n"
-               "\n"
-               "退出码：0 成功，1 失败，2 命令行有误。详见 man tamsel。\n")
-        .arg(CColourOptions::PaletteNames().join(u", "_s), CColourOptions::PaletteNames().first())
-        .arg(CColourOptions::kMinGamma)
-        .arg(CColourOptions::kMaxGamma)
-        .arg(CColourOptions::kMaxSupersample);
+    QString help =
+        QCoreApplication::translate(
+            "CConsoleCommands",
+            "用法：tamsel [文档]\n"
+            "      tamsel --render IFS文件 图片文件 [--seed N] [--threads N] [--entry 条目]\n"
+            "      tamsel --render IFS文件 图片.png --colour [--palette 名称] [--gamma G] "
+            "[--supersample N] [--weights equal|area|pages] [--seed N] [--threads N] "
+            "[--entry 条目]\n"
+            "      tamsel --info IFS文件或文档 [--json] [--threads N] [--entry 条目]\n"
+            "      tamsel --list IFS库\n"
+            "      tamsel --to-ifs 文档 条目\n"
+            "      tamsel --to-flame 文档 [名称] [--entry 条目]\n"
+            "      tamsel /p 文档\n"
+            "      tamsel /pt 文档 打印机 [驱动程序 [端口]]\n"
+            "      tamsel --help\n"
+            "      tamsel --version\n"
+            "\n"
+            "不带参数时打开 Tamsel 的窗口；给出文档（.ifst 文件，或 Tamsel 导出的 PNG 图片）\n"
+            "时在窗口中打开它。\n"
+            "\n"
+            "--render 不开窗口、也不需要显示器：读取当前目录下的设置文件 conf.ini，\n"
+            "像“导入IFS”那样把 IFS 文件导入一个空文档，再像勾选了“显示效果”的\n"
+            "“导出图片”那样画出吸引子，写入图片文件。图片格式由扩展名决定（.bmp、.png\n"
+            "等）。成功时打印一行摘要，退出码为 0；出错时在标准错误上打印一行原因，\n"
+            "退出码不为 0，也不留下不完整的图片文件。\n"
+            "IFS 文件可以是 IFS 文本文件、IFS 库（.ifs，用 --entry 选择条目）或 Tamsel\n"
+            "导出的 PNG 图片：图片按它带有的页和设置重画，没有 --seed 时用它的种子。\n"
+            "PNG 图片带有它的页、设置和给定的种子。\n"
+            "彩色的 PNG 图片（带有 TamselColour 文本块）写成 .png 时，不加选项也按它的选项\n"
+            "画成彩色。\n"
+            "--colour 画彩色的密度图（只能写成 .png）：每个点的颜色向产生它的变换的颜色\n"
+            "移动一半，每个像素的亮度按落在它上面的点数取对数，再做伽马校正。\n"
+            "\n"
+            "--info 不开窗口：像“IFS 信息”窗口那样计算 IFS 文本文件、IFS 库的条目（用\n"
+            "--entry 选择）或文档（.ifst）的各页行列式、压缩比、相似变换和不动点，以及\n"
+            "压缩性、相似维数、吸引子是否有界、包围盒及其误差和盒维数（weights 说明画图\n"
+            "时怎样选择变换），每项一行“键: 值”，每页一行。系数含 nan 或无穷大的画出页\n"
+            "列在 non_finite_pages 中，不计入系统的数字。\n"
+            "\n"
+            "/p 和 /pt 也不开窗口、不需要显示器：把文档的画布打印成一页，/p 用默认\n"
+            "打印机，/pt 用名为“打印机”的 CUPS 队列（驱动程序和端口可以给出，但不起\n"
+            "作用）。作业交给打印系统后退出码为 0，否则为 1，并在标准错误上打印一行原因。\n"
+            "\n"
+            "  --render              从命令行画图，需要 IFS文件 和 图片文件 两个参数\n"
+            "  --seed N              用 N（0 到 4294967295）作随机数种子而不是当前时间：\n"
+            "                        同样的输入得到逐字节相同的图片\n"
+            "  --entry 条目          画 IFS 库中这个名称的条目\n"
+            "  --threads N           用 N 个线程画图（默认用所有处理器核心）；线程数\n"
+            "                        不影响图片的内容\n"
+            "  --list                在标准输出上列出 IFS 库的条目名称，每行一个\n"
+            "  --colour              画彩色的密度图而不是四种颜色的图片（PNG）\n"
+            "  --palette 名称        变换颜色所取的调色板：%1（默认 %2）\n"
+            "  --gamma G             色调映射的伽马值，%3 到 %4（默认 2.2）\n"
+            "  --supersample N       每个像素每边 N 个采样，1 到 %5（默认 1），使边缘平滑\n"
+            "  --weights equal|area|pages  选择变换的机会：相等，与面积 |ad-bc| 成正比，或按\n"
+            "                        页的概率（默认：文档按概率选择映射时 pages，否则 area）\n"
+            "  --to-ifs              把文档（.ifst）的页作为 IFS 库中名为 条目 的一个条目\n"
+            "                        写到标准输出，供其他程序读取\n"
+            "  --to-flame            把文档（或 --render 能读的 IFS 文件）画图用的页作为火焰\n"
+            "                        （flam3 的 XML）写到标准输出，名称默认为文件名\n"
+            "  --info                打印 IFS 信息，需要一个 IFS文件 或 文档 参数\n"
+            "  --json                以 JSON 格式打印（与 --info 一起用）\n"
+            "  /p, -p, --print       在默认打印机上打印文档\n"
+            "  /pt, -pt, --print-to  在给出的打印机上打印文档\n"
+            "  -h, --help            显示本说明\n"
+            "  --version             显示程序的名称和版本\n"
+            "  --language zh_CN|en   本次运行的语言：中文（zh_CN）或英文（en）；不给出时用\n"
+            "                        “设置”菜单中选择的语言，默认中文\n"
+            "\n"
+            "退出码：0 成功，1 失败，2 命令行有误。详见 man tamsel。\n")
+            .arg(CColourOptions::PaletteNames().join(u", "_s),
+                 CColourOptions::PaletteNames().first())
+            .arg(CColourOptions::kMinGamma)
+            .arg(CColourOptions::kMaxGamma)
+            .arg(CColourOptions::kMaxSupersample);
+    // The switches of the picture's depth and transparency, in the form of --colour and among
+    // the options after --weights.
+    const QString weights = u"[--weights equal|area|pages]"_s;
+    const qsizetype form = help.indexOf(weights);
+    if (form >= 0)
+        help.insert(form + weights.size(), u" [--depth 8|16] [--transparent]"_s);
+    const qsizetype options = help.indexOf(u"\n  --to-ifs "_s);
+    if (options >= 0)
+        help.insert(options + 1,
+                    QCoreApplication::translate(
+                        "CConsoleCommands",
+                        "  --depth 8|16          彩色图片每个通道的位数（默认 8）；16 位时暗处的\n"
+                        "                        层次更细\n"
+                        "  --transparent         彩色图片不画纸张和背景：像素的不透明度就是它的\n"
+                        "                        亮度，没有点落上的像素完全透明\n"));
+    return help;
 }
 
 // The progress line; what is written on standard output goes through WriteOutput.
@@ -292,11 +310,13 @@ struct Switches
     const QCommandLineOption gamma{u"gamma"_s, QString(), u"G"_s};
     const QCommandLineOption supersample{u"supersample"_s, QString(), u"N"_s};
     const QCommandLineOption weights{u"weights"_s, QString(), u"equal|area|pages"_s};
+    const QCommandLineOption depth{u"depth"_s, QString(), u"8|16"_s};
+    const QCommandLineOption transparent{u"transparent"_s};
 
     void AddTo(QCommandLineParser& parser) const
     {
         parser.addOptions({render, seed, threads, entry, list, toIfs, toFlame, help, version,
-                           colour, palette, gamma, supersample, weights});
+                           colour, palette, gamma, supersample, weights, depth, transparent});
     }
 };
 
@@ -312,7 +332,8 @@ bool ColourOptions(const QCommandLineParser& parser, const Switches& switches,
     const QCommandLineOption& supersample = switches.supersample;
     const QCommandLineOption& weights = switches.weights;
     if (!parser.isSet(switches.colour) && !carried) {
-        for (const QCommandLineOption* option : {&palette, &gamma, &supersample, &weights})
+        for (const QCommandLineOption* option :
+             {&palette, &gamma, &supersample, &weights, &switches.depth, &switches.transparent})
             if (parser.isSet(*option)) {
                 Fail(
                     QCoreApplication::translate("CConsoleCommands", "--%1 只能与 --colour 一起用。")
@@ -355,6 +376,18 @@ bool ColourOptions(const QCommandLineParser& parser, const Switches& switches,
              kUsageError);
         return false;
     }
+    if (parser.isSet(switches.depth)) {
+        colourOptions.depth = parser.value(switches.depth).toInt(&ok);
+        if (!ok || !CColourOptions::IsDepth(colourOptions.depth)) {
+            Fail(QCoreApplication::translate("CConsoleCommands",
+                                             "--depth 需要 8 或 16，而不是“%1”。")
+                     .arg(parser.value(switches.depth)),
+                 kUsageError);
+            return false;
+        }
+    }
+    if (parser.isSet(switches.transparent))
+        colourOptions.transparent = true;
     QString error;
     if (!colourOptions.Check(error)) {
         Fail(error, kUsageError);

@@ -4,12 +4,14 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QSpinBox;
 
 // "导出彩色图片": the few choices of a coloured picture (palette, gamma, samples a side, how
-// points are shared among the maps) before its file is chosen. The choices are remembered in the
+// points are shared among the maps, bits a channel, a transparent background) before its file
+// is chosen. The choices are remembered in the
 // program's profile for the next export.
 class CColourExportDlg : public QDialog
 {
@@ -27,6 +29,8 @@ public:
 
     QComboBox* PaletteBox() const { return m_pPalette; }
     QSpinBox* SupersampleBox() const { return m_pSupersample; }
+    QComboBox* DepthBox() const { return m_pDepth; }
+    QCheckBox* TransparentBox() const { return m_pTransparent; }
 
     void accept() override;
 
@@ -36,5 +40,7 @@ private:
     QComboBox* m_pPalette = nullptr;
     QDoubleSpinBox* m_pGamma = nullptr;
     QSpinBox* m_pSupersample = nullptr;
-    QComboBox* m_pWeights = nullptr;
+    QComboBox* m_pDepth = nullptr;
+    QCheckBox* m_pTransparent = nullptr;
+    QComboBox* m_pWeights = nullptr; // the last box made
 };

@@ -19,15 +19,19 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
 
 namespace {
 
-// The rows of 8-bit red, green and blue of the picture: the fill of the plain export with the
-// samples laid over it, the mean of each pixel's scale x scale samples. Rows are made on several
-// threads at once, each worker with a fill row of its own.
+// The rows of the picture, red, green and blue (and alpha when transparent) of 8 or 16 bits,
+// the high byte first: the fill of the plain export with the samples laid over it, the mean of
+// each pixel's scale x scale samples; when transparent no fill, a sample's alpha its brightness
+// and its colour the palette's, a pixel's alpha the mean of its samples' and its colour their
+// mean weighted by their alphas. Rows are made on several threads at once, each worker with a
+// fill row of its own.
 class CColourRows
 {
 public:
@@ -39,9 +43,17 @@ public:
           m_nTotalHeight(totalHeight), m_bValid(m_tone.IsValid())
     {
         static_assert(CColourOptions::kMaxSupersample == 4);
-        constexpr MakeRowOf kMakeRowOf[] = {&CColourRows::MakeRow<1>, &CColourRows::MakeRow<2>,
-                                            &CColourRows::MakeRow<3>, &CColourRows::MakeRow<4>};
-        m_makeRowOf = kMakeRowOf[std::clamp(scale, 1, 4) - 1];
+        constexpr MakeRowOf kMakeRowOf[2][2][4] = {
+            {{&CColourRows::MakeRow<1, false, false>, &CColourRows::MakeRow<2, false, false>,
+              &CColourRows::MakeRow<3, false, false>, &CColourRows::MakeRow<4, false, false>},
+             {&CColourRows::MakeRow<1, false, true>, &CColourRows::MakeRow<2, false, true>,
+              &CColourRows::MakeRow<3, false, true>, &CColourRows::MakeRow<4, false, true>}},
+            {{&CColourRows::MakeRow<1, true, false>, &CColourRows::MakeRow<2, true, false>,
+              &CColourRows::MakeRow<3, true, false>, &CColourRows::MakeRow<4, true, false>},
+             {&CColourRows::MakeRow<1, true, true>, &CColourRows::MakeRow<2, true, true>,
+              &CColourRows::MakeRow<3, true, true>, &CColourRows::MakeRow<4, true, true>}}};
+        m_makeRowOf =
+            kMakeRowOf[options.depth == 16][options.transparent][std::clamp(scale, 1, 4) - 1];
         m_fills = std::vector<CDrawSurface>(std::size_t(std::max(threads, 1)));
         for (CDrawSurface& fill : m_fills)
             if (!fill.Create(totalWidth, 1))
@@ -53,22 +65,41 @@ public:
     // The tone map for samples of which the most hit has `maxCount` hits.
     void Tone(std::uint32_t maxCount) { m_tone.SetMaxCount(maxCount); }
 
-    // Row y into rgb, on the worker's fill row.
-    void Make(int y, std::uint8_t* rgb, int worker)
+    // Row y into `row`, on the worker's fill row.
+    void Make(int y, std::uint8_t* row, int worker)
     {
-        (this->*m_makeRowOf)(y, m_fills[std::size_t(worker)], rgb);
+        (this->*m_makeRowOf)(y, m_fills[std::size_t(worker)], row);
     }
 
 private:
-    // A row of the picture, kScale x kScale samples a pixel.
-    template <int kScale> void MakeRow(int y, CDrawSurface& fillRow, std::uint8_t* rgb) const
+    // Channel c of pixel x: a byte, or two with the high one first.
+    template <bool kWide, bool kAlpha>
+    static void Put(std::uint8_t* row, int x, int c, unsigned value)
     {
-        CAttractorRenderer::FillExport(fillRow, m_settings.m_clrPaper, m_settings.m_clrBackground,
-                                       m_settings.m_nExportWidth, m_settings.m_nExportHeight,
-                                       m_settings.m_nMarginLeft, m_settings.m_nMarginTop,
-                                       m_nTotalWidth, m_nTotalHeight, y);
-        const std::uint32_t* fill = fillRow.Bits();
+        constexpr std::size_t channels = kAlpha ? 4 : 3;
+        const std::size_t at = std::size_t(x) * channels + std::size_t(c);
+        if constexpr (kWide) {
+            row[at * 2] = std::uint8_t(value >> 8);
+            row[at * 2 + 1] = std::uint8_t(value);
+        } else {
+            row[at] = std::uint8_t(value);
+        }
+    }
+
+    // A row of the picture, kScale x kScale samples a pixel.
+    template <int kScale, bool kWide, bool kAlpha>
+    void MakeRow(int y, CDrawSurface& fillRow, std::uint8_t* row) const
+    {
+        const std::uint32_t* fill = nullptr;
+        if constexpr (!kAlpha) {
+            CAttractorRenderer::FillExport(
+                fillRow, m_settings.m_clrPaper, m_settings.m_clrBackground,
+                m_settings.m_nExportWidth, m_settings.m_nExportHeight, m_settings.m_nMarginLeft,
+                m_settings.m_nMarginTop, m_nTotalWidth, m_nTotalHeight, y);
+            fill = fillRow.Bits();
+        }
         constexpr int scale = kScale;
+        constexpr unsigned unit = kWide ? 257 : 1;
         for (int x = 0; x < m_nTotalWidth;) {
             // The pixels from x on whose samples lie on the same pages of memory, and whether
             // one of those has a hit: pages without are the fill's colours.
@@ -80,40 +111,94 @@ private:
                 hit = hit || pageHit;
             }
             if (!hit && end > x) {
-                for (; x < end; ++x) {
-                    const COLORREF base = ColorFromPixel(fill[x]);
-                    rgb[std::size_t(x) * 3] = GetRValue(base);
-                    rgb[std::size_t(x) * 3 + 1] = GetGValue(base);
-                    rgb[std::size_t(x) * 3 + 2] = GetBValue(base);
+                if constexpr (kAlpha) {
+                    const std::size_t bytes = 4 * (kWide ? 2 : 1);
+                    std::memset(row + std::size_t(x) * bytes, 0, std::size_t(end - x) * bytes);
+                    x = end;
+                } else {
+                    for (; x < end; ++x) {
+                        const COLORREF base = ColorFromPixel(fill[x]);
+                        Put<kWide, kAlpha>(row, x, 0, GetRValue(base) * unit);
+                        Put<kWide, kAlpha>(row, x, 1, GetGValue(base) * unit);
+                        Put<kWide, kAlpha>(row, x, 2, GetBValue(base) * unit);
+                    }
                 }
                 continue;
             }
-            MakePixels<kScale>(y, fill, x, std::max(end, x + 1), rgb);
+            MakePixels<kScale, kWide, kAlpha>(y, fill, x, std::max(end, x + 1), row);
             x = std::max(end, x + 1);
         }
     }
 
     // Pixels first .. end - 1 of row y from their samples; the scale a constant, so that their
     // mean is a multiplication.
-    template <int kScale>
-    void MakePixels(int y, const std::uint32_t* fill, int first, int end, std::uint8_t* rgb) const
+    template <int kScale, bool kWide, bool kAlpha>
+    void MakePixels(int y, const std::uint32_t* fill, int first, int end, std::uint8_t* row) const
     {
         constexpr int scale = kScale, samplesPerPixel = scale * scale;
         for (int x = first; x < end; ++x) {
-            const COLORREF base = ColorFromPixel(fill[x]);
-            int sum[3] = {0, 0, 0};
-            for (int sy = 0; sy < scale; ++sy) {
-                for (int sx = 0; sx < scale; ++sx) {
-                    const COLORREF colour =
-                        m_tone.Over(base, m_samples.Sample(x * scale + sx, y * scale + sy));
-                    sum[0] += GetRValue(colour);
-                    sum[1] += GetGValue(colour);
-                    sum[2] += GetBValue(colour);
+            if constexpr (kAlpha) {
+                constexpr double full = kWide ? 65535.0 : 255.0, unit = kWide ? 257.0 : 1.0;
+                double alpha = 0, sum[3] = {0, 0, 0};
+                for (int sy = 0; sy < scale; ++sy) {
+                    for (int sx = 0; sx < scale; ++sx) {
+                        COLORREF colour = 0;
+                        const double brightness =
+                            m_tone.Lit(m_samples.Sample(x * scale + sx, y * scale + sy), colour);
+                        alpha += brightness;
+                        sum[0] += brightness * GetRValue(colour);
+                        sum[1] += brightness * GetGValue(colour);
+                        sum[2] += brightness * GetBValue(colour);
+                    }
                 }
+                // A pixel with a hit is never quite transparent.
+                const unsigned a =
+                    alpha > 0 ? std::max(1u, unsigned(full * alpha / samplesPerPixel + 0.5)) : 0;
+                for (int c = 0; c < 3; ++c)
+                    Put<kWide, kAlpha>(row, x, c,
+                                       alpha > 0 ? unsigned(sum[c] / alpha * unit + 0.5) : 0);
+                Put<kWide, kAlpha>(row, x, 3, a);
+            } else if constexpr (kWide) {
+                const COLORREF base = ColorFromPixel(fill[x]);
+                const int wideBase[3] = {GetRValue(base) * 257, GetGValue(base) * 257,
+                                         GetBValue(base) * 257};
+                int sum[3] = {0, 0, 0};
+                for (int sy = 0; sy < scale; ++sy) {
+                    for (int sx = 0; sx < scale; ++sx) {
+                        const std::uint64_t sample =
+                            m_samples.Sample(x * scale + sx, y * scale + sy);
+                        if (CColourSamples::Count(sample) == 0) {
+                            for (int c = 0; c < 3; ++c)
+                                sum[c] += wideBase[c];
+                            continue;
+                        }
+                        COLORREF colour = 0;
+                        const double brightness = m_tone.Lit(sample, colour);
+                        const CColourExport::Colour16 wide =
+                            CColourExport::Blend16(base, colour, brightness);
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += wide[std::size_t(c)];
+                    }
+                }
+                for (int c = 0; c < 3; ++c)
+                    Put<kWide, kAlpha>(row, x, c,
+                                       unsigned((sum[c] + samplesPerPixel / 2) / samplesPerPixel));
+            } else {
+                const COLORREF base = ColorFromPixel(fill[x]);
+                int sum[3] = {0, 0, 0};
+                for (int sy = 0; sy < scale; ++sy) {
+                    for (int sx = 0; sx < scale; ++sx) {
+                        const COLORREF colour =
+                            m_tone.Over(base, m_samples.Sample(x * scale + sx, y * scale + sy));
+                        sum[0] += GetRValue(colour);
+                        sum[1] += GetGValue(colour);
+                        sum[2] += GetBValue(colour);
+                    }
+                }
+                for (int c = 0; c < 3; ++c)
+                    row[std::size_t(x) * 3 + std::size_t(c)] =
+                        std::uint8_t((sum[c] + samplesPerPixel / 2) / samplesPerPixel);
             }
-            for (int c = 0; c < 3; ++c)
-                rgb[std::size_t(x) * 3 + std::size_t(c)] =
-                    std::uint8_t((sum[c] + samplesPerPixel / 2) / samplesPerPixel);
         }
     }
 
@@ -211,14 +296,15 @@ public:
         CColourRows& rows = *m_rows;
         return CExportWriter::WritePng(
             file, Png(plan),
-            [&rows](int y, std::uint8_t* rgb, int worker) { rows.Make(y, rgb, worker); }, progress,
+            [&rows](int y, std::uint8_t* row, int worker) { rows.Make(y, row, worker); }, progress,
             text, threads);
     }
 
 private:
-    static CExportWriter::PngPicture Png(const CExportJob::CPlan& plan)
+    CExportWriter::PngPicture Png(const CExportJob::CPlan& plan) const
     {
-        return {int(plan.totalWidth), int(plan.totalHeight), std::nullopt};
+        return {int(plan.totalWidth), int(plan.totalHeight), std::nullopt, m_options.depth,
+                m_options.transparent};
     }
 
     const CColourOptions& m_options;

@@ -21,7 +21,8 @@ class CTamselDoc;
 class CColourExport
 {
 public:
-    // Draws the picture and writes it to `path` as an 8-bit RGB PNG with the pages, settings and
+    // Draws the picture and writes it to `path` as an RGB PNG (RGBA when transparent, 8 or 16 bits
+    // a channel as the options say) with the pages, settings and
     // seed of the document (CIfsPicture). The contract of CExportJob::Run: false with a
     // reason, false with an empty reason when cancelled through the runner's progress, and an
     // existing file stays as it was unless the new one is complete. The same seed gives the
@@ -44,4 +45,17 @@ public:
     static double Brightness(std::uint32_t count, std::uint32_t maxCount, double gamma);
     // `colour` laid over `base` with `brightness` (0: base, 1: colour), each channel rounded.
     static COLORREF Blend(COLORREF base, COLORREF colour, double brightness);
+    // The same at 16 bits a channel: the 8-bit channels taken as 0..65535 (x 257), the blend
+    // rounded to 0..65535, red, green and blue.
+    using Colour16 = std::array<std::uint16_t, 3>;
+    static Colour16 Blend16(COLORREF base, COLORREF colour, double brightness)
+    {
+        // Both ends are whole and the result lies between them: half up is half away from zero.
+        const auto channel = [brightness](int from, int to) {
+            return std::uint16_t(int(from * 257 + (to - from) * 257 * brightness + 0.5));
+        };
+        return {channel(GetRValue(base), GetRValue(colour)),
+                channel(GetGValue(base), GetGValue(colour)),
+                channel(GetBValue(base), GetBValue(colour))};
+    }
 };

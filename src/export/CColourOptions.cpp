@@ -37,6 +37,8 @@ constexpr char16_t kPaletteKey[] = u"Palette";
 constexpr char16_t kGammaKey[] = u"Gamma";
 constexpr char16_t kSupersampleKey[] = u"Supersample";
 constexpr char16_t kWeightsKey[] = u"Weights";
+constexpr char16_t kDepthKey[] = u"Depth";
+constexpr char16_t kTransparentKey[] = u"Transparent";
 
 } // namespace
 
@@ -88,6 +90,12 @@ bool CColourOptions::Check(QString& error) const
                     .arg(supersample);
         return false;
     }
+    if (!IsDepth(depth)) {
+        error =
+            QCoreApplication::translate("CColourOptions", "每通道位数必须是 8 或 16，而不是 %1。")
+                .arg(depth);
+        return false;
+    }
     if (!palette.isEmpty() && !PaletteNames().contains(palette)) {
         error =
             QCoreApplication::translate("CColourOptions", "没有名为“%1”的调色板，可用的有：%2。")
@@ -120,10 +128,15 @@ CColourOptions::Palette CColourOptions::Colours() const
 QString CColourOptions::Text() const
 {
     const QString name = palette.isEmpty() ? PaletteNames().first() : palette;
-    return u"%1: %2\n%3: %4\n%5: %6\n%7: %8\n"_s.arg(
+    QString text = u"%1: %2\n%3: %4\n%5: %6\n%7: %8\n"_s.arg(
         QStringView(kPaletteKey), name, QStringView(kGammaKey),
         QString::number(gamma, 'g', QLocale::FloatingPointShortest), QStringView(kSupersampleKey),
         QString::number(supersample), QStringView(kWeightsKey), WeightsName(weights));
+    if (depth != CColourOptions().depth)
+        text += u"%1: %2\n"_s.arg(QStringView(kDepthKey)).arg(depth);
+    if (transparent)
+        text += u"%1: yes\n"_s.arg(QStringView(kTransparentKey));
+    return text;
 }
 
 CColourOptions CColourOptions::FromText(QStringView text)
@@ -148,6 +161,11 @@ CColourOptions CColourOptions::FromText(QStringView text)
                 ok && read >= 1 && read <= kMaxSupersample ? read : defaults.supersample;
         } else if (key == kWeightsKey && !ParseWeights(value, options.weights)) {
             options.weights = defaults.weights;
+        } else if (key == kDepthKey) {
+            const int read = value.toInt(&ok);
+            options.depth = ok && IsDepth(read) ? read : defaults.depth;
+        } else if (key == kTransparentKey) {
+            options.transparent = value == u"yes"_s;
         }
     }
     return options;

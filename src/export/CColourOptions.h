@@ -34,6 +34,13 @@ struct CColourOptions
     double gamma = 2.2;
     int supersample = 1;
     Weights weights = Weights::Area;
+    int depth = 8; // bits a channel: 8 or 16
+    // Without paper or background: a pixel's alpha is its brightness, its colour the palette's.
+    bool transparent = false;
+
+    static bool IsDepth(int bits) { return bits == 8 || bits == 16; }
+    // The default picture: 8 bits a channel over the paper, made as it always was.
+    bool IsPlain() const { return depth == 8 && !transparent; }
 
     // The built-in palettes, all lowercase ASCII; the first is the default.
     static QStringList PaletteNames();
@@ -52,7 +59,8 @@ struct CColourOptions
     // colour coordinate 0 to 1.
     Palette Colours() const;
     // The options as a picture records them (CIfsPicture::kColourKey): one "key: value" line
-    // each, the gamma in the fewest digits that read back as the same double.
+    // each, the gamma in the fewest digits that read back as the same double; the depth and the
+    // transparency only when they are not the default.
     QString Text() const;
     // The options of such a text; a line that is missing, unknown or out of range leaves that
     // option at its default, so that any text gives options that Check() accepts.

@@ -27,18 +27,26 @@ void CColourTone::SetMaxCount(std::uint32_t maxCount)
         m_brightness[n] = CColourExport::Brightness(std::uint32_t(n), maxCount, m_fGamma);
 }
 
-COLORREF CColourTone::Over(COLORREF base, std::uint64_t sample) const
+double CColourTone::Lit(std::uint64_t sample, COLORREF& colour) const
 {
     const std::uint32_t count = CColourSamples::Count(sample);
     if (count == 0)
-        return base;
+        return 0;
     const double brightness = count < m_brightness.size()
                                   ? m_brightness[count]
                                   : CColourExport::Brightness(count, m_nMaxCount, m_fGamma);
     // The mean colour coordinate, rounded to the nearest.
     const std::uint64_t mean =
         (std::uint64_t(CColourSamples::ColourSum(sample)) + count / 2) / count;
-    const COLORREF colour =
-        m_palette[std::min<std::size_t>(mean, CColourOptions::kPaletteSize - 1)];
+    colour = m_palette[std::min<std::size_t>(mean, CColourOptions::kPaletteSize - 1)];
+    return brightness;
+}
+
+COLORREF CColourTone::Over(COLORREF base, std::uint64_t sample) const
+{
+    if (CColourSamples::Count(sample) == 0)
+        return base;
+    COLORREF colour = 0;
+    const double brightness = Lit(sample, colour);
     return CColourExport::Blend(base, colour, brightness);
 }

@@ -22,6 +22,9 @@ public:
     std::uint32_t MaxCount() const { return m_nMaxCount; }
     // The colour of a pixel of one sample, `sample`, over `base`: base itself without hits.
     COLORREF Over(COLORREF base, std::uint64_t sample) const;
+    // The brightness of one sample, 0 without hits, and when it has hits its mean colour in the
+    // palette, what Over() lays over the base.
+    double Lit(std::uint64_t sample, COLORREF& colour) const;
 
 private:
     // Counts below this have their brightness looked up.

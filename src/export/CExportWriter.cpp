@@ -74,9 +74,11 @@ bool WritePngHead(QIODevice& device, const CExportWriter::PngPicture& picture,
     }
     png_set_write_fn(png, &device, PngWrite, PngFlush);
     png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height),
-                 picture.palette ? 2 : 8,
-                 picture.palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 picture.palette ? 2 : picture.depth,
+                 picture.palette ? PNG_COLOR_TYPE_PALETTE
+                 : picture.alpha ? PNG_COLOR_TYPE_RGB_ALPHA
+                                 : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (picture.palette) {
         std::array<png_color, CExportRows::kColours> palette;
         for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -120,7 +122,7 @@ CPngPieces::Layout PiecesLayout(const CExportWriter::PngPicture& picture)
     layout.rowBytes = picture.RowBytes();
     layout.height = picture.height;
     layout.filter = picture.palette ? PNG_FILTER_VALUE_NONE : PNG_FILTER_VALUE_SUB;
-    layout.pixelBytes = picture.palette ? 1 : 3;
+    layout.pixelBytes = picture.palette ? 1 : int(picture.PixelBytes());
     layout.level = 1;
     layout.strategy = Z_RLE;
     return layout;
@@ -130,7 +132,7 @@ CPngPieces::Layout PiecesLayout(const CExportWriter::PngPicture& picture)
 
 std::size_t CExportWriter::PngPicture::RowBytes() const
 {
-    return palette ? (std::size_t(width) + 3) / 4 : std::size_t(width) * 3;
+    return palette ? (std::size_t(width) + 3) / 4 : std::size_t(width) * PixelBytes();
 }
 
 std::uint64_t CExportWriter::PngThreadBytes(const PngPicture& picture)

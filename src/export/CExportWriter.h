@@ -17,11 +17,11 @@ class CExportProgress;
 class QIODevice;
 
 // Encoders that stream an exported picture row by row, so no whole picture is ever held in
-// memory: a PNG (four palette colours at two bits a pixel, or 8-bit red, green and blue) made and
-// deflated in pieces on several threads (CPngPieces), its header and texts through libpng, and a
-// BMP of four bits per pixel from its palette rows (CExportRows), written directly. Each row adds
-// its width to the progress; a cancel request stops the encoder at the next row. False when a
-// write failed or on cancel.
+// memory: a PNG (four palette colours at two bits a pixel, or red, green, blue and perhaps alpha
+// of 8 or 16 bits) made and deflated in pieces on several threads (CPngPieces), its header and
+// texts through libpng, and a BMP of four bits per pixel from its palette rows (CExportRows),
+// written directly. Each row adds its width to the progress; a cancel request stops the encoder
+// at the next row. False when a write failed or on cancel.
 class CExportWriter
 {
 public:
@@ -29,14 +29,21 @@ public:
     static std::uint64_t BmpFileSize(long long width, long long height);
 
     // The pixels of a PNG picture: with a palette, two bits a pixel (four to a byte, the first in
-    // the high bits, as CExportRows::PackedIndices gives them); else three bytes, red, green and
-    // blue.
+    // the high bits, as CExportRows::PackedIndices gives them); else red, green, blue and with
+    // `alpha` an alpha channel, each of `depth` bits (8, or 16 with the high byte first).
     struct PngPicture
     {
         int width = 0;
         int height = 0;
         std::optional<std::array<COLORREF, CExportRows::kColours>> palette;
+        int depth = 8;
+        bool alpha = false;
 
+        // The bytes of a pixel without a palette.
+        std::size_t PixelBytes() const
+        {
+            return std::size_t(alpha ? 4 : 3) * (depth == 16 ? 2 : 1);
+        }
         std::size_t RowBytes() const;
     };
     // Writes row y of the picture, RowBytes() bytes, to `row`; called on several threads at

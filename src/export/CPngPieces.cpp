@@ -5,6 +5,10 @@
 
 #include <QIODevice>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -28,6 +32,63 @@ void SubFilter(const std::uint8_t* row, std::size_t bytes, std::size_t pixelByte
     }
     for (; i < bytes; ++i)
         filtered[i] = std::uint8_t(row[i] - row[i - pixelBytes]);
+}
+
+#if defined(__x86_64__)
+// The sum of the eight 32-bit lanes of v.
+__attribute__((target("avx2"))) std::uint32_t LaneSum(__m256i v)
+{
+    const __m128i half = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    const __m128i quarter = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0x4E));
+    return std::uint32_t(
+        _mm_cvtsi128_si32(_mm_add_epi32(quarter, _mm_shuffle_epi32(quarter, 0xB1))));
+}
+
+// The adler32 of `bytes`, as zlib's adler32(1, data, bytes) is, 32 bytes at a time with AVX2:
+// s1 adds the bytes, s2 the bytes each weighed by how many of the block's bytes follow it and
+// 32 times s1 before the block; both reduced modulo 65521 before 32 bits could overflow.
+__attribute__((target("avx2"))) uLong Adler32Avx2(const std::uint8_t* data, std::size_t bytes)
+{
+    constexpr std::uint32_t kBase = 65521;
+    constexpr std::size_t kBlock = 32, kMaxBlocks = 5552 / kBlock;
+    std::uint32_t s1 = 1, s2 = 0;
+    const __m256i taps =
+        _mm256_set_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
+    const __m256i ones = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();
+    std::size_t blocks = bytes / kBlock;
+    while (blocks > 0) {
+        const std::size_t n = std::min(blocks, kMaxBlocks);
+        blocks -= n;
+        __m256i before = _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, int(s1 * n));
+        __m256i v1 = zero, v2 = _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, int(s2));
+        for (std::size_t i = 0; i < n; ++i, data += kBlock) {
+            const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+            before = _mm256_add_epi32(before, v1);
+            v1 = _mm256_add_epi32(v1, _mm256_sad_epu8(block, zero));
+            v2 = _mm256_add_epi32(v2, _mm256_madd_epi16(_mm256_maddubs_epi16(block, taps), ones));
+        }
+        v2 = _mm256_add_epi32(v2, _mm256_slli_epi32(before, 5));
+        s1 = (s1 + LaneSum(v1)) % kBase;
+        s2 = LaneSum(v2) % kBase;
+    }
+    for (std::size_t i = 0; i < bytes % kBlock; ++i) {
+        s1 += data[i];
+        s2 += s1;
+    }
+    return uLong((s2 % kBase) << 16 | (s1 % kBase));
+}
+#endif
+
+// The adler32 of a piece's bytes.
+uLong Adler32(const std::uint8_t* data, std::size_t bytes)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return Adler32Avx2(data, bytes);
+#endif
+    return adler32_z(adler32(0, nullptr, 0), data, z_size_t(bytes));
 }
 
 bool WriteBytes(QIODevice& device, const void* data, std::size_t size)
@@ -217,19 +278,22 @@ bool CPngPieces::Make(CSlot& slot, const Rows& rows, CExportProgress& progress, 
 
 bool CPngPieces::Deflate(CSlot& slot, bool last) const
 {
-    slot.adler = adler32(adler32(0, nullptr, 0), slot.input.data(), uInt(slot.input.size()));
+    slot.adler = Adler32(slot.input.data(), slot.input.size());
     z_stream& stream = slot.stream;
     if (deflateReset(&stream) != Z_OK)
         return false;
-    slot.output.resize(deflateBound(&stream, uLong(slot.input.size())) + 64);
+    // The room only grows, so that it is not cleared again for every piece.
+    const std::size_t bound = deflateBound(&stream, uLong(slot.input.size())) + 64;
+    if (slot.output.size() < bound)
+        slot.output.resize(bound);
     stream.next_in = slot.input.data();
     stream.avail_in = uInt(slot.input.size());
     stream.next_out = slot.output.data();
-    stream.avail_out = uInt(slot.output.size());
+    stream.avail_out = uInt(bound);
     const int result = deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
     const bool ok = (last ? result == Z_STREAM_END : result == Z_OK) && stream.avail_in == 0 &&
                     stream.avail_out > 0;
-    slot.output.resize(stream.total_out);
+    slot.outputBytes = stream.total_out;
     return ok;
 }
 
@@ -237,7 +301,8 @@ bool CPngPieces::Append(CSlot& slot)
 {
     m_adler = m_nNextWrite == 0 ? slot.adler
                                 : adler32_combine(m_adler, slot.adler, z_off_t(slot.input.size()));
-    m_pending.insert(m_pending.end(), slot.output.cbegin(), slot.output.cend());
+    m_pending.insert(m_pending.end(), slot.output.cbegin(),
+                     slot.output.cbegin() + std::ptrdiff_t(slot.outputBytes));
     // The last piece's chunk waits for the adler32.
     return m_pending.size() < kPieceBytes / 4 || m_nNextWrite + 1 == m_nPieces || WriteChunk();
 }

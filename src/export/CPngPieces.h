@@ -76,6 +76,7 @@ private:
             Failed
         };
         std::vector<std::uint8_t> row, input, output; // a row, the piece's filtered rows, deflated
+        std::size_t outputBytes = 0;                  // those of output the piece's
         // Reset for each piece. zlib's state points back at it: a slot is never moved.
         z_stream stream{};
         bool streamMade = false;

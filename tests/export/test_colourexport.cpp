@@ -18,7 +18,10 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QFile>
+#include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -149,6 +152,39 @@ private slots:
         QFETCH(double, brightness);
         QFETCH(COLORREF, expected);
         QCOMPARE(CColourExport::Blend(base, colour, brightness), expected);
+    }
+
+    // At 16 bits a channel the blend keeps what 8 bits round away; its ends are the 8-bit
+    // colours x 257.
+    void blend16_data()
+    {
+        QTest::addColumn<COLORREF>("base");
+        QTest::addColumn<COLORREF>("colour");
+        QTest::addColumn<double>("brightness");
+        QTest::addColumn<uint>("red");
+        QTest::addColumn<uint>("green");
+        QTest::addColumn<uint>("blue");
+        QTest::newRow("none") << RGB(255, 228, 225) << RGB(40, 60, 200) << 0.0 << 65535u
+                              << 228u * 257 << 225u * 257;
+        QTest::newRow("full") << RGB(255, 228, 225) << RGB(40, 60, 200) << 1.0 << 40u * 257
+                              << 60u * 257 << 200u * 257;
+        QTest::newRow("half, rounded")
+            << RGB(0, 0, 0) << RGB(255, 1, 3) << 0.5 << 32768u << 129u << 386u;
+        QTest::newRow("a hundredth, falling")
+            << RGB(255, 2, 0) << RGB(0, 0, 0) << 0.01 << 64880u << 509u << 0u;
+    }
+    void blend16()
+    {
+        QFETCH(COLORREF, base);
+        QFETCH(COLORREF, colour);
+        QFETCH(double, brightness);
+        QFETCH(uint, red);
+        QFETCH(uint, green);
+        QFETCH(uint, blue);
+        const CColourExport::Colour16 blended = CColourExport::Blend16(base, colour, brightness);
+        QCOMPARE(uint(blended[0]), red);
+        QCOMPARE(uint(blended[1]), green);
+        QCOMPARE(uint(blended[2]), blue);
     }
 
     // A point's colour moves halfway to the colour of each map it passes, so it remembers the
@@ -447,24 +483,38 @@ private slots:
         QTest::addColumn<QByteArray>("ifs");
         QTest::addColumn<int>("supersample");
         QTest::addColumn<CColourOptions::Weights>("weights");
-        QTest::newRow("area") << kSierpinskiIfs << 1 << CColourOptions::Weights::Area;
-        QTest::newRow("pages") << kSierpinskiIfs << 2 << CColourOptions::Weights::Pages;
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("area") << kSierpinskiIfs << 1 << CColourOptions::Weights::Area << 8 << false;
+        QTest::newRow("pages") << kSierpinskiIfs << 2 << CColourOptions::Weights::Pages << 8
+                               << false;
         QTest::newRow("equal, 2x2 samples")
-            << kSierpinskiIfs << 2 << CColourOptions::Weights::Equal;
+            << kSierpinskiIfs << 2 << CColourOptions::Weights::Equal << 8 << false;
         // A quarter turn of the square onto itself shrinks nothing: the copies of the picture
         // that contain it stay large, and their hits go straight to the samples from every
         // thread.
-        QTest::newRow("a map that does not contract") << kSierpinskiIfs + "0,-1,1,0,1,0;\r\n"
-                                                      << 2 << CColourOptions::Weights::Area;
+        QTest::newRow("a map that does not contract")
+            << kSierpinskiIfs + "0,-1,1,0,1,0;\r\n"
+            << 2 << CColourOptions::Weights::Area << 8 << false;
+        QTest::newRow("16 bits") << kSierpinskiIfs << 1 << CColourOptions::Weights::Area << 16
+                                 << false;
+        QTest::newRow("transparent, 2x2 samples")
+            << kSierpinskiIfs << 2 << CColourOptions::Weights::Area << 8 << true;
+        QTest::newRow("16 bits, transparent, 3x3 samples")
+            << kSierpinskiIfs << 3 << CColourOptions::Weights::Area << 16 << true;
     }
     void sameBytesOnAnyNumberOfThreads()
     {
         QFETCH(QByteArray, ifs);
         QFETCH(int, supersample);
         QFETCH(CColourOptions::Weights, weights);
+        QFETCH(int, depth);
+        QFETCH(bool, transparent);
         CColourOptions options;
         options.supersample = supersample;
         options.weights = weights;
+        options.depth = depth;
+        options.transparent = transparent;
         // Several chunks of the point sequence.
         const QByteArray settings = "MiDu:10\nFangSuo:0.9\nKuan:300\nGao:300\n";
         QString error;
@@ -698,6 +748,199 @@ private slots:
         QVERIFY(again.Colours() == options.Colours());
         QCOMPARE(again.supersample, options.supersample);
         QCOMPARE(again.weights, options.weights);
+    }
+
+    // ---- 16 bits a channel and a transparent background ----
+
+    // The same points at 16 bits a channel: each pixel within rounding of the 8-bit one, and
+    // pixels that 8 bits show alike told apart, most of all where the picture is dim.
+    void sixteenBitsKeepTheShadesEightBitsRound_data()
+    {
+        QTest::addColumn<int>("supersample");
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("opaque") << 1 << false;
+        QTest::newRow("opaque, 2x2 samples") << 2 << false;
+        QTest::newRow("transparent, 2x2 samples") << 2 << true;
+    }
+    void sixteenBitsKeepTheShadesEightBitsRound()
+    {
+        QFETCH(int, supersample);
+        QFETCH(bool, transparent);
+        CColourOptions options;
+        options.supersample = supersample;
+        options.transparent = transparent;
+        const QByteArray settings = "MiDu:2\nKuan:200\nGao:200\n";
+        QString error;
+        QVERIFY2(Export(kSierpinskiIfs, settings, options, u"8.png"_s, 2, error),
+                 qPrintable(error));
+        options.depth = 16;
+        QVERIFY2(Export(kSierpinskiIfs, settings, options, u"16.png"_s, 2, error),
+                 qPrintable(error));
+        const QImage narrow = QImage(Path(u"8.png"_s)).convertToFormat(QImage::Format_RGBA8888);
+        const QImage read(Path(u"16.png"_s));
+        QCOMPARE(read.depth(), 64);
+        QCOMPARE(read.hasAlphaChannel(), transparent);
+        const QImage wide = read.convertToFormat(QImage::Format_RGBA64);
+        QCOMPARE(wide.size(), narrow.size());
+        // The 16-bit values of a channel of the pixels of each 8-bit value of that channel.
+        QHash<int, QSet<int>> shadesOf;
+        for (int y = 0; y < wide.height(); ++y) {
+            const auto* w = reinterpret_cast<const QRgba64*>(wide.constScanLine(y));
+            const auto* n = reinterpret_cast<const std::uint8_t*>(narrow.constScanLine(y));
+            for (int x = 0; x < wide.width(); ++x) {
+                const QRgba64 pixel = w[x];
+                const int channels[4] = {pixel.red(), pixel.green(), pixel.blue(), pixel.alpha()};
+                for (int c = 0; c < 4; ++c) {
+                    if (std::abs(channels[c] / 257.0 - n[4 * x + c]) > 1.0)
+                        QFAIL(qPrintable(u"pixel %1, %2"_s.arg(x).arg(y)));
+                    shadesOf[c * 256 + n[4 * x + c]].insert(channels[c]);
+                }
+            }
+        }
+        const auto alike = std::ranges::count_if(
+            shadesOf, [](const QSet<int>& shades) { return shades.size() > 1; });
+        QVERIFY2(alike > 10, qPrintable(QString::number(alike)));
+    }
+
+    // Without paper: the pixels no point falls on have alpha 0, the others alpha above 0 where
+    // the opaque picture is lit, and in colour the palette's own colours.
+    void transparentPictureHasNoPaper_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("supersample");
+        QTest::newRow("8 bits") << 8 << 1;
+        QTest::newRow("8 bits, 2x2 samples") << 8 << 2;
+        QTest::newRow("16 bits") << 16 << 1;
+        QTest::newRow("16 bits, 3x3 samples") << 16 << 3;
+    }
+    void transparentPictureHasNoPaper()
+    {
+        QFETCH(int, depth);
+        QFETCH(int, supersample);
+        const QByteArray settings =
+            "Kuan:150\nGao:120\nShang:7\nXia:4\nZuo:3\nYou:5\nMiDu:2\nDiSe:20,30,40\n"
+            "ZhiSe:250,245,230\n";
+        CColourOptions options;
+        options.supersample = supersample;
+        QString error;
+        QVERIFY2(Export(kSierpinskiIfs, settings, options, u"opaque.png"_s, 2, error),
+                 qPrintable(error));
+        // One page draws no points: the paper, background and outline alone.
+        QVERIFY2(Export("0.5,0,0,0.5,0,0;\n", settings, options, u"paper.png"_s, 2, error),
+                 qPrintable(error));
+        options.depth = depth;
+        options.transparent = true;
+        QVERIFY2(Export(kSierpinskiIfs, settings, options, u"clear.png"_s, 2, error),
+                 qPrintable(error));
+        const QImage opaque(Path(u"opaque.png"_s));
+        const QImage paper(Path(u"paper.png"_s));
+        const QImage read(Path(u"clear.png"_s));
+        QVERIFY(read.hasAlphaChannel());
+        QCOMPARE(read.depth(), depth == 16 ? 64 : 32);
+        const QImage clear = read.convertToFormat(QImage::Format_RGBA64);
+        QCOMPARE(clear.size(), opaque.size());
+        const CColourOptions::Palette palette = options.Colours();
+        int lit = 0;
+        for (int y = 0; y < clear.height(); ++y)
+            for (int x = 0; x < clear.width(); ++x) {
+                const QRgba64 pixel = clear.pixelColor(x, y).rgba64();
+                const bool empty = ColorAt(opaque, x, y) == ColorAt(paper, x, y);
+                if (empty != (pixel.alpha() == 0) || (empty && quint64(pixel) != 0))
+                    QFAIL(qPrintable(u"pixel %1, %2"_s.arg(x).arg(y)));
+                if (empty)
+                    continue;
+                ++lit;
+                // One sample a pixel: exactly a colour of the palette.
+                const COLORREF colour =
+                    RGB(pixel.red() / 257, pixel.green() / 257, pixel.blue() / 257);
+                if (supersample == 1 && std::ranges::find(palette, colour) == palette.end())
+                    QFAIL(qPrintable(u"colour of pixel %1, %2"_s.arg(x).arg(y)));
+            }
+        QVERIFY2(lit > 1000, qPrintable(QString::number(lit)));
+    }
+
+    // The depth and the transparency are recorded only when they are not the default, so that
+    // the default picture's text stays as it was; they read back, and a depth of 12 is refused.
+    void depthAndTransparencyInTheText_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<QString>("text");
+        const QString plain = u"Palette: default\nGamma: 2.2\nSupersample: 1\nWeights: area\n"_s;
+        QTest::newRow("default") << 8 << false << plain;
+        QTest::newRow("16 bits") << 16 << false << plain + u"Depth: 16\n"_s;
+        QTest::newRow("transparent") << 8 << true << plain + u"Transparent: yes\n"_s;
+        QTest::newRow("both") << 16 << true << plain + u"Depth: 16\nTransparent: yes\n"_s;
+    }
+    void depthAndTransparencyInTheText()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, transparent);
+        QFETCH(QString, text);
+        CColourOptions options;
+        options.depth = depth;
+        options.transparent = transparent;
+        QCOMPARE(options.Text(), text);
+        const CColourOptions again = CColourOptions::FromText(text);
+        QCOMPARE(again.depth, depth);
+        QCOMPARE(again.transparent, transparent);
+        QCOMPARE(CColourOptions::FromText(u"Depth: 12\nTransparent: maybe\n"_s).depth, 8);
+        QVERIFY(!CColourOptions::FromText(u"Transparent: maybe\n"_s).transparent);
+        options.depth = 12;
+        QString error;
+        QVERIFY(!options.Check(error));
+        QVERIFY2(error.contains(u"每通道位数"_s), qPrintable(error));
+    }
+
+    // From the command line: --depth and --transparent make the picture of their kind, which a
+    // picture drawn again from it keeps; a depth of 12 is one line and exit 2.
+    void commandLineDepthAndTransparency_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("--depth 16") << QStringList{u"--depth"_s, u"16"_s} << 0 << 64 << false;
+        QTest::newRow("--transparent") << QStringList{u"--transparent"_s} << 0 << 32 << true;
+        QTest::newRow("--depth=16 --transparent")
+            << QStringList{u"--depth=16"_s, u"--transparent"_s} << 0 << 64 << true;
+        QTest::newRow("--depth 8") << QStringList{u"--depth"_s, u"8"_s} << 0 << 32 << false;
+        QTest::newRow("--depth 12") << QStringList{u"--depth"_s, u"12"_s} << 2 << 0 << false;
+        QTest::newRow("--depth x") << QStringList{u"--depth=x"_s} << 2 << 0 << false;
+    }
+    void commandLineDepthAndTransparency()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(int, exitCode);
+        QFETCH(int, bits);
+        QFETCH(bool, alpha);
+        QVERIFY(WriteBytes(u"conf.ini"_s, "Kuan:80\r\nGao:60\r\nMiDu:2\r\n"));
+        QVERIFY(WriteBytes(Path(u"in.txt"_s), kSierpinskiIfs));
+        const auto render = [this](const QStringList& arguments) {
+            return RunProgram(QStringLiteral(TAMSEL_BINARY), arguments,
+                              ProgramOptions().In(m_pDir->path()));
+        };
+        const ProgramRun run = render(QStringList{u"--render"_s, u"in.txt"_s, u"p.png"_s,
+                                                  u"--colour"_s, u"--seed"_s, u"3"_s} +
+                                      given);
+        QCOMPARE(run.exitCode, exitCode);
+        if (exitCode != 0) {
+            QCOMPARE(run.err.count('\n'), 1);
+            QVERIFY2(run.err.contains("--depth"), run.err.constData());
+            QVERIFY(!QFile::exists(Path(u"p.png"_s)));
+            return;
+        }
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const ProgramRun again =
+            render({u"--render"_s, u"p.png"_s, u"again.png"_s, u"--seed"_s, u"3"_s});
+        QVERIFY2(again.exitCode == 0, again.err.constData());
+        for (const QString& name : {u"p.png"_s, u"again.png"_s}) {
+            const QImage image(Path(name));
+            QCOMPARE(image.depth(), bits);
+            QCOMPARE(image.hasAlphaChannel(), alpha);
+        }
+        QCOMPARE(QImage(Path(u"again.png"_s)).convertToFormat(QImage::Format_RGBA64),
+                 QImage(Path(u"p.png"_s)).convertToFormat(QImage::Format_RGBA64));
     }
 
     void paletteNames()

@@ -711,6 +711,14 @@ private slots:
             << colour + QStringList{u"--weights"_s, u"heavy"_s} << QByteArray() << u"--weights"_s;
         QTest::newRow("unknown palette")
             << colour + QStringList{u"--palette"_s, u"rainbow"_s} << QByteArray() << u"调色板"_s;
+        QTest::newRow("depth 12") << colour + QStringList{u"--depth"_s, u"12"_s} << QByteArray()
+                                  << u"--depth 需要 8 或 16"_s;
+        QTest::newRow("depth without --colour")
+            << QStringList{u"--render"_s, u"in.txt"_s, u"o.png"_s, u"--depth=16"_s} << QByteArray()
+            << u"--depth 只能与 --colour 一起用"_s;
+        QTest::newRow("transparent without --colour")
+            << QStringList{u"--render"_s, u"in.txt"_s, u"o.png"_s, u"--transparent"_s}
+            << QByteArray() << u"--transparent 只能与 --colour 一起用"_s;
         QTest::newRow("colour as BMP")
             << QStringList{u"--render"_s, u"in.txt"_s, u"o.bmp"_s, u"--colour"_s} << QByteArray()
             << u"PNG"_s;
