@@ -180,6 +180,52 @@ void ReadXform(const QXmlStreamAttributes& attributes, CFlameFile::Flame& flame,
     flame.xforms.append(xform);
 }
 
+// How a message names flame `number` (counted from 1): by its name, or by its number.
+QString LabelOf(const CFlameFile::Flame& flame, qsizetype number)
+{
+    return flame.name.isEmpty() ? QCoreApplication::translate("CFlameFile", "火焰 %1").arg(number)
+                                : flame.name;
+}
+
+// A <flame> element's own attributes: its name, and a problem for any three-dimensional one
+// that is not 0.
+void ReadFlameAttributes(const QXmlStreamAttributes& attributes, CFlameFile::Flame& flame,
+                         qsizetype number)
+{
+    flame.name = attributes.value(u"name"_s).toString();
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        if (!Is3D(attribute.name()))
+            continue;
+        QList<double> numbers;
+        if (ReadNumbers(Normalised(attribute.value()), numbers) &&
+            std::all_of(numbers.cbegin(), numbers.cend(), [](double v) { return v == 0; }))
+            continue;
+        SetProblem(flame, QCoreApplication::translate(
+                              "CFlameFile", "火焰“%1”用了三维属性 %2，只能读取平面的火焰。")
+                              .arg(LabelOf(flame, number), attribute.name().toString()));
+    }
+}
+
+// An element directly inside a <flame>: an xform becomes a map; what only other renderers
+// draw is the flame's problem; anything else (palette, colours) is not needed.
+void ReadFlameChild(QStringView name, const QXmlStreamAttributes& attributes,
+                    CFlameFile::Flame& flame, qsizetype number)
+{
+    const QString label = LabelOf(flame, number);
+    if (name == u"xform"_s)
+        ReadXform(attributes, flame, label);
+    else if (name == u"finalxform"_s)
+        SetProblem(flame,
+                   QCoreApplication::translate("CFlameFile", "火焰“%1”有 finalxform（最后的变换），"
+                                                             "只能读取只用 linear 变换的火焰。")
+                       .arg(label));
+    else if (name == u"symmetry"_s)
+        SetProblem(flame, QCoreApplication::translate("CFlameFile",
+                                                      "火焰“%1”有 symmetry 元素（加上的对称变换），"
+                                                      "只能读取只用 linear 变换的火焰。")
+                              .arg(label));
+}
+
 } // namespace
 
 QString CFlameFile::Filter()
@@ -233,44 +279,11 @@ bool CFlameFile::Parse(QByteArrayView text, QString& error)
                                     .arg(kMaxFlames));
                 flame = &m_flames.emplace_back();
                 flameDepth = reading.depth;
-                flame->name = attributes.value(u"name"_s).toString();
-                const QString label =
-                    flame->name.isEmpty()
-                        ? QCoreApplication::translate("CFlameFile", "火焰 %1").arg(m_flames.size())
-                        : flame->name;
-                for (const QXmlStreamAttribute& attribute : attributes) {
-                    if (!Is3D(attribute.name()))
-                        continue;
-                    QList<double> numbers;
-                    if (ReadNumbers(Normalised(attribute.value()), numbers) &&
-                        std::all_of(numbers.cbegin(), numbers.cend(),
-                                    [](double v) { return v == 0; }))
-                        continue;
-                    SetProblem(*flame,
-                               QCoreApplication::translate(
-                                   "CFlameFile", "火焰“%1”用了三维属性 %2，只能读取平面的火焰。")
-                                   .arg(label, attribute.name().toString()));
-                }
+                ReadFlameAttributes(attributes, *flame, m_flames.size());
                 break;
             }
-            if (reading.depth != flameDepth + 1)
-                break;
-            const QString label =
-                flame->name.isEmpty()
-                    ? QCoreApplication::translate("CFlameFile", "火焰 %1").arg(m_flames.size())
-                    : flame->name;
-            if (name == u"xform"_s)
-                ReadXform(attributes, *flame, label);
-            else if (name == u"finalxform"_s)
-                SetProblem(*flame, QCoreApplication::translate(
-                                       "CFlameFile", "火焰“%1”有 finalxform（最后的变换），"
-                                                     "只能读取只用 linear 变换的火焰。")
-                                       .arg(label));
-            else if (name == u"symmetry"_s)
-                SetProblem(*flame, QCoreApplication::translate(
-                                       "CFlameFile", "火焰“%1”有 symmetry 元素（加上的对称变换），"
-                                                     "只能读取只用 linear 变换的火焰。")
-                                       .arg(label));
+            if (reading.depth == flameDepth + 1)
+                ReadFlameChild(name, attributes, *flame, m_flames.size());
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -290,11 +303,8 @@ bool CFlameFile::Parse(QByteArrayView text, QString& error)
     for (qsizetype i = 0; i < m_flames.size(); ++i) {
         Flame& read = m_flames[i];
         if (read.xforms.isEmpty())
-            SetProblem(
-                read, QCoreApplication::translate("CFlameFile", "火焰“%1”没有变换。")
-                          .arg(read.name.isEmpty()
-                                   ? QCoreApplication::translate("CFlameFile", "火焰 %1").arg(i + 1)
-                                   : read.name));
+            SetProblem(read, QCoreApplication::translate("CFlameFile", "火焰“%1”没有变换。")
+                                 .arg(LabelOf(read, i + 1)));
         if (!read.problem.isEmpty())
             read.xforms.clear();
     }

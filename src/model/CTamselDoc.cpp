@@ -28,6 +28,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A library entry's maps as the lines of their six numbers, which give the same pages and
+// numbers, with their probabilities.
+CIfsTextFile FileOfEntry(const CIfsLibrary::Entry& entry)
+{
+    CIfsTextFile file;
+    for (const CIfsTextFile::Coefficients& row : entry.Rows())
+        file.ReadLine(CIfsTextFile::ExactLineOf(row));
+    file.m_probabilities = entry.Probabilities();
+    return file;
+}
+
+} // namespace
+
 CTamselDoc::CTamselDoc(SettingsSource settings)
     : CTamselDoc(CDocumentHost::Console(), nullptr, settings)
 {
@@ -585,29 +600,8 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error, const QString& e
         file.ReadText(picture->IfsText());
         usesProbabilities = picture->UsesProbabilities();
     } else if (CFlameFile::IsFlameFile(path)) {
-        CFlameFile flames;
-        if (!flames.Load(path, error))
+        if (!ReadFlame(path, entry, file, usesProbabilities, error))
             return false;
-        const CIfsLibrary library = flames.Library();
-        // One flame is taken as it is; of several, one is chosen as a library's entry is.
-        qsizetype index = 0;
-        if (library.Entries().size() > 1 || !entry.isEmpty()) {
-            index = ChooseEntry(library, path, entry, error);
-            if (index < 0)
-                return false;
-        } else if (!library.Entries().first().CanImport()) {
-            error = tr("无法导入火焰文件“%1”：%2")
-                        .arg(QDir::toNativeSeparators(path), library.Entries().first().Problem());
-            return false;
-        }
-        // The xforms as the lines of their six numbers, their weights the pages' probabilities,
-        // drawn by them when they differ.
-        const CIfsLibrary::Entry& chosen = library.Entries()[index];
-        for (const CIfsTextFile::Coefficients& row : chosen.Rows())
-            file.ReadLine(CIfsTextFile::ExactLineOf(row));
-        file.m_probabilities = chosen.Probabilities();
-        if (CFlameFile::HasUnequalWeights(flames.Flames()[index]))
-            usesProbabilities = true;
         entryZoom = CanvasFit::ZoomOf(file.m_rows);
     } else {
         if (!file.Load(path, error))
@@ -620,13 +614,9 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error, const QString& e
             const qsizetype index = ChooseEntry(library, path, entry, error);
             if (index < 0)
                 return false;
-            // The entry's maps as the lines of their six numbers: the same pages, numbers and
-            // fitted zoom; a probability column makes them drawn as published.
+            // A probability column makes the entry's maps drawn as published.
             const CIfsLibrary::Entry& chosen = library.Entries()[index];
-            file = CIfsTextFile();
-            for (const CIfsTextFile::Coefficients& row : chosen.Rows())
-                file.ReadLine(CIfsTextFile::ExactLineOf(row));
-            file.m_probabilities = chosen.Probabilities();
+            file = FileOfEntry(chosen);
             if (chosen.HasProbabilities())
                 usesProbabilities = true;
             entryZoom = CanvasFit::ZoomOf(file.m_rows);
@@ -653,6 +643,31 @@ bool CTamselDoc::ImportIfs(const QString& path, QString& error, const QString& e
         m_undoStack.endMacro();
     }
     UpdateAllViews();
+    return true;
+}
+
+bool CTamselDoc::ReadFlame(const QString& path, const QString& entry, CIfsTextFile& file,
+                           std::optional<bool>& usesProbabilities, QString& error)
+{
+    CFlameFile flames;
+    if (!flames.Load(path, error))
+        return false;
+    const CIfsLibrary library = flames.Library();
+    // One flame is taken as it is; of several, one is chosen as a library's entry is.
+    qsizetype index = 0;
+    if (library.Entries().size() > 1 || !entry.isEmpty()) {
+        index = ChooseEntry(library, path, entry, error);
+        if (index < 0)
+            return false;
+    } else if (!library.Entries().first().CanImport()) {
+        error = tr("无法导入火焰文件“%1”：%2")
+                    .arg(QDir::toNativeSeparators(path), library.Entries().first().Problem());
+        return false;
+    }
+    // The xforms' weights are the pages' probabilities, drawn by when they differ.
+    file = FileOfEntry(library.Entries()[index]);
+    if (CFlameFile::HasUnequalWeights(flames.Flames()[index]))
+        usesProbabilities = true;
     return true;
 }
 

@@ -15,6 +15,7 @@
 class CDocumentEditors;
 class CDocumentHost;
 class CIfsLibrary;
+class CIfsTextFile;
 class CPageEditor;
 
 // One IFS document: the page list (newest first), the current page, the canvas size its view
@@ -195,6 +196,11 @@ private:
     QList<PageRecord> SplicePages(qsizetype position, qsizetype remove,
                                   const QList<PageRecord>& insert);
     void RestoreSelection(const Selection& selection);
+    // The pages of the flame file `path` into `file` (its flame `entry`, or the user's choice
+    // of several), and whether they are drawn by their weights; false with a reason (none when
+    // the user cancelled).
+    bool ReadFlame(const QString& path, const QString& entry, CIfsTextFile& file,
+                   std::optional<bool>& usesProbabilities, QString& error);
     // The index of the entry of `library` to import: `entry`, or the user's choice; -1 with a
     // reason (none when the user cancelled) otherwise.
     qsizetype ChooseEntry(const CIfsLibrary& library, const QString& path, const QString& entry,

@@ -15,7 +15,7 @@ namespace {
 
 const QString kBookmarkNamespace = u"http://www.freedesktop.org/standards/desktop-bookmarks"_s;
 const QString kMimeNamespace = u"http://www.freedesktop.org/standards/shared-mime-info"_s;
-// The owner of the metadata the specification defines.
+// The owner of the freedesktop.org metadata of a bookmark.
 const QString kOwner = u"http://freedesktop.org"_s;
 const QString kApplication = u"Tamsel"_s;
 // The command that opens a bookmark's file: the program takes a file: URL for its document.
@@ -23,7 +23,7 @@ const QString kCommand = u"tamsel %u"_s;
 const QString kDocumentType = u"application/x-tamsel-ifst"_s;
 
 // The list is read without namespace processing: the elements keep the prefixes the
-// specification gives them ("bookmark:", "mime:"), which every writer of the list uses, and the
+// bookmark format gives them ("bookmark:", "mime:"), which every writer of the list uses, and the
 // declarations stay attributes of the root, written back as they were.
 QDomElement ChildElement(QDomElement& parent, const QString& name)
 {
@@ -79,7 +79,7 @@ namespace DesktopRecentFiles {
 QString ListPath()
 {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    // The specification ignores a relative folder.
+    // A relative XDG_DATA_HOME is ignored, as freedesktop.org's base folders rule it.
     if (data.isEmpty() || QDir::isRelativePath(data))
         data = QDir::homePath() + u"/.local/share"_s;
     return data + u"/recently-used.xbel"_s;

@@ -4,7 +4,7 @@
 
 // The desktop's list of recently used files, which file managers and file dialogs show:
 // recently-used.xbel in the user's data folder ($XDG_DATA_HOME, else ~/.local/share), an XBEL
-// file of bookmarks as the freedesktop.org desktop bookmark specification describes it.
+// file of bookmarks in freedesktop.org's desktop bookmark format.
 namespace DesktopRecentFiles {
 
 // The list's file.
