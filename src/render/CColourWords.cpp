@@ -116,7 +116,9 @@ void CColourWords::Add(const Affine& f, std::uint64_t colours, int length, doubl
     word.shift = unsigned(length) + 8;
     const bool tiled = m_bBoxKnown && Tile(word);
     const bool small = tiled && std::uint64_t(word.width) * word.height <= kTileSamples;
-    if (m_bBoxKnown && !small && share * double(m_nPoints) >= kSplitHits && length < kMaxLength &&
+    const double hits = share * double(m_nPoints);
+    if (m_bBoxKnown && !small && hits >= kSplitHits && hits >= kMinWordHits * m_nMaps &&
+        length < kMaxLength &&
         m_words.size() + std::size_t(m_nMaps) * std::size_t(kMaxLength) < kMaxWords) {
         for (int k = 0; k < m_nMaps; ++k)
             Add(Composed(f, m_maps[k]), colours * 2 + m_mapColours[k], length + 1,

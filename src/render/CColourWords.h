@@ -68,6 +68,10 @@ public:
     // most this many words.
     static constexpr std::uint64_t kTileSamples = CAttractorRenderer::kColourTileBytes / 2 / 8;
     static constexpr double kSplitHits = 1 << 12;
+    // Nor is it split when its words would expect fewer hits than this on average: each word's
+    // tile is added into the samples once, which costs more than a few hits one by one (a word of
+    // 4,096 hits split into 256 words of 16).
+    static constexpr double kMinWordHits = 64;
     static constexpr int kMaxLength = 40;
     static constexpr std::size_t kMaxWords = 1 << 16;
     // The positions of the chain whose box the words' tiles are made for.
